@@ -1,0 +1,114 @@
+#pragma once
+// OstraneCore: the engine's one front door. The shell builds it on the data folder, attaches
+// the verified content (and with it the annotation store) before sharing it, and then shares
+// it as std::shared_ptr<OstraneCore> between threads; every operation below may be called from
+// any thread. Which parts are present never changes once the facade is shared, so the part
+// checks read the part pointers without a lock.
+//
+// Locks: the content lock (below), the store's own connection lock and the bus lock. The
+// facade never holds the store's lock and the content lock together, and emits events only
+// after both are released.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "db/sqlite.hpp"
+#include "events/bus.hpp"
+#include "ostrane/canon.hpp"
+#include "ostrane/result.hpp"
+
+namespace ostrane {
+
+namespace user {
+class Store;
+}
+
+namespace facade {
+
+// What an operation needs; named in its part-missing error.
+enum class Part : std::uint8_t { Content, Store, Both };
+
+// "content database reader", "annotations store" or
+// "content database reader and the annotations store".
+const char* part_name(Part part);
+
+// The one read-only content connection behind its lock.
+struct ContentReader {
+  std::mutex lock;
+  db::Connection conn;
+};
+
+// The login name from USER, else USERNAME (each counts when set and valid UTF-8, the empty
+// text included), else "unknown", followed by " (linux)".
+std::string device_name();
+// The same rule over given values (null: the variable is not set).
+std::string device_name_from(const char* user, const char* username);
+
+struct PartsForTest;
+
+}  // namespace facade
+
+class OstraneCore {
+ public:
+  // Opens nothing and cannot fail; the caller makes sure the folder exists.
+  explicit OstraneCore(std::filesystem::path data_dir);
+  ~OstraneCore();
+  OstraneCore(const OstraneCore&) = delete;
+  OstraneCore& operator=(const OstraneCore&) = delete;
+
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  bool has_content() const { return content_ != nullptr; }
+  bool has_store() const { return store_ != nullptr; }
+
+  // The part check every part-needing operation makes first. `operation` is the command name
+  // ("getChapter"), also for operations no command exposes ("syncDue"). With Part::Both the
+  // content is tested first; either missing names the combined part.
+  Result<void> check_part(std::string_view operation, facade::Part need) const;
+
+  // ---- events (no part needed) ----
+  // A receiver of every later event. The shell subscribes once, before attaching.
+  events::EventReceiver subscribe();
+  // Emits goToVerse with the id unchanged; validates nothing.
+  void request_go_to_verse(VerseId verse_id);
+
+  // ---- content library operations ----
+  // Each: check_part(name, Part::Content), then with_content(...) around the content call.
+
+  // ---- annotation store operations ----
+  // Each: check_part(name, Part::Store or Part::Both); the store locks itself. Events go out
+  // through emit() after the store has returned.
+  Result<void> record_visit(VerseId verse_id);
+  Result<std::optional<std::string>> get_pref(const std::string& key) const;
+  Result<bool> delete_note(const std::string& id);
+  Result<std::uint32_t> clear_highlight(VerseId start, VerseId end);
+
+  // ---- sync and export operations (the sync loop calls the last five) ----
+  Result<bool> import_due() const;
+  // True when a local change waits and is at least 2000 ms old at `now_ms`.
+  Result<bool> sync_due(std::int64_t now_ms) const;
+  Result<std::optional<std::string>> sync_bookmark() const;
+  Result<void> set_sync_error(const std::optional<std::string>& text);
+
+ private:
+  friend struct facade::PartsForTest;
+
+  // Runs f(connection) under the content lock; the caller has made its part check.
+  template <class F>
+  auto with_content(F&& f) const {
+    std::lock_guard<std::mutex> lock(content_->lock);
+    return std::forward<F>(f)(content_->conn);
+  }
+  void emit(OstraneEvent event) { bus_.emit(std::move(event)); }
+
+  std::unique_ptr<facade::ContentReader> content_;
+  std::filesystem::path data_dir_;
+  std::shared_ptr<user::Store> store_;
+  events::Bus bus_;
+};
+
+}  // namespace ostrane
