@@ -97,7 +97,9 @@ Result<void> Statement::bind_double(int index, double v) {
   return check_bind(sqlite3_bind_double(stmt_, index, v));
 }
 Result<void> Statement::bind_text(int index, std::string_view v) {
-  return check_bind(sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+  // A null data pointer would bind NULL; an empty text is bound as ''.
+  const char* data = v.data() != nullptr ? v.data() : "";
+  return check_bind(sqlite3_bind_text64(stmt_, index, data, v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 Result<void> Statement::bind_blob(int index, const void* data, std::size_t size) {
   if (size == 0) return check_bind(sqlite3_bind_zeroblob(stmt_, index, 0));

@@ -1,0 +1,97 @@
+#pragma once
+// The handle to the user's annotations database: one connection behind one mutex, this
+// installation's identity, the content version new rows are stamped with, the one clock,
+// and the change tracking the sync loop polls.
+//
+// Locking: every database access holds the store's mutex. Functions that take a
+// db::Connection& (kv::get_kv(conn, ...), notes::record_conflict, anchors::stale_counts,
+// Row::from_row) take no lock, so callers that already hold one (sync merges) use those;
+// functions that take a Store& lock for themselves and must not be called while holding it.
+// The content database's lock is never held together with this one.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "db/sqlite.hpp"
+#include "ostrane/result.hpp"
+
+namespace ostrane::user {
+
+// Milliseconds since the Unix epoch; 0 for a time before it. Safe to call from any thread.
+using Clock = std::function<std::int64_t()>;
+std::int64_t system_clock_ms();
+
+// The connection while the store's mutex is held; the mutex is released on destruction.
+class LockedConn {
+ public:
+  LockedConn(std::unique_lock<std::mutex> lock, db::Connection& conn) : lock_(std::move(lock)), conn_(&conn) {}
+  db::Connection& operator*() const { return *conn_; }
+  db::Connection* operator->() const { return conn_; }
+  db::Connection& get() const { return *conn_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  db::Connection* conn_;
+};
+
+class Store {
+ public:
+  static constexpr const char* FILE_NAME = "ostrane.sqlite";
+
+  // Opens (creating when missing) and migrates the database at path. The clock defaults to
+  // the system's wall clock.
+  static Result<std::unique_ptr<Store>> open(const std::string& path, std::string device_name,
+                                             std::string content_version, Clock clock = system_clock_ms);
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const std::string& device_id() const { return device_id_; }
+  const std::string& device_name() const { return device_name_; }
+  const std::string& content_version() const { return content_version_; }
+  const Clock& clock() const { return clock_; }
+  std::int64_t now() const { return clock_(); }
+
+  // Takes the connection's mutex. A holder that failed abruptly released it on unwinding;
+  // the connection is then used as it is (an open transaction was rolled back by its guard).
+  LockedConn lock() { return LockedConn(std::unique_lock<std::mutex>(mu_), conn_); }
+
+  // Runs f with the locked connection and returns what it returns.
+  template <class F>
+  auto with_conn(F&& f) -> decltype(f(std::declval<db::Connection&>())) {
+    LockedConn c = lock();
+    return f(c.get());
+  }
+
+  // Records a local change: a fresh clock reading into pending_change_at, then the counter up.
+  // Called after a successful change, with the mutex released.
+  void mark_changed();
+
+  // Change tracking, read and written without the mutex (sequentially consistent).
+  std::atomic<std::int64_t> pending_change_at{0};
+  std::atomic<std::uint64_t> change_count{0};
+  // The sync folder's peers fingerprint at the last successful folder import; 0 after open.
+  std::atomic<std::uint64_t> imported_peers_fingerprint{0};
+
+ private:
+  Store(db::Connection conn, std::string device_name, std::string content_version, Clock clock)
+      : device_name_(std::move(device_name)),
+        content_version_(std::move(content_version)),
+        clock_(std::move(clock)),
+        conn_(std::move(conn)) {}
+
+  std::string device_id_;
+  std::string device_name_;
+  std::string content_version_;
+  Clock clock_;
+  std::mutex mu_;
+  db::Connection conn_;
+};
+
+// max(now, stored + 1), the stamp of a rewrite; stored + 1 saturates at the 64-bit limit.
+std::int64_t rewrite_stamp(std::int64_t now, std::int64_t stored_updated_at);
+
+}  // namespace ostrane::user

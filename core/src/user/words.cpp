@@ -1,0 +1,107 @@
+#include "user/words.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+#include "text/utf8.hpp"
+
+namespace ostrane::user::words {
+
+namespace {
+
+std::u32string scalars(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto c = text::decode_next(text, pos);
+    if (!c) {
+      // Verse text is checked UTF-8 when read; a stray byte still counts as one character.
+      out.push_back(U'\uFFFD');
+      ++pos;
+      continue;
+    }
+    out.push_back(*c);
+  }
+  return out;
+}
+
+std::uint32_t clamp32(std::size_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n); }
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool is_alphanumeric(char32_t c) {
+  const auto cp = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+  const auto cat = u_charType(cp);
+  return cat == U_DECIMAL_DIGIT_NUMBER || cat == U_LETTER_NUMBER || cat == U_OTHER_NUMBER;
+}
+
+std::uint32_t length(std::string_view text) { return clamp32(scalars(text).size()); }
+
+std::optional<Span> snap(std::string_view text, std::uint32_t start, std::uint32_t end) {
+  const std::u32string t = scalars(text);
+  const std::size_t n = t.size();
+  std::size_t s = std::min<std::size_t>(start, n);
+  if (end < s) return std::nullopt;
+  std::size_t e = std::min<std::size_t>(end, n);
+  while (s < e && is_white_space(t[s])) ++s;
+  if (s == e) return std::nullopt;
+  while (is_white_space(t[e - 1])) --e;
+  while (s > 0 && !is_white_space(t[s - 1])) --s;
+  while (e < n && !is_white_space(t[e])) ++e;
+  return Span{clamp32(s), clamp32(e)};
+}
+
+bool covers_every_word(std::string_view text, Span span) {
+  const std::u32string t = scalars(text);
+  const std::size_t n = t.size();
+  const std::size_t before = std::min<std::size_t>(span.start_offset, n);
+  for (std::size_t i = 0; i < before; ++i)
+    if (!is_white_space(t[i])) return false;
+  for (std::size_t i = span.end_offset; i < n; ++i)
+    if (!is_white_space(t[i])) return false;
+  return true;
+}
+
+std::optional<std::string> slice(std::string_view text, std::uint32_t start, std::uint32_t end) {
+  if (end < start) return std::nullopt;
+  const std::u32string t = scalars(text);
+  if (end > t.size()) return std::nullopt;
+  std::string out;
+  for (std::size_t i = start; i < end; ++i) text::append_utf8(out, t[i]);
+  return out;
+}
+
+std::optional<Span> locate(std::string_view text, std::string_view quote, std::uint32_t hint) {
+  if (quote.empty()) return std::nullopt;
+  const std::u32string t = scalars(text);
+  const std::u32string q = scalars(quote);
+  const std::size_t n = t.size(), m = q.size();
+  if (m > n) return std::nullopt;
+  const bool first_alnum = is_alphanumeric(q.front());
+  const bool last_alnum = is_alphanumeric(q.back());
+  std::size_t accepted = 0, first = 0;
+  bool at_hint = false;
+  for (std::size_t i = 0; i + m <= n; ++i) {
+    if (t.compare(i, m, q) != 0) continue;
+    if (i > 0 && first_alnum && is_alphanumeric(t[i - 1])) continue;
+    if (i + m < n && last_alnum && is_alphanumeric(t[i + m])) continue;
+    if (accepted == 0) first = i;
+    ++accepted;
+    if (i == hint) at_hint = true;
+  }
+  if (accepted == 0) return std::nullopt;
+  if (accepted == 1) return Span{clamp32(first), clamp32(first + m)};
+  if (at_hint) return Span{hint, clamp32(std::size_t{hint} + m)};
+  return std::nullopt;
+}
+
+}  // namespace ostrane::user::words
