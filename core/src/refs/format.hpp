@@ -1,8 +1,10 @@
 #pragma once
 // Reference text for people: "John 3:16", "1 John 3:16–18", "Genesis 1–2", "1Jn 3:16-18".
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "refs/verse_range.hpp"
 
@@ -13,7 +15,7 @@ namespace ostrane::refs {
 enum class RefStyle : std::uint8_t { Full, Short, Compact };
 
 // Variant names as JSON reads them, in declaration order.
-inline constexpr const char* REF_STYLE_NAMES[] = {"full", "short", "compact"};
+inline constexpr std::array<std::string_view, 3> REF_STYLE_NAMES = {"full", "short", "compact"};
 
 namespace format {
 
