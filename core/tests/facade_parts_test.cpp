@@ -184,3 +184,25 @@ TEST(FacadeHelpers, SyncIsDueTwoSecondsAfterAChange) {
   };
   for (const auto& c : cases) EXPECT_EQ(facade::sync_is_due(c.pending, c.now), c.due) << c.pending << " " << c.now;
 }
+
+TEST(FacadeReferences, WorkWithoutPartsAndPassTheRangeErrorOn) {
+  OstraneCore core("/tmp");
+  auto jump = core.parse_reference("John 3:16");
+  ASSERT_TRUE(jump.has_value());
+  EXPECT_EQ(jump->kind, refs::JumpResult::Kind::Exact);
+  EXPECT_EQ(jump->range, (VerseRange{43003016, 43003016}));
+  EXPECT_EQ(core.parse_reference("hello there"), std::nullopt);
+
+  auto text = core.format_reference(43003016, 43003018, RefStyle::Full);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, "John 3:16\u201318");
+  auto spans_books = core.format_reference(43021025, 44001001, RefStyle::Full);
+  ASSERT_FALSE(spans_books.ok());
+  EXPECT_EQ(spans_books.error().kind(), Error::Kind::InvalidReference);
+  EXPECT_EQ(spans_books.error().message(), "invalid reference: a range may not span books: 43021025..44001001");
+
+  EXPECT_EQ(core.format_chapter(19, 117, RefStyle::Full), "Psalm 117");
+  EXPECT_EQ(core.format_chapter(67, 1, RefStyle::Full), std::nullopt);
+  EXPECT_EQ(core.format_chapter(1, 0, RefStyle::Full), std::nullopt);
+  EXPECT_EQ(core.format_chapter(1, 51, RefStyle::Full), std::nullopt);
+}

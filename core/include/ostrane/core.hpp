@@ -21,6 +21,8 @@
 #include "events/bus.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
+#include "refs/format.hpp"
+#include "refs/jump.hpp"
 
 namespace ostrane {
 
@@ -75,6 +77,14 @@ class OstraneCore {
   events::EventReceiver subscribe();
   // Emits goToVerse with the id unchanged; validates nothing.
   void request_go_to_verse(VerseId verse_id);
+
+  // ---- reference operations (no part, no lock; parse_reference may run on any worker) ----
+  // None when the input is not a reference.
+  std::optional<refs::JumpResult> parse_reference(std::string_view input) const;
+  // The range's error when start..end is no range of one book; none when it cannot be worded.
+  Result<std::optional<std::string>> format_reference(VerseId start, VerseId end, RefStyle style) const;
+  // None for a book or chapter outside the canon; never fails.
+  std::optional<std::string> format_chapter(std::uint8_t book, std::uint16_t chapter, RefStyle style) const;
 
   // ---- content library operations ----
   // Each: check_part(name, Part::Content), then with_content(...) around the content call.
