@@ -20,6 +20,15 @@
 
 namespace ostrane::user {
 
+class VerseText;
+
+// The outcome of a re-anchoring pass: anchors given new offsets or digests, anchors marked stale.
+struct ReanchorCounts {
+  std::uint32_t moved = 0;
+  std::uint32_t flagged = 0;
+  bool operator==(const ReanchorCounts&) const = default;
+};
+
 // Milliseconds since the Unix epoch; 0 for a time before it. Safe to call from any thread.
 using Clock = std::function<std::int64_t()>;
 std::int64_t system_clock_ms();
@@ -69,6 +78,15 @@ class Store {
   // Records a local change: a fresh clock reading into pending_change_at, then the counter up.
   // Called after a successful change, with the mutex released.
   void mark_changed();
+
+  // --- Re-anchoring (no local change is recorded) ---
+  // A full pass when the content version differs from "content_version_seen", then records it.
+  Result<ReanchorCounts> reanchor_if_content_changed(const VerseText& verses);
+  // Re-checks live highlights and verse notes (only those of other content versions when
+  // asked). Rows are read under the mutex, verse texts fetched without it, and the updates
+  // written in one transaction; an update applies only to a row still as it was read.
+  // Must be called without holding the mutex.
+  Result<ReanchorCounts> reanchor(const VerseText& verses, bool only_other_versions);
 
   // Change tracking, read and written without the mutex (sequentially consistent).
   std::atomic<std::int64_t> pending_change_at{0};
