@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/json_text.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 
@@ -93,12 +94,6 @@ void write_json(std::string& out, const PeerDevice& v);
 void write_json(std::string& out, const ExportResult& v);
 void write_json(std::string& out, const SetSyncFolderResult& v);
 
-template <class T>
-std::string to_json(const T& v) {
-  std::string out;
-  write_json(out, v);
-  return out;
-}
 
 // Reads the stored copy of a report: one JSON value; records as objects (any member order,
 // unknown keys skipped, a repeated key refused) or arrays in key order; every key required but
