@@ -206,4 +206,31 @@ Result<std::size_t> read_unit_variant(const Value& v, std::span<const std::strin
   return invalid_type(v, "string or map");
 }
 
+Result<std::size_t> read_internal_tag(const Value& v, std::string_view tag_key,
+                                      std::span<const std::string_view> names,
+                                      std::string_view union_name) {
+  const auto variant_of = [&](const Value& tag) -> Result<std::size_t> {
+    if (!tag.is_string()) return invalid_type(tag, "variant identifier");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == tag.as_string()) return i;
+    }
+    return unknown_variant(tag.as_string(), names);
+  };
+  if (v.is_object()) {
+    std::optional<std::size_t> found;
+    for (const auto& m : v.as_object()) {
+      if (m.first != tag_key) continue;
+      if (found) return duplicate_field(tag_key);
+      found = TRY(variant_of(m.second));
+    }
+    if (!found) return missing_field(tag_key);
+    return *found;
+  }
+  if (v.is_array()) {
+    if (v.as_array().empty()) return missing_field(tag_key);
+    return variant_of(v.as_array().front());
+  }
+  return invalid_type(v, "internally tagged enum " + std::string(union_name));
+}
+
 }  // namespace ostrane::json

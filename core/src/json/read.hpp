@@ -160,4 +160,28 @@ class RecordReader {
   std::vector<Field> fields_;
 };
 
+// ---- Internally tagged unions -----------------------------------------------------------------
+
+// Reads the tag of an internally tagged union: the member `tag_key` of an object (wherever it
+// stands; a second one is a duplicate) or the first element of an array. The tag must be a string
+// naming one of `names`. Returns the variant's index. Other members and elements are not looked
+// at; read them afterwards with read_variant_fields. `union_name` names the union in
+// "invalid type: {}, expected internally tagged enum {union_name}".
+Result<std::size_t> read_internal_tag(const Value& v, std::string_view tag_key,
+                                      std::span<const std::string_view> names,
+                                      std::string_view union_name);
+
+// Reads the chosen variant's fields from a value whose tag read_internal_tag accepted: an
+// object's members (the tag member is not a field, so it is skipped), or an array's elements
+// after the tag. The reader's name is the variant's, e.g. "NoteBody::Ink".
+template <class R>
+Result<R> read_variant_fields(const Value& v, const RecordReader<R>& reader) {
+  if (v.is_object()) return reader.read_members(v.as_object());
+  const std::size_t n = reader.size();
+  const std::string count = std::to_string(n) + (n == 1 ? " element" : " elements");
+  const std::span<const Value> elements(v.as_array());
+  return reader.read_elements(elements.subspan(1),
+                              {"struct variant " + reader.name() + " with " + count, count + " in sequence"});
+}
+
 }  // namespace ostrane::json
