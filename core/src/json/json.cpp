@@ -15,34 +15,56 @@ namespace ostrane::json {
 // ---------------------------------------------------------------------------------------------
 // Value
 
-Value::Value(json::Array a) : type_(Type::Array), arr_(std::move(a)) {}
-Value::Value(json::Object o) : type_(Type::Object), obj_(std::move(o)) {}
+Value::Value(json::Array a) : v_(std::in_place_index<6>, std::move(a)) {}
+Value::Value(json::Object o) : v_(std::in_place_index<7>, std::move(o)) {}
 
 Value Value::integer(std::int64_t v) {
   if (v >= 0) return uinteger(static_cast<std::uint64_t>(v));
   Value out;
-  out.type_ = Type::Int;
-  out.i_ = v;
+  out.v_.emplace<3>(v);
   return out;
 }
 
 Value Value::uinteger(std::uint64_t v) {
   Value out;
-  out.type_ = Type::UInt;
-  out.u_ = v;
+  out.v_.emplace<2>(v);
   return out;
 }
 
 Value Value::floating(double v) {
   Value out;
-  out.type_ = Type::Float;
-  out.f_ = v;
+  out.v_.emplace<4>(v);
   return out;
 }
 
+const std::string& Value::as_string() const {
+  static const std::string kEmpty;
+  return is_string() ? std::get<5>(v_) : kEmpty;
+}
+
+const json::Array& Value::as_array() const {
+  static const json::Array kEmpty;
+  return is_array() ? std::get<6>(v_) : kEmpty;
+}
+
+json::Array& Value::as_array() {
+  if (!is_array()) v_.emplace<6>();
+  return std::get<6>(v_);
+}
+
+const json::Object& Value::as_object() const {
+  static const json::Object kEmpty;
+  return is_object() ? std::get<7>(v_) : kEmpty;
+}
+
+json::Object& Value::as_object() {
+  if (!is_object()) v_.emplace<7>();
+  return std::get<7>(v_);
+}
+
 const Value* Value::find(std::string_view key) const {
-  if (type_ != Type::Object) return nullptr;
-  for (const auto& m : obj_) {
+  if (!is_object()) return nullptr;
+  for (const auto& m : std::get<7>(v_)) {
     if (m.first == key) return &m.second;
   }
   return nullptr;
@@ -50,32 +72,27 @@ const Value* Value::find(std::string_view key) const {
 
 // A null value becomes the container on its first add or push, so builders can start from Value().
 Value& Value::add(std::string key, Value v) {
-  if (type_ == Type::Null) type_ = Type::Object;
-  assert(type_ == Type::Object);
-  obj_.emplace_back(std::move(key), std::move(v));
+  assert(is_null() || is_object());
+  as_object().emplace_back(std::move(key), std::move(v));
   return *this;
 }
 
 Value& Value::push(Value v) {
-  if (type_ == Type::Null) type_ = Type::Array;
-  assert(type_ == Type::Array);
-  arr_.push_back(std::move(v));
+  assert(is_null() || is_array());
+  as_array().push_back(std::move(v));
   return *this;
 }
 
-bool Value::operator==(const Value& other) const {
-  if (type_ != other.type_) return false;
-  switch (type_) {
-    case Type::Null: return true;
-    case Type::Bool: return b_ == other.b_;
-    case Type::UInt: return u_ == other.u_;
-    case Type::Int: return i_ == other.i_;
-    case Type::Float: return f_ == other.f_;
-    case Type::String: return s_ == other.s_;
-    case Type::Array: return arr_ == other.arr_;
-    case Type::Object: return obj_ == other.obj_;
+std::string position_text(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, start_of_line = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      start_of_line = i + 1;
+    }
   }
-  return false;
+  return "at line " + std::to_string(line) + " column " + std::to_string(offset - start_of_line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,6 +163,7 @@ class Parser {
   struct Frame {
     Value container;
     std::string key;  // objects: key of the member whose value is being read
+    std::size_t key_end = 0;
     bool first = true;
   };
 
@@ -385,13 +403,16 @@ Result<Value> Parser::document() {
     for (;;) {
       if (have_value) {
         if (stack.empty()) {
+          v.set_offsets(i_, 0);
           done = std::move(v);
           break;
         }
         Frame& top = stack.back();
         if (top.container.is_array()) {
+          v.set_offsets(i_, 0);
           top.container.as_array().push_back(std::move(v));
         } else {
+          v.set_offsets(i_, top.key_end);
           top.container.as_object().emplace_back(std::move(top.key), std::move(v));
         }
         have_value = false;
@@ -422,6 +443,7 @@ Result<Value> Parser::document() {
         if (c != '"') return peek_error(Code::KeyMustBeAString);
         ++i_;
         top.key = TRY(string_body());
+        top.key_end = i_;
         if (!skip_ws()) return peek_error(Code::EofWhileParsingObject);
         if (peek() != ':') return peek_error(Code::ExpectedColon);
         ++i_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ostrane/result.hpp"
@@ -25,10 +26,10 @@ class Value {
 
   Value() = default;  // null
   Value(std::nullptr_t) {}
-  Value(bool b) : type_(Type::Bool), b_(b) {}
-  Value(std::string s) : type_(Type::String), s_(std::move(s)) {}
-  Value(std::string_view s) : type_(Type::String), s_(s) {}
-  Value(const char* s) : type_(Type::String), s_(s) {}
+  Value(bool b) : v_(std::in_place_index<1>, b) {}
+  Value(std::string s) : v_(std::in_place_index<5>, std::move(s)) {}
+  Value(std::string_view s) : v_(std::in_place_index<5>, s) {}
+  Value(const char* s) : v_(std::in_place_index<5>, s) {}
   Value(json::Array a);
   Value(json::Object o);
   // Integers: a non-negative value is always held as UInt, a negative one as Int.
@@ -38,24 +39,25 @@ class Value {
   static Value array() { return Value(json::Array{}); }
   static Value object() { return Value(json::Object{}); }
 
-  Type type() const { return type_; }
-  bool is_null() const { return type_ == Type::Null; }
-  bool is_bool() const { return type_ == Type::Bool; }
-  bool is_integer() const { return type_ == Type::UInt || type_ == Type::Int; }
-  bool is_float() const { return type_ == Type::Float; }
-  bool is_string() const { return type_ == Type::String; }
-  bool is_array() const { return type_ == Type::Array; }
-  bool is_object() const { return type_ == Type::Object; }
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool is_null() const { return type() == Type::Null; }
+  bool is_bool() const { return type() == Type::Bool; }
+  bool is_integer() const { return type() == Type::UInt || type() == Type::Int; }
+  bool is_float() const { return type() == Type::Float; }
+  bool is_string() const { return type() == Type::String; }
+  bool is_array() const { return type() == Type::Array; }
+  bool is_object() const { return type() == Type::Object; }
 
-  bool as_bool() const { return b_; }
-  std::uint64_t as_u64() const { return u_; }  // valid for UInt
-  std::int64_t as_i64() const { return i_; }   // valid for Int
-  double as_f64() const { return f_; }         // valid for Float
-  const std::string& as_string() const { return s_; }
-  const json::Array& as_array() const { return arr_; }
-  json::Array& as_array() { return arr_; }
-  const json::Object& as_object() const { return obj_; }
-  json::Object& as_object() { return obj_; }
+  // Accessors of another kind give a zero or empty value, never a failure.
+  bool as_bool() const { return is_bool() && std::get<1>(v_); }
+  std::uint64_t as_u64() const { return type() == Type::UInt ? std::get<2>(v_) : 0; }
+  std::int64_t as_i64() const { return type() == Type::Int ? std::get<3>(v_) : 0; }
+  double as_f64() const { return is_float() ? std::get<4>(v_) : 0.0; }
+  const std::string& as_string() const;
+  const json::Array& as_array() const;
+  json::Array& as_array();    // a non-array becomes an empty array
+  const json::Object& as_object() const;
+  json::Object& as_object();  // a non-object becomes an empty object
 
   // First member with this key, or null.
   const Value* find(std::string_view key) const;
@@ -63,18 +65,24 @@ class Value {
   Value& add(std::string key, Value v);
   Value& push(Value v);
 
-  bool operator==(const Value& other) const;
+  // Where a parsed value lies in its text: the byte offset just past its last character, and for
+  // an object member's value the offset just past the member's key. Zero for built values.
+  std::size_t end_offset() const { return end_; }
+  std::size_t key_end_offset() const { return key_end_; }
+  void set_offsets(std::size_t end, std::size_t key_end) { end_ = end; key_end_ = key_end; }
+
+  // Compares contents; positions are not part of a value.
+  bool operator==(const Value& other) const { return v_ == other.v_; }
 
  private:
-  Type type_ = Type::Null;
-  bool b_ = false;
-  std::uint64_t u_ = 0;
-  std::int64_t i_ = 0;
-  double f_ = 0;
-  std::string s_;
-  json::Array arr_;
-  json::Object obj_;
+  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, json::Array, json::Object> v_;
+  std::size_t end_ = 0;
+  std::size_t key_end_ = 0;
 };
+
+// "at line L column C" for a byte offset of the text, in the parser's convention (lines from 1;
+// the column counts the bytes of the line up to the offset).
+std::string position_text(std::string_view text, std::size_t offset);
 
 struct ParseOptions {
   std::size_t max_depth = 128;
