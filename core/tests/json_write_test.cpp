@@ -36,6 +36,22 @@ TEST(JsonWrite, StringsAreEscapedExactly) {
   }
 }
 
+TEST(JsonWrite, InvalidUtf8NeverReachesTheOutput) {
+  struct Case { std::string text; std::string json; };
+  const Case cases[] = {
+      {"a\xff" "b", "\"a\xef\xbf\xbd" "b\""},
+      {"\xc3", "\"\xef\xbf\xbd\""},
+      {"\"\x80\"", "\"\\\"\xef\xbf\xbd\\\"\""},
+      {"\xc3\xa9\xf0\x9f\x98", "\"\xc3\xa9\xef\xbf\xbd\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "[";
+    json::append_escaped(out, c.text);
+    EXPECT_EQ(out, "[" + c.json);
+    EXPECT_TRUE(json::parse(out.substr(1)));
+  }
+}
+
 TEST(JsonWrite, FloatsAreShortestRoundTripWithPointZero) {
   struct Case { double v; const char* json; };
   const Case cases[] = {

@@ -496,10 +496,22 @@ Value canonical_object_order(const Value& v) {
 
 void append_escaped(std::string& out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
+  const std::size_t start_size = out.size();
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // Output is always valid UTF-8: a text that is not gets U+FFFD for each bad sequence.
+      std::size_t p = i;
+      if (!text::decode_next(s, p)) {
+        out.resize(start_size);
+        append_escaped(out, text::to_valid_utf8(s));
+        return;
+      }
+      i = p - 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
