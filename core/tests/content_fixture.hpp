@@ -63,6 +63,8 @@ class Fixture {
     auto c = db::Connection::open(file_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     EXPECT_TRUE(c.ok()) << (c.ok() ? "" : c.error().message());
     if (c.ok()) rw_ = std::move(c).value();
+    // Test files need no durability; this keeps building them fast.
+    exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
     if (schema) exec(SCHEMA);
   }
 
