@@ -62,6 +62,10 @@ Result<HighlightRow> HighlightRow::from_row(const db::Statement& st) {
 
 Anchor HighlightRow::anchor() const { return make_anchor(verse_id, quote, content_sha256, start_offset, end_offset); }
 
+model::Highlight HighlightRow::to_contract() const {
+  return model::Highlight{id, anchor(), color, updated_at, deleted_at.has_value(), stale};
+}
+
 Result<NoteRow> NoteRow::from_row(const db::Statement& st) {
   NoteRow r;
   r.id = TRY(st.column_text(0));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "model/annotation_records.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/verse_range.hpp"
@@ -37,6 +38,8 @@ struct HighlightRow {
   static Result<HighlightRow> from_row(const db::Statement& st);
   // verse_id, quote, content_sha256 and the span when both offsets are set.
   Anchor anchor() const;
+  // The record the front end sees; created_at, device_id and content_version stay here.
+  model::Highlight to_contract() const;
 };
 
 struct NoteRow {

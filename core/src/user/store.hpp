@@ -16,6 +16,9 @@
 #include <string>
 
 #include "db/sqlite.hpp"
+#include "model/annotation_records.hpp"
+#include "model/args.hpp"
+#include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 
 namespace ostrane::user {
@@ -78,6 +81,16 @@ class Store {
   // Records a local change: a fresh clock reading into pending_change_at, then the counter up.
   // Called after a successful change, with the mutex released.
   void mark_changed();
+
+  // --- Highlights (verse texts are read through verses before the mutex is taken) ---
+  // One highlight per verse of the range that holds a word of the selection, in verse order.
+  // With an id (one verse only) the cleared highlight of that id is put back.
+  Result<std::vector<model::Highlight>> set_highlight(const model::SetHighlightArgs& args, const VerseText& verses);
+  // Tombstones every live highlight in the range; the number tombstoned.
+  Result<std::uint32_t> clear_highlight(VerseId start, VerseId end);
+  // Live highlights by verse_id, created_at, id.
+  Result<std::vector<model::Highlight>> list_highlights(VerseId start, VerseId end);
+  Result<std::vector<model::Highlight>> list_all_highlights();
 
   // --- Re-anchoring (no local change is recorded) ---
   // A full pass when the content version differs from "content_version_seen", then records it.

@@ -1,0 +1,117 @@
+#pragma once
+// What the annotation store answers the front end: highlights, notes, bookmarks, groups,
+// positions, offers, recent passages, note hits and note conflicts, with their compact JSON
+// forms (keys in declared order, every key written, an absent value as null).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "ostrane/canon.hpp"
+#include "refs/verse_range.hpp"
+
+namespace ostrane::model {
+
+// Times are milliseconds since the Unix epoch; ids are the records' UUID texts.
+
+struct Highlight {
+  std::string id;
+  Anchor anchor;  // span none: the whole verse
+  std::string color;
+  std::int64_t updated_at = 0;
+  bool deleted = false;
+  bool stale = false;
+  bool operator==(const Highlight&) const = default;
+};
+
+struct HighlightEntry {
+  Highlight highlight;
+  std::string reference;
+  std::string book;
+  bool operator==(const HighlightEntry&) const = default;
+};
+
+struct NoteHit {
+  std::string note_id;
+  VerseId verse_id = 0;
+  std::string excerpt;
+  std::uint32_t match_start = 0;  // scalar values inside the excerpt, end exclusive
+  std::uint32_t match_end = 0;
+  bool operator==(const NoteHit&) const = default;
+};
+
+struct Bookmark {
+  std::string id;
+  VerseId verse_id = 0;
+  std::string label;
+  std::string reference;
+  std::string preview;
+  std::int64_t updated_at = 0;
+  bool deleted = false;
+  bool operator==(const Bookmark&) const = default;
+};
+
+struct BookmarkGroup {
+  std::string id;
+  std::string name;
+  std::vector<std::string> bookmark_ids;  // in the group's order
+  std::int64_t updated_at = 0;
+  bool deleted = false;
+  bool operator==(const BookmarkGroup&) const = default;
+};
+
+struct Position {
+  std::string scope;
+  VerseId verse_id = 0;
+  std::int64_t updated_at = 0;
+  bool operator==(const Position&) const = default;
+};
+
+struct ContinueOffer {
+  std::string device_id;
+  std::string device_name;
+  VerseId verse_id = 0;
+  std::string reference;
+  std::int64_t updated_at = 0;
+  bool operator==(const ContinueOffer&) const = default;
+};
+
+struct RecentPassage {
+  VerseId verse_id = 0;
+  std::string reference;
+  bool operator==(const RecentPassage&) const = default;
+};
+
+// Appends the record's compact JSON. Never fails; text that is not valid UTF-8 is written
+// with U+FFFD in place of the bad bytes.
+void write_json(std::string& out, const Highlight& v);
+void write_json(std::string& out, const HighlightEntry& v);
+void write_json(std::string& out, const NoteHit& v);
+void write_json(std::string& out, const Bookmark& v);
+void write_json(std::string& out, const BookmarkGroup& v);
+void write_json(std::string& out, const Position& v);
+void write_json(std::string& out, const ContinueOffer& v);
+void write_json(std::string& out, const RecentPassage& v);
+
+// The same forms into a streaming writer, for nesting inside larger records.
+void write_json(json::Writer& w, const Highlight& v);
+void write_json(json::Writer& w, const HighlightEntry& v);
+void write_json(json::Writer& w, const NoteHit& v);
+void write_json(json::Writer& w, const Bookmark& v);
+void write_json(json::Writer& w, const BookmarkGroup& v);
+void write_json(json::Writer& w, const Position& v);
+void write_json(json::Writer& w, const ContinueOffer& v);
+void write_json(json::Writer& w, const RecentPassage& v);
+
+// A list of records as a JSON array ([] when empty).
+template <class T>
+void write_json(std::string& out, const std::vector<T>& list) {
+  json::Writer w;
+  w.begin_array();
+  for (const auto& item : list) write_json(w, item);
+  w.end_array();
+  out += w.str();
+}
+
+}  // namespace ostrane::model
