@@ -19,6 +19,8 @@
 
 #include "db/sqlite.hpp"
 #include "events/bus.hpp"
+#include "facade/sync_scope.hpp"
+#include "model/sync_records.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/format.hpp"
@@ -98,6 +100,15 @@ class OstraneCore {
   Result<std::uint32_t> clear_highlight(VerseId start, VerseId end);
 
   // ---- sync and export operations (the sync loop calls the last five) ----
+  Result<model::ExportResult> export_annotations(const std::filesystem::path& path);
+  // Emits annotationsChanged with an empty list after success.
+  Result<model::MergeReport> import_annotations(const std::filesystem::path& path);
+  Result<model::ExportResult> export_markdown(const std::filesystem::path& path, bool current_book_only);
+  // No folder: stop syncing. A refused folder is an answer, not an error.
+  Result<model::SetSyncFolderResult> set_sync_folder(const std::optional<std::filesystem::path>& folder,
+                                                     sync::SyncScope& scope);
+  // None when no sync folder is set; a report emits annotationsChanged with an empty list.
+  Result<std::optional<model::MergeReport>> sync_now();
   Result<bool> import_due() const;
   // True when a local change waits and is at least 2000 ms old at `now_ms`.
   Result<bool> sync_due(std::int64_t now_ms) const;

@@ -15,6 +15,33 @@ Error sync_unbuilt(std::string_view operation, Part need) {
 }
 }  // namespace
 
+Result<model::ExportResult> OstraneCore::export_annotations(const std::filesystem::path&) {
+  // Both parts, although the export itself reads only the store.
+  TRY(check_part("exportAnnotations", Part::Both));
+  return sync_unbuilt("exportAnnotations", Part::Both);
+}
+
+Result<model::MergeReport> OstraneCore::import_annotations(const std::filesystem::path&) {
+  TRY(check_part("importAnnotations", Part::Both));
+  return sync_unbuilt("importAnnotations", Part::Both);
+}
+
+Result<model::ExportResult> OstraneCore::export_markdown(const std::filesystem::path&, bool) {
+  TRY(check_part("exportMarkdown", Part::Both));
+  return sync_unbuilt("exportMarkdown", Part::Both);
+}
+
+Result<model::SetSyncFolderResult> OstraneCore::set_sync_folder(const std::optional<std::filesystem::path>&,
+                                                                sync::SyncScope&) {
+  TRY(check_part("setSyncFolder", Part::Store));
+  return sync_unbuilt("setSyncFolder", Part::Store);
+}
+
+Result<std::optional<model::MergeReport>> OstraneCore::sync_now() {
+  TRY(check_part("syncNow", Part::Both));
+  return sync_unbuilt("syncNow", Part::Both);
+}
+
 Result<bool> OstraneCore::import_due() const {
   TRY(check_part("importDue", Part::Store));
   return sync_unbuilt("importDue", Part::Store);

@@ -1,0 +1,128 @@
+#include "commands/areas.hpp"
+#include "json/read.hpp"
+#include "model/args.hpp"
+
+namespace ostrane::commands::annotations {
+
+using facade::Part;
+
+Reply listHighlights(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
+  (void)range;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply listAllHighlights(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply setHighlight(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_highlight_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Both);
+}
+
+Reply clearHighlight(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
+  return answer(core->clear_highlight(range.start_verse_id, range.end_verse_id),
+                [](std::string& out, std::uint32_t n) { write_value(out, n); });
+}
+
+Reply listNotes(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
+  (void)range;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply listAllNotes(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply upsertNote(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_upsert_note_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Both);
+}
+
+Reply deleteNote(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(id, c, "id", json::read_string);
+  return answer(core->delete_note(id), [](std::string& out, bool v) { write_value(out, v); });
+}
+
+Reply listBookmarks(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Both);
+}
+
+Reply setBookmark(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_bookmark_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Both);
+}
+
+Reply listBookmarkGroups(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply setBookmarkGroup(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_bookmark_group_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply setBookmarkGroupMember(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_group_member_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply moveBookmarkInGroup(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_move_bookmark_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply getPosition(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(scope, c, "scope", json::read_string);
+  (void)scope;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply setPosition(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_position_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply takeContinueOffer(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+Reply recordVisit(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(verse_id, c, "verseId", json::read_i32);
+  return answer_void(core->record_visit(verse_id));
+}
+
+Reply listRecentPassages(Call& c) {
+  OSTRANE_STATE(c);
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+}  // namespace ostrane::commands::annotations

@@ -1,0 +1,22 @@
+#include "commands/areas.hpp"
+#include "json/read.hpp"
+#include "model/args.hpp"
+
+namespace ostrane::commands::prefs {
+
+using facade::Part;
+
+Reply getPref(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(key, c, "key", json::read_string);
+  return answer(core->get_pref(key), [](std::string& out, const std::optional<std::string>& v) { write_value(out, v); });
+}
+
+Reply setPref(Call& c) {
+  OSTRANE_STATE(c);
+  OSTRANE_ARG(args, c, "args", model::read_set_pref_args);
+  (void)args;
+  return not_in_build(*core, c.name(), Part::Store);
+}
+
+}  // namespace ostrane::commands::prefs
