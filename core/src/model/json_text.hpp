@@ -7,8 +7,14 @@
 
 namespace ostrane::model {
 
-// A list is an array of its elements' forms, [] when empty.
+// A type with a text-appending writer (found beside the type).
 template <class T>
+concept TextWritable = requires(std::string& out, const T& v) { write_json(out, v); };
+
+// A list is an array of its elements' forms, [] when empty. Constrained, so it stands beside
+// (and is preferred to) any unconstrained list writer another record header declares.
+template <class T>
+  requires TextWritable<T>
 void write_json(std::string& out, const std::vector<T>& list) {
   out.push_back('[');
   bool first = true;
@@ -22,6 +28,7 @@ void write_json(std::string& out, const std::vector<T>& list) {
 
 // An optional record is its form or null.
 template <class T>
+  requires TextWritable<T>
 void write_json(std::string& out, const std::optional<T>& v) {
   if (v) write_json(out, *v);
   else out += "null";
