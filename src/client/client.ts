@@ -1,0 +1,144 @@
+import { createShellClient, isInsideShell, type OstraneApi, type OstraneEvent } from './api';
+import { nativeApi } from './native';
+
+/** Opens one upstream subscription and answers the function that closes it. */
+export type EventSource = (handler: (event: OstraneEvent) => void) => () => void;
+export type OstraneEventListener = (event: OstraneEvent) => void;
+
+let adapter: OstraneApi | null = null;
+let source: EventSource | null = null;
+let initializing: Promise<OstraneApi> | null = null;
+
+const listeners = new Set<OstraneEventListener>();
+let closeUpstream: (() => void) | null = null;
+
+function dispatch(event: OstraneEvent): void {
+  // A copy: a listener may subscribe or unsubscribe while the event is delivered.
+  for (const listener of Array.from(listeners)) {
+    if (!listeners.has(listener)) continue;
+    try {
+      listener(event);
+    } catch (e) {
+      console.error('ostrane: a ostrane event listener threw', e);
+    }
+  }
+}
+
+function openUpstream(): void {
+  if (closeUpstream !== null || source === null || listeners.size === 0) return;
+  closeUpstream = source(dispatch);
+}
+
+function closeUpstreamNow(): void {
+  const close = closeUpstream;
+  closeUpstream = null;
+  if (close !== null) close();
+}
+
+function install(next: OstraneApi, events: EventSource | null): void {
+  closeUpstreamNow();
+  adapter = next;
+  source = events;
+  openUpstream();
+}
+
+/** Builds the adapter once; inside the shell it also installs the engine event source. */
+export function initApi(): Promise<OstraneApi> {
+  if (adapter !== null) return Promise.resolve(adapter);
+  if (initializing === null) {
+    if (!isInsideShell()) {
+      install(createShellClient(), null);
+      return Promise.resolve(adapter as unknown as OstraneApi);
+    }
+    initializing = import('./event-source').then(
+      ({ onOstraneEvent }) => {
+        initializing = null;
+        if (adapter === null) install(createShellClient(), onOstraneEvent);
+        return adapter as OstraneApi;
+      },
+      (e: unknown) => {
+        initializing = null;
+        throw e;
+      },
+    );
+  }
+  return initializing;
+}
+
+export function getApi(): OstraneApi {
+  if (adapter !== null) return adapter;
+  if (isInsideShell()) throw new Error('getApi was called before initApi finished');
+  install(createShellClient(), null);
+  return adapter as unknown as OstraneApi;
+}
+
+/** Replaces the adapter and the upstream source; registered listeners move to the new source. */
+export function setApi(next: OstraneApi, events?: EventSource): void {
+  install(next, events ?? null);
+}
+
+/** Reads every member from the current adapter, so surfaces never hold on to one. */
+export const api: OstraneApi = new Proxy({} as OstraneApi, {
+  get(_target, key) {
+    const current = getApi() as unknown as Record<PropertyKey, unknown>;
+    const member = current[key];
+    return typeof member === 'function' ? (member as (...a: unknown[]) => unknown).bind(current) : member;
+  },
+  has(_target, key) {
+    return key in getApi();
+  },
+});
+
+export function subscribeOstraneEvents(listener: OstraneEventListener): () => void {
+  if (adapter === null) {
+    initApi().catch((e: unknown) => console.error('ostrane: the command client could not start', e));
+  }
+  // A function object of its own, so the same listener can be subscribed twice and removed once each.
+  const entry: OstraneEventListener = (event) => listener(event);
+  listeners.add(entry);
+  openUpstream();
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    listeners.delete(entry);
+    if (listeners.size === 0) closeUpstreamNow();
+  };
+}
+
+/** The label the shell gave this window, or null. */
+export function currentWindowLabel(): string | null {
+  const label = nativeApi()?.window?.label;
+  return typeof label === 'string' && label.length > 0 ? label : null;
+}
+
+/** Native menu clicks addressed to this window; outside the shell nothing. */
+export function subscribeMenuCommands(listener: (id: string) => void): () => void {
+  let dead = false;
+  let close: (() => void) | null = null;
+  if (isInsideShell()) {
+    import('./event-source').then(
+      ({ onMenuCommand }) => {
+        if (!dead) close = onMenuCommand(currentWindowLabel(), listener);
+      },
+      (e: unknown) => console.error('ostrane: could not attach the native menu listener', e),
+    );
+  }
+  return () => {
+    if (dead) return;
+    dead = true;
+    if (close !== null) {
+      close();
+      close = null;
+    }
+  };
+}
+
+/** Test seam: forgets the adapter, the source and every listener. */
+export function resetClientForTests(): void {
+  closeUpstreamNow();
+  listeners.clear();
+  adapter = null;
+  source = null;
+  initializing = null;
+}

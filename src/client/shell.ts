@@ -1,0 +1,270 @@
+import { callShell, isInsideShell } from './api';
+import { ApiError, toApiError } from './errors';
+import { nativeApi, type NativeDialogFilter, type NativeStore } from './native';
+
+/** What this build can do, so a shell-bound command hides rather than fails. */
+export interface Capabilities {
+  windows: boolean;
+  filesystem: boolean;
+  nativeMenu: boolean;
+  haptics: boolean;
+  backGesture: boolean;
+  deepLinks: boolean;
+  openExternal: boolean;
+  folderPicker: boolean;
+  share: boolean;
+  systemTextSize: boolean;
+  print: boolean;
+}
+
+export type PlatformName = 'linux' | 'unknown';
+
+export type WindowRequest = { kind: 'passage'; ref: string; title?: string } | { kind: 'topics' };
+
+function userAgent(): string {
+  return typeof navigator === 'undefined' ? '' : navigator.userAgent;
+}
+
+export function platformName(): PlatformName {
+  return /\bLinux\b|\bX11\b/i.test(userAgent()) ? 'linux' : 'unknown';
+}
+
+const NONE: Capabilities = {
+  windows: false,
+  filesystem: false,
+  nativeMenu: false,
+  haptics: false,
+  backGesture: false,
+  deepLinks: false,
+  openExternal: false,
+  folderPicker: false,
+  share: false,
+  systemTextSize: false,
+  print: false,
+};
+
+/** Read afresh on every call; cheap enough for a test run on every keystroke. */
+export function getCapabilities(): Capabilities {
+  if (!isInsideShell() || platformName() !== 'linux') return { ...NONE };
+  return {
+    ...NONE,
+    windows: true,
+    filesystem: true,
+    nativeMenu: true,
+    openExternal: true,
+    folderPicker: true,
+    print: true,
+  };
+}
+
+export function hasWindowApi(): boolean {
+  return getCapabilities().windows;
+}
+
+function paths(answer: unknown): string[] | null {
+  if (typeof answer === 'string') return [answer];
+  if (Array.isArray(answer)) {
+    const list = answer.filter((p): p is string => typeof p === 'string');
+    return list.length > 0 ? list : null;
+  }
+  return null;
+}
+
+export async function pickSavePath(defaultName?: string): Promise<string | null> {
+  const native = nativeApi();
+  if (native === null) return null;
+  const answer = await native.dialog
+    .save(defaultName === undefined ? {} : { defaultPath: defaultName })
+    .catch((e: unknown) => {
+      throw toApiError(e);
+    });
+  return typeof answer === 'string' ? answer : null;
+}
+
+export async function pickOpenPath(
+  options: { multiple?: boolean; filters?: NativeDialogFilter[] } = {},
+): Promise<string[] | null> {
+  const native = nativeApi();
+  if (native === null) return null;
+  const request: { multiple: boolean; filters?: NativeDialogFilter[] } = { multiple: options.multiple ?? false };
+  if (options.filters !== undefined) request.filters = options.filters;
+  const answer = await native.dialog.open(request).catch((e: unknown) => {
+    throw toApiError(e);
+  });
+  return paths(answer);
+}
+
+export async function pickFolder(): Promise<string | null> {
+  const native = nativeApi();
+  if (native === null || !getCapabilities().folderPicker) return null;
+  const answer = await native.dialog.open({ directory: true, multiple: false }).catch((e: unknown) => {
+    throw toApiError(e);
+  });
+  return paths(answer)?.[0] ?? null;
+}
+
+export async function printPage(): Promise<void> {
+  const native = nativeApi();
+  if (native === null || !getCapabilities().print) {
+    throw new ApiError('unavailable', 'Cannot print: this build has no print — gate on getCapabilities().print');
+  }
+  try {
+    await native.webview.print();
+  } catch (e) {
+    throw toApiError(e);
+  }
+}
+
+export async function openExternally(url: string): Promise<void> {
+  const native = nativeApi();
+  if (native === null || !getCapabilities().openExternal) {
+    throw new ApiError('unavailable', `Cannot open ${url}: this build has no OS opener.`);
+  }
+  try {
+    await native.opener.openUrl(url);
+  } catch (e) {
+    throw toApiError(e);
+  }
+}
+
+// Linux has no share sheet; the text and anchor are never used here.
+export async function shareText(_text: string, _anchor?: unknown): Promise<void> {
+  throw new ApiError('unavailable', 'Cannot share: this build has no share sheet — gate on getCapabilities().share');
+}
+
+/** A shell without the command keeps a too generous menu rather than failing. */
+export async function syncMenuShortcuts(overrides: Record<string, string>): Promise<void> {
+  if (!isInsideShell()) return;
+  await callShell('menuShortcutsSet', { overrides }).catch(() => undefined);
+}
+
+export async function syncMenuEnabled(enabled: Record<string, boolean>): Promise<void> {
+  if (!isInsideShell()) return;
+  await callShell('menuEnabledSet', { enabled }).catch(() => undefined);
+}
+
+export async function setBackConsumable(consumable: boolean): Promise<void> {
+  if (!getCapabilities().backGesture) return;
+  await callShell('setBackConsumable', { consumable }).catch(() => undefined);
+}
+
+/** The label of the window opened or focused; null means: show it in this window instead. */
+export async function openWindow(request: WindowRequest): Promise<string | null> {
+  if (!isInsideShell()) return null;
+  try {
+    const label = await callShell('openWindow', { request });
+    return typeof label === 'string' ? label : null;
+  } catch {
+    return null;
+  }
+}
+
+export async function minimizeThisWindow(): Promise<void> {
+  const native = nativeApi();
+  if (native === null) return;
+  try {
+    await native.window.minimize();
+  } catch {
+    // The window stays as it is.
+  }
+}
+
+export async function toggleMaximizeThisWindow(): Promise<void> {
+  const native = nativeApi();
+  if (native === null) return;
+  try {
+    await native.window.toggleMaximize();
+  } catch {
+    // The window stays as it is.
+  }
+}
+
+function currentSearch(): string {
+  return typeof window === 'undefined' ? '' : window.location.search;
+}
+
+/** The verse id in "index.html?ref=<verseId>", or null for anything that is not a plain positive integer. */
+export function passageWindowVerseId(search: string = currentSearch()): number | null {
+  const raw = new URLSearchParams(search).get('ref');
+  if (raw === null || !/^[1-9][0-9]*$/.test(raw)) return null;
+  const n = Number(raw);
+  return Number.isSafeInteger(n) ? n : null;
+}
+
+/** Whether the address is the Topics window's, "index.html?view=topics". */
+export function isTopicsWindowAddress(search: string = currentSearch()): boolean {
+  return new URLSearchParams(search).get('view') === 'topics';
+}
+
+// The preferences store. The handle is shared until a failure clears it, so a stuck
+// or failed load is never awaited again.
+export const PREFS_FILE = 'prefs.json';
+const LOAD_ATTEMPTS = 3;
+const LOAD_TIMEOUT_MS = 4000;
+let prefsHandle: Promise<NativeStore> | null = null;
+
+function prefsStore(): Promise<NativeStore> {
+  const native = nativeApi();
+  if (native === null) return Promise.reject(new ApiError('unavailable', 'The preferences store needs the desktop shell.'));
+  if (prefsHandle === null) {
+    try {
+      prefsHandle = native.store.load(PREFS_FILE);
+    } catch (e) {
+      prefsHandle = Promise.reject(e);
+    }
+  }
+  return prefsHandle;
+}
+
+function withTimeout<T>(work: Promise<T>, ms: number): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error('timed out')), ms);
+  });
+  return Promise.race([work, timeout]).finally(() => clearTimeout(timer));
+}
+
+function entriesToObject(entries: unknown): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  if (!Array.isArray(entries)) throw new Error('the store answered no entry list');
+  for (const entry of entries) {
+    if (Array.isArray(entry) && entry.length === 2 && typeof entry[0] === 'string') {
+      out[entry[0]] = entry[1];
+    }
+  }
+  return out;
+}
+
+/** Every stored preference; after three failed attempts an empty object, so every key takes its default. */
+export async function loadPrefsRaw(): Promise<Record<string, unknown>> {
+  if (!isInsideShell()) return {};
+  for (let attempt = 0; attempt < LOAD_ATTEMPTS; attempt++) {
+    try {
+      const entries = await withTimeout(
+        prefsStore().then((s) => s.entries()),
+        LOAD_TIMEOUT_MS,
+      );
+      return entriesToObject(entries);
+    } catch {
+      prefsHandle = null;
+    }
+  }
+  return {};
+}
+
+/** Writes one key and saves the whole file; a failure clears the handle so the next write starts afresh. */
+export async function savePrefRaw(key: string, value: unknown): Promise<void> {
+  if (!isInsideShell()) return;
+  try {
+    const store = await prefsStore();
+    await store.set(key, value);
+    await store.save();
+  } catch (e) {
+    prefsHandle = null;
+    throw toApiError(e);
+  }
+}
+
+export function resetShellForTests(): void {
+  prefsHandle = null;
+}

@@ -1,0 +1,123 @@
+import { createHash } from 'node:crypto';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
+import react from '@vitejs/plugin-react';
+import { defineConfig, type Plugin } from 'vite';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The scripture face comes from Debian's fonts-sil-charis and is shipped unchanged.
+const CHARIS_DIR = process.env.OSTRANE_CHARIS_DIR ?? '/usr/share/fonts/truetype/charis';
+const CHARIS_DOC = process.env.OSTRANE_CHARIS_DOC ?? '/usr/share/doc/fonts-sil-charis';
+export const CHARIS_FACES = [
+  'CharisSIL-Regular.ttf',
+  'CharisSIL-Italic.ttf',
+  'CharisSIL-Bold.ttf',
+  'CharisSIL-BoldItalic.ttf',
+];
+const STATIC_PAGES = ['refusal.html', 'refusal.js', 'refusal.css'];
+
+function readDoc(name: string): Buffer {
+  const plain = join(CHARIS_DOC, name);
+  if (existsSync(plain)) return readFileSync(plain);
+  return gunzipSync(readFileSync(`${plain}.gz`));
+}
+
+// Debian keeps the licence inside its copyright file, as the stanza "License: OFL-1.1-RFN"
+// with every line indented by one space and blank lines written as " .".
+function charisLicence(): Buffer {
+  const lines = readFileSync(join(CHARIS_DOC, 'copyright'), 'utf8').split('\n');
+  // The stanza with the text is the one whose next line is indented; Files stanzas only name it.
+  const start = lines.findIndex((l, i) => /^License: OFL-1\.1/.test(l) && (lines[i + 1] ?? '').startsWith(' '));
+  if (start < 0) throw new Error('fonts-sil-charis: no licence stanza in the copyright file');
+  const body: string[] = [];
+  for (const line of lines.slice(start + 1)) {
+    if (!line.startsWith(' ')) break;
+    body.push(line === ' .' ? '' : line.slice(1));
+  }
+  return Buffer.from(`${body.join('\n').trimEnd()}\n`, 'utf8');
+}
+
+function charisRelease(): string {
+  const fontlog = readDoc('FONTLOG.txt').toString('utf8');
+  // The change log lists the newest release first: "### 9 Feb 2022 (...) Charis SIL version 6.101".
+  const m = /^###.*Charis SIL version (\d+(?:\.\d+)+)/m.exec(fontlog);
+  if (m?.[1] === undefined) throw new Error('fonts-sil-charis: no release in FONTLOG.txt');
+  return m[1];
+}
+
+/** The files served under /fonts/, path to content. */
+export function fontFiles(): Map<string, Buffer> {
+  const files = new Map<string, Buffer>();
+  for (const face of CHARIS_FACES) files.set(`fonts/${face}`, readFileSync(join(CHARIS_DIR, face)));
+  files.set('fonts/CharisSIL-OFL.txt', charisLicence());
+  files.set('fonts/FONTLOG.txt', readDoc('FONTLOG.txt'));
+  const digests: Record<string, string> = {};
+  for (const [path, content] of files) {
+    digests[path.slice('fonts/'.length)] = createHash('sha256').update(content).digest('hex');
+  }
+  const lock = { family: 'Charis SIL', release: charisRelease(), licence: 'OFL-1.1', files: digests };
+  files.set('fonts/charis-sil.lock', Buffer.from(`${JSON.stringify(lock, null, 2)}\n`, 'utf8'));
+  return files;
+}
+
+const TYPES: Record<string, string> = {
+  '.ttf': 'font/ttf',
+  '.txt': 'text/plain; charset=utf-8',
+  '.lock': 'application/json',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+};
+
+/** Emits the fonts and the static pages with fixed names beside the bundle. */
+export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
+  const pages = options.pages ?? true;
+  const staticFiles = () => {
+    const files = fontFiles();
+    if (pages) for (const p of STATIC_PAGES) files.set(p, readFileSync(resolve(here, 'public', p)));
+    return files;
+  };
+  return {
+    name: 'ostrane-static',
+    generateBundle() {
+      for (const [fileName, source] of staticFiles()) {
+        this.emitFile({ type: 'asset', fileName, source: new Uint8Array(source) });
+      }
+    },
+    configureServer(server) {
+      const files = staticFiles();
+      server.middlewares.use((req, res, next) => {
+        const path = (req.url ?? '').split('?')[0]?.replace(/^\//, '') ?? '';
+        const body = files.get(path);
+        if (body === undefined) return next();
+        const ext = path.slice(path.lastIndexOf('.'));
+        res.setHeader('Content-Type', TYPES[ext] ?? 'application/octet-stream');
+        res.end(body);
+      });
+    },
+  };
+}
+
+export default defineConfig({
+  root: resolve(here, 'public'),
+  publicDir: false,
+  base: '/',
+  plugins: [react(), ostraneStatic()],
+  resolve: { alias: { 'zvo-theme': resolve(here, 'src/design/zvo-theme.ts') } },
+  server: { fs: { allow: [here] } },
+  build: {
+    outDir: resolve(here, 'dist'),
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    sourcemap: true,
+    target: 'es2022',
+    // WebKitGTK 2.50 and Debian's chromium read OKLCH and nesting; no fallbacks are transpiled.
+    cssTarget: ['safari17', 'chrome120'],
+    rollupOptions: {
+      input: resolve(here, 'public/index.html'),
+    },
+  },
+});
