@@ -20,6 +20,8 @@
 #include "db/sqlite.hpp"
 #include "events/bus.hpp"
 #include "facade/sync_scope.hpp"
+#include "model/args.hpp"
+#include "model/content_records.hpp"
 #include "model/sync_records.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
@@ -90,6 +92,24 @@ class OstraneCore {
 
   // ---- content library operations ----
   // Each: check_part(name, Part::Content), then with_content(...) around the content call.
+  Result<std::vector<model::BookSummary>> get_books() const;
+  Result<model::ChapterResult> get_chapter(std::uint8_t book, std::uint16_t chapter) const;
+  Result<std::vector<model::Footnote>> get_footnotes(std::uint8_t book, std::uint16_t chapter) const;
+  Result<std::vector<model::HeadingRef>> get_cross_refs(std::int64_t block_id) const;
+  Result<std::vector<model::OutlineEntry>> get_outline(std::uint8_t book) const;
+  // The range is built (and refused) before the part check.
+  Result<model::Passage> get_passage(VerseId start, VerseId end) const;
+  Result<model::ContentMeta> get_content_meta() const;
+  Result<model::Credits> get_credits() const;
+  Result<model::SearchPage> search_verses(std::string_view q, model::SearchOrder sort, std::uint32_t offset,
+                                          std::uint32_t limit, std::optional<std::uint8_t> book,
+                                          bool whole_words) const;
+  Result<std::vector<model::TopicHit>> search_topics(std::string_view q, std::uint32_t limit) const;
+  Result<model::Topic> get_topic(std::int64_t topic_id) const;
+  Result<std::vector<model::TopicHit>> get_topics_for_verse(VerseId verse_id) const;
+  Result<std::vector<model::TopicLetter>> list_topic_letters() const;
+  Result<std::vector<model::TopicHit>> list_topic_roots(std::string_view letter) const;
+  Result<std::vector<model::TopicSection>> list_topic_sections(std::int64_t topic_id) const;
 
   // ---- annotation store operations ----
   // Each: check_part(name, Part::Store or Part::Both); the store locks itself. Events go out

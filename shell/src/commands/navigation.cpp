@@ -1,54 +1,54 @@
 #include "commands/areas.hpp"
 #include "json/read.hpp"
 #include "model/args.hpp"
+#include "model/content_records.hpp"
 #include "refs/json_forms.hpp"
 
 namespace ostrane::commands::navigation {
 
 using facade::Part;
 
+namespace {
+// The content records' own writers (lists included).
+constexpr auto write_record = [](std::string& out, const auto& v) { model::write_json(out, v); };
+}  // namespace
+
 Reply getBooks(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_books(), write_record);
 }
 
 Reply getChapter(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(book, c, "book", json::read_u8);
   OSTRANE_ARG(chapter, c, "chapter", json::read_u16);
-  (void)book, (void)chapter;
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_chapter(book, chapter), write_record);
 }
 
 Reply getFootnotes(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(book, c, "book", json::read_u8);
   OSTRANE_ARG(chapter, c, "chapter", json::read_u16);
-  (void)book, (void)chapter;
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_footnotes(book, chapter), write_record);
 }
 
 Reply getCrossRefs(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(block_id, c, "blockId", json::read_i64);
-  (void)block_id;
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_cross_refs(block_id), write_record);
 }
 
 Reply getOutline(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(book, c, "book", json::read_u8);
-  (void)book;
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_outline(book), write_record);
 }
 
 Reply getPassage(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
-  // The range is checked before the part, with or without content.
-  auto checked = VerseRange::create(range.start_verse_id, range.end_verse_id);
-  if (!checked) return reply_error(std::move(checked).error());
-  return not_in_build(*core, c.name(), Part::Content);
+  // The facade checks the range before the part, with or without content.
+  return answer(core->get_passage(range.start_verse_id, range.end_verse_id), write_record);
 }
 
 Reply parseReference(Call& c) {
@@ -87,12 +87,12 @@ Reply requestGoToVerse(Call& c) {
 
 Reply getContentMeta(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_content_meta(), write_record);
 }
 
 Reply getCredits(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Content);
+  return answer(core->get_credits(), write_record);
 }
 
 }  // namespace ostrane::commands::navigation
