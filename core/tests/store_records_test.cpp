@@ -51,3 +51,24 @@ TEST(StoreRecords, NoteHitKeepsNonAsciiAndReplacesInvalidBytes) {
   EXPECT_EQ(json_of(NoteHit{"n", 1, "a\xFF", 0, 1}),
             "{\"noteId\":\"n\",\"verseId\":1,\"excerpt\":\"a\xEF\xBF\xBD\",\"matchStart\":0,\"matchEnd\":1}");
 }
+
+TEST(StoreRecords, NotesByScopeAndConflicts) {
+  const NoteBody hi{NoteBody::Text{"Hi"}};
+  Note chapter{"n", NoteAnchor{NoteAnchor::Chapter{43, 3}}, hi, 5, false, false};
+  EXPECT_EQ(json_of(chapter),
+            R"({"id":"n","anchor":{"scope":"chapter","book":43,"chapter":3},"body":{"kind":"text","text":"Hi"},)"
+            R"("updatedAt":5,"deleted":false,"stale":false})");
+  Note book{"n", NoteAnchor{NoteAnchor::Book{43}}, hi, 5, true, false};
+  EXPECT_EQ(json_of(book.anchor), R"({"scope":"book","book":43})");
+  EXPECT_EQ(json_of(book).find(R"("deleted":true)") != std::string::npos, true);
+  Note verse{"n", NoteAnchor{NoteAnchor::Verse{Anchor{43003016, "q", "d", Span{1, 2}}}}, hi, 5, false, true};
+  EXPECT_EQ(json_of(verse.anchor),
+            R"({"scope":"verse","anchor":{"verseId":43003016,"quote":"q","contentSha256":"d",)"
+            R"("span":{"startOffset":1,"endOffset":2}}})");
+  EXPECT_EQ(json_of(NoteEntry{chapter, "John 3", "John 3"}),
+            "{\"note\":" + json_of(chapter) + R"(,"reference":"John 3","heading":"John 3"})");
+  NoteConflict k{"c", "n", NoteBody{NoteBody::Ink{{0, 255}, "image/png"}}, -1, "dev", "Laptop", false};
+  EXPECT_EQ(json_of(k),
+            R"({"id":"c","noteId":"n","body":{"kind":"ink","data":[0,255],"mime":"image/png"},"updatedAt":-1,)"
+            R"("deviceId":"dev","deviceName":"Laptop","seen":false})");
+}

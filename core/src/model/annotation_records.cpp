@@ -24,6 +24,58 @@ void append(std::string& out, const T& v) {
 
 }  // namespace
 
+void write_json(json::Writer& w, const NoteAnchor& v) {
+  w.begin_object();
+  if (const auto* verse = std::get_if<NoteAnchor::Verse>(&v.variant)) {
+    w.key("scope").string("verse").key("anchor");
+    refs::write_json(w, verse->anchor);
+  } else if (const auto* chapter = std::get_if<NoteAnchor::Chapter>(&v.variant)) {
+    w.key("scope").string("chapter").key("book").uinteger(chapter->book).key("chapter").uinteger(chapter->chapter);
+  } else {
+    w.key("scope").string("book").key("book").uinteger(std::get<NoteAnchor::Book>(v.variant).book);
+  }
+  w.end_object();
+}
+
+void write_json(json::Writer& w, const Note& v) {
+  w.begin_object().key("id");
+  text(w, v.id);
+  w.key("anchor");
+  write_json(w, v.anchor);
+  w.key("body");
+  model::write_json(w, v.body);
+  w.key("updatedAt").integer(v.updated_at);
+  w.key("deleted").boolean(v.deleted);
+  w.key("stale").boolean(v.stale);
+  w.end_object();
+}
+
+void write_json(json::Writer& w, const NoteEntry& v) {
+  w.begin_object().key("note");
+  write_json(w, v.note);
+  w.key("reference");
+  text(w, v.reference);
+  w.key("heading");
+  text(w, v.heading);
+  w.end_object();
+}
+
+void write_json(json::Writer& w, const NoteConflict& v) {
+  w.begin_object().key("id");
+  text(w, v.id);
+  w.key("noteId");
+  text(w, v.note_id);
+  w.key("body");
+  model::write_json(w, v.body);
+  w.key("updatedAt").integer(v.updated_at);
+  w.key("deviceId");
+  text(w, v.device_id);
+  w.key("deviceName");
+  text(w, v.device_name);
+  w.key("seen").boolean(v.seen);
+  w.end_object();
+}
+
 void write_json(json::Writer& w, const Highlight& v) {
   w.begin_object().key("id");
   text(w, v.id);
@@ -113,6 +165,10 @@ void write_json(json::Writer& w, const RecentPassage& v) {
   w.end_object();
 }
 
+void write_json(std::string& out, const NoteAnchor& v) { append(out, v); }
+void write_json(std::string& out, const Note& v) { append(out, v); }
+void write_json(std::string& out, const NoteEntry& v) { append(out, v); }
+void write_json(std::string& out, const NoteConflict& v) { append(out, v); }
 void write_json(std::string& out, const Highlight& v) { append(out, v); }
 void write_json(std::string& out, const HighlightEntry& v) { append(out, v); }
 void write_json(std::string& out, const NoteHit& v) { append(out, v); }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "model/note_target.hpp"
+#include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
+#include "user/anchors.hpp"
 
 namespace ostrane::user::notes {
 
@@ -18,6 +21,24 @@ struct BodyColumns {
   std::optional<std::vector<unsigned char>> blob;
   std::optional<std::string> mime;
   bool operator==(const BodyColumns&) const = default;
+};
+
+// A text body is ("text", text, none, none), an ink body ("ink", "", bytes, type). The sync
+// merge writes and fingerprints exactly these four values.
+BodyColumns body_columns(const model::NoteBody& body);
+// "ink" gives an ink body (absent blob or mime read as empty); every other kind, known or not,
+// a text body holding the text. Exact only for columns body_columns could have written.
+model::NoteBody body_from_columns(const BodyColumns& columns);
+
+// What a note write stores of its target's anchor. A chapter or book note has an empty quote
+// and digest.
+struct AnchorColumns {
+  VerseId verse_id = 0;
+  std::string quote;
+  std::string content_sha256;
+  // A verse note's anchor: the verse's whole text and its digest; VerseNotInDatabase when the
+  // text source has none.
+  static Result<AnchorColumns> resolve(VerseId verse, const VerseText& verses);
 };
 
 // 32 lower-case hex digits: the first half of the SHA-256 over the note id, device id,
@@ -31,5 +52,10 @@ std::string conflict_id(std::string_view note_id, const BodyColumns& body, std::
 // already there. The note must exist (the reference is enforced).
 Result<bool> record_conflict(db::Connection& conn, std::string_view note_id, const BodyColumns& body,
                              std::int64_t updated_at, std::string_view device_id, std::string_view device_name);
+
+// Before an edit overwrites the stored body of note_id: when that body is one this build could
+// not write back unchanged (an unknown kind, stray columns), keeps it as a conflict. A failed
+// read counts as nothing to keep; only a failed insert is an error.
+Result<bool> preserve_unrepresentable_body(db::Connection& conn, std::string_view note_id);
 
 }  // namespace ostrane::user::notes

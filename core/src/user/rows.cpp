@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "user/notes.hpp"
+
 namespace ostrane::user {
 
 namespace rows {
@@ -89,5 +91,23 @@ Result<NoteRow> NoteRow::from_row(const db::Statement& st) {
 }
 
 Anchor NoteRow::anchor() const { return make_anchor(verse_id, quote, content_sha256, start_offset, end_offset); }
+
+model::NoteBody NoteRow::body() const {
+  return notes::body_from_columns(notes::BodyColumns{body_kind, body_text, body_blob, body_mime});
+}
+
+model::Note NoteRow::to_contract() const {
+  model::NoteAnchor where;
+  // Narrowed as the record's widths are; the schema keeps chapter and book ids in shape.
+  const auto book = static_cast<std::uint8_t>(verse_id / 1'000'000);
+  if (scope == "book") {
+    where.variant = model::NoteAnchor::Book{book};
+  } else if (scope == "chapter") {
+    where.variant = model::NoteAnchor::Chapter{book, static_cast<std::uint16_t>(verse_id / 1'000 - (verse_id / 1'000'000) * 1'000)};
+  } else {
+    where.variant = model::NoteAnchor::Verse{anchor()};
+  }
+  return model::Note{id, std::move(where), body(), updated_at, deleted_at.has_value(), stale};
+}
 
 }  // namespace ostrane::user

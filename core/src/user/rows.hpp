@@ -68,6 +68,10 @@ struct NoteRow {
   // Columns 0..16 of the statement's current row.
   static Result<NoteRow> from_row(const db::Statement& st);
   Anchor anchor() const;
+  // notes::body_from_columns of the four body fields.
+  model::NoteBody body() const;
+  // The anchor by the stored scope ("book", "chapter", anything else a verse note).
+  model::Note to_contract() const;
 };
 
 namespace rows {

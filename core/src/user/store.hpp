@@ -14,12 +14,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/sqlite.hpp"
 #include "model/annotation_records.hpp"
 #include "model/args.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
+#include "refs/verse_range.hpp"
 
 namespace ostrane::user {
 
@@ -91,6 +94,21 @@ class Store {
   // Live highlights by verse_id, created_at, id.
   Result<std::vector<model::Highlight>> list_highlights(VerseId start, VerseId end);
   Result<std::vector<model::Highlight>> list_all_highlights();
+
+  // --- Notes ---
+  // Creates a note (no id), or edits, moves or revives the note of that id. A verse note's
+  // text is read through verses before the mutex is taken.
+  Result<model::Note> upsert_note(const model::UpsertNoteArgs& args, const VerseText& verses);
+  // Tombstones the live note; false when no live note has the id.
+  Result<bool> delete_note(std::string_view id);
+  // Live notes of every scope whose stored id lies in the range, by verse_id, created_at, id.
+  Result<std::vector<model::Note>> list_notes(const VerseRange& range);
+  Result<std::vector<model::Note>> list_all_notes();
+  // Unseen note conflicts, newest updated_at first, then by id.
+  Result<std::vector<model::NoteConflict>> list_note_conflicts();
+
+  // --- Preferences: stored under "pref." + key; no local change ---
+  Result<void> set_pref(const model::SetPrefArgs& args);
 
   // --- Re-anchoring (no local change is recorded) ---
   // A full pass when the content version differs from "content_version_seen", then records it.
