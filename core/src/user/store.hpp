@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,8 @@
 namespace ostrane::user {
 
 class VerseText;
+struct PeerPosition;  // user/position.hpp
+using PeerPositions = std::map<std::string, PeerPosition>;
 
 // The outcome of a re-anchoring pass: anchors given new offsets or digests, anchors marked stale.
 struct ReanchorCounts {
@@ -118,6 +122,24 @@ class Store {
   // written in one transaction; an update applies only to a row still as it was read.
   // Must be called without holding the mutex.
   Result<ReanchorCounts> reanchor(const VerseText& verses, bool only_other_versions);
+
+  // --- Note search, reading positions, recent passages, bookmarks and groups ---
+  // (notes_search.cpp, position.cpp, recent.cpp, bookmarks.cpp, groups.cpp)
+  Result<std::vector<model::NoteHit>> search_notes(std::string_view query, std::uint32_t limit);
+  std::optional<model::Position> get_position(std::string_view scope);
+  Result<model::Position> set_position(const model::SetPositionArgs& args);
+  PeerPositions peer_positions();
+  Result<void> set_peer_positions(const PeerPositions& peers);
+  Result<std::optional<model::ContinueOffer>> take_continue_offer();
+  Result<void> record_visit(VerseId verse_id);
+  Result<std::vector<VerseId>> recent_visits();
+  Result<std::optional<model::Bookmark>> set_bookmark(const model::SetBookmarkArgs& args);
+  Result<std::vector<model::Bookmark>> list_bookmarks();
+  Result<model::BookmarkGroup> read_group(std::string_view id);
+  Result<std::optional<model::BookmarkGroup>> set_bookmark_group(const model::SetBookmarkGroupArgs& args);
+  Result<std::vector<model::BookmarkGroup>> list_bookmark_groups();
+  Result<model::BookmarkGroup> set_bookmark_group_member(const model::SetGroupMemberArgs& args);
+  Result<model::BookmarkGroup> move_bookmark_in_group(const model::MoveBookmarkArgs& args);
 
   // Change tracking, read and written without the mutex (sequentially consistent).
   std::atomic<std::int64_t> pending_change_at{0};
