@@ -106,7 +106,13 @@ export default defineConfig({
   publicDir: false,
   base: '/',
   plugins: [react(), ostraneStatic()],
-  resolve: { alias: { 'zvo-theme': resolve(here, 'src/design/zvo-theme.ts') } },
+  resolve: {
+    alias: [
+      { find: 'zvo-theme', replacement: resolve(here, 'src/design/zvo-theme.ts') },
+      // The pages live in public/, the code beside it: "/src/" names the code in both build and dev.
+      { find: /^\/src\//, replacement: `${resolve(here, 'src')}/` },
+    ],
+  },
   server: { fs: { allow: [here] } },
   build: {
     outDir: resolve(here, 'dist'),

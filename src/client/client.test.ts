@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installNativeDouble, type NativeDouble } from '../../tests/support/native-double.js';
 import { createShellClient, type OstraneEvent } from './api';
 import {
+  api,
   currentWindowLabel,
   getApi,
   initApi,
@@ -128,6 +129,20 @@ describe('the adapter registry', () => {
     const a = await initApi();
     expect(getApi()).toBe(a);
     expect(await initApi()).toBe(a);
+  });
+});
+
+describe('the api proxy', () => {
+  it('reads members from the current adapter, bound, and answers presence tests', async () => {
+    await initApi();
+    native.responders.getBooks = () => ['Genesis'];
+    const { getBooks } = api;
+    await expect(getBooks()).resolves.toEqual(['Genesis']);
+    expect('listAllNotes' in api).toBe(true);
+    expect('getPref' in api).toBe(false);
+    const replaced = { ...createShellClient(), getBooks: () => Promise.resolve(['Exodus']) };
+    setApi(replaced);
+    await expect(api.getBooks()).resolves.toEqual(['Exodus']);
   });
 });
 

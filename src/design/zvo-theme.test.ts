@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
+import tokensJson from '../../design/tokens.json';
 import { accel, accents, highlights, setTheme } from 'zvo-theme';
-import { generateAll, OUTPUTS } from '../../design/generate.mjs';
+import { generateAll, OUTPUTS, resolveColour } from '../../design/generate.mjs';
 
 const root = document.documentElement;
 afterEach(() => {
@@ -93,5 +94,30 @@ describe('the generated design-system layer', () => {
     }
     expect(css).toMatch(/\[data-accent=monochrome\] \{\n\s+--zvo-accent: oklch\(\.56 0 265\);/);
     expect(css).toContain('@media (max-width: 559.98px)');
+  });
+});
+
+describe('highlight fills', () => {
+  // WCAG relative luminance of an sRGB hex colour.
+  const luminance = (hex: string) => {
+    const [r, g, b] = [1, 3, 5].map((i) => {
+      const c = parseInt(hex.slice(i, i + 2), 16) / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    }) as [number, number, number];
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a: string, b: string) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x) as [number, number];
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const tokens = tokensJson as { modes: Record<'light' | 'dark', Record<string, string>> };
+
+  it.each(['light', 'dark'] as const)('keep ink and ink2 readable in %s mode', (mode) => {
+    for (const h of highlights) {
+      for (const ink of ['ink', 'ink2']) {
+        const text = (resolveColour as (v: string) => string)(tokens.modes[mode][ink]!);
+        expect(contrast(text, h[mode].fill), `${ink} on ${h.key}`).toBeGreaterThanOrEqual(4.5);
+      }
+    }
   });
 });

@@ -134,6 +134,39 @@ describe('the design-system specimen', () => {
     await finish(o);
   });
 
+  it('leaves the apparatus out in Read while highlights stay painted', async () => {
+    const o = await open('/test/specimen.html');
+    const shown = () =>
+      o.page.$$eval('#fnref, #xref, #mark, #notes', (els) => els.map((el) => getComputedStyle(el).display !== 'none'));
+    expect(await shown()).toEqual([true, true, true, true]);
+    await o.page.$eval('#surface', (el) => el.setAttribute('data-presentation', 'read'));
+    expect(await shown()).toEqual([false, false, false, false]);
+    expect(await computed(o.page, '#verse', 'background-color')).toBe(AMBER.light);
+    await finish(o);
+  });
+
+  it('prints only the print copy, with 18 mm and 16 mm page margins', async () => {
+    const o = await open('/test/specimen.html');
+    const display = () =>
+      o.page.$$eval('header, main, #print', (els) => els.map((el) => getComputedStyle(el).display));
+    expect(await display()).toEqual(['flex', 'block', 'none']);
+    await o.page.emulateMedia({ media: 'print' });
+    expect(await display()).toEqual(['none', 'none', 'block']);
+    const margins = await o.page.evaluate(() => {
+      const found: string[] = [];
+      const walk = (rules: CSSRuleList) => {
+        for (const rule of Array.from(rules)) {
+          if (rule instanceof CSSPageRule) found.push(rule.style.margin);
+          else if ('cssRules' in rule) walk((rule as CSSGroupingRule).cssRules);
+        }
+      };
+      for (const sheet of Array.from(document.styleSheets)) walk(sheet.cssRules);
+      return found;
+    });
+    expect(margins).toEqual(['18mm 16mm']);
+    await finish(o);
+  });
+
   it('carries no inline style attribute in the markup', async () => {
     const o = await open('/test/specimen.html');
     for (const mode of ['light', 'dark']) {
