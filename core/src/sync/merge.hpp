@@ -1,0 +1,60 @@
+#pragma once
+// Last-writer-wins merge of annotation record sets, with tombstones and note losses.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/sync_records.hpp"
+#include "sync/file.hpp"
+
+namespace ostrane::sync {
+
+// One side of a merge: the five record lists.
+struct Snapshot {
+  std::vector<SyncHighlight> highlights;
+  std::vector<SyncNote> notes;
+  std::vector<SyncBookmark> bookmarks;
+  std::vector<SyncBookmarkGroup> bookmark_groups;
+  std::vector<SyncGroupItem> group_items;
+
+  static Snapshot from_file(const SyncFile& file);
+  bool operator==(const Snapshot&) const = default;
+};
+
+template <class R>
+struct Loss {
+  R record;
+  bool operator==(const Loss&) const = default;
+};
+
+struct MergeOutcome {
+  Snapshot merged;
+  std::vector<Loss<SyncNote>> note_losses;
+  std::vector<model::DeviceSkew> clock_warnings;
+};
+
+namespace merge {
+
+// SHA-256 over the parts, each followed by 0x1F, as 64 lower-case hex digits.
+std::string fingerprint(const std::vector<std::string>& parts);
+
+std::string fingerprint_of(const SyncHighlight& r);
+std::string fingerprint_of(const SyncNote& r);
+std::string fingerprint_of(const SyncBookmark& r);
+std::string fingerprint_of(const SyncBookmarkGroup& r);
+std::string fingerprint_of(const SyncGroupItem& r);
+
+// Merges each (file, snapshot of it) into the running result, in order.
+MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, Snapshot>>& files,
+                   std::int64_t now);
+
+// now - then, clamped to the 64-bit range.
+std::int64_t saturating_delta(std::int64_t now, std::int64_t then);
+
+// Warnings are raised strictly past 48 hours either way.
+inline constexpr std::int64_t kSkewLimitMs = 172'800'000;
+
+}  // namespace merge
+}  // namespace ostrane::sync
