@@ -1,0 +1,92 @@
+#include "text_util.hpp"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "text/utf8.hpp"
+
+namespace ostrane::content_build {
+
+namespace {
+bool ascii_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+}  // namespace
+
+std::string collapse_spaces(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool in_space = false;
+  for (char c : s) {
+    if (ascii_space(c)) {
+      if (!in_space) out.push_back(' ');
+      in_space = true;
+    } else {
+      out.push_back(c);
+      in_space = false;
+    }
+  }
+  return out;
+}
+
+std::string trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && ascii_space(s[b])) ++b;
+  while (e > b && ascii_space(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string clean(std::string_view s) { return trim(collapse_spaces(s)); }
+
+Result<std::string> to_nfc(std::string_view s) {
+  if (!text::is_valid_utf8(s)) return Error::invalid("text is not valid UTF-8");
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return Error::invalid(std::string("no NFC normaliser: ") + u_errorName(status));
+  icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  icu::UnicodeString out = nfc->normalize(in, status);
+  if (U_FAILURE(status)) return Error::invalid(std::string("NFC failed: ") + u_errorName(status));
+  std::string result;
+  out.toUTF8String(result);
+  return result;
+}
+
+bool is_nfc(std::string_view s) {
+  if (!text::is_valid_utf8(s)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return false;
+  icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  UBool yes = nfc->isNormalized(in, status);
+  return U_SUCCESS(status) && yes;
+}
+
+std::u32string to_u32(std::string_view s) {
+  std::u32string out;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    auto cp = text::decode_next(s, pos);
+    if (!cp) {
+      out.push_back(U'\uFFFD');
+      ++pos;
+      continue;
+    }
+    out.push_back(*cp);
+  }
+  return out;
+}
+
+std::string to_utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) text::append_utf8(out, c);
+  return out;
+}
+
+std::optional<char32_t> forbidden_char(std::string_view s) {
+  for (char32_t c : to_u32(s)) {
+    if (c == 0x02 || c == 0x03 || c == '<' || c == '>' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 ||
+        c == 0x2029 || c < 0x20 || c == 0x7F)
+      return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ostrane::content_build

@@ -1,0 +1,158 @@
+// The built content database: its digest against the pinned constant, and the facts the
+// readers rely on, read back with plain SQL.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <set>
+#include <string>
+
+#include "checks.hpp"
+#include "db/sqlite.hpp"
+#include "ostrane/canon.hpp"
+#include "ostrane/content_digest.hpp"
+
+namespace ostrane::content_build {
+namespace {
+
+class ContentDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto c = db::Connection::open(std::string("file:") + OSTRANE_CONTENT_DB + "?mode=ro&immutable=1",
+                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    ASSERT_TRUE(c) << c.error().message();
+    conn = std::move(*c);
+  }
+  std::int64_t integer(const std::string& sql) {
+    auto st = conn.prepare(sql);
+    EXPECT_TRUE(st) << sql;
+    if (!st) return -1;
+    auto row = st->step();
+    EXPECT_TRUE(row && *row) << sql;
+    auto v = st->column_int(0);
+    EXPECT_TRUE(v) << sql;
+    return v ? *v : -1;
+  }
+  std::string text(const std::string& sql) {
+    auto st = conn.prepare(sql);
+    EXPECT_TRUE(st) << sql;
+    if (!st) return "?";
+    auto row = st->step();
+    EXPECT_TRUE(row && *row) << sql;
+    auto v = st->column_text(0);
+    EXPECT_TRUE(v) << sql;
+    return v ? *v : "?";
+  }
+  db::Connection conn;
+};
+
+TEST_F(ContentDb, VersesDigestIsThePinnedOne) {
+  auto digest = verses_sha256(conn);
+  ASSERT_TRUE(digest) << digest.error().message();
+  EXPECT_EQ(digest->second, 31102u);
+  EXPECT_EQ(digest->first, kExpectedVersesSha256)
+      << "the built verses digest is " << digest->first << " but the pinned constant is " << kExpectedVersesSha256
+      << "; if the verse text changed on purpose, update core/include/ostrane/content_digest.hpp";
+  EXPECT_EQ(text("SELECT value FROM content_meta WHERE key = 'verses_sha256'"), digest->first);
+}
+
+TEST_F(ContentDb, EveryBuilderCheckPassesOnTheShippedFile) {
+  Problems problems;
+  auto r = check_database(conn, problems);
+  ASSERT_TRUE(r) << r.error().message();
+  for (const std::string& p : problems.list) ADD_FAILURE() << p;
+}
+
+TEST_F(ContentDb, CanonShapeAndOmittedVerses) {
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM books"), 66);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM chapters"), 1189);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM verses"), 31102);
+  EXPECT_EQ(text("SELECT testament || ref_name || slug || abbrev FROM books WHERE id = 19"), "otPsalmpsaPs");
+  EXPECT_EQ(integer("SELECT last_verse_id FROM books WHERE id = 66"), 66022021);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM verses WHERE omitted = 1 AND text = ''"), 16);
+  EXPECT_EQ(integer("SELECT omitted FROM verses WHERE id = 40017021"), 1);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM segments WHERE verse_id = 40017021"), 0);
+  // The publisher's note on the omission stays on the verse before it.
+  EXPECT_GE(integer("SELECT COUNT(*) FROM footnotes WHERE verse_id = 40017020"), 1);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM verses WHERE omitted = 0 AND text = ''"), 0);
+  EXPECT_EQ(integer("SELECT typeof(value) = 'text' FROM content_meta WHERE key = 'schema_version'"), 1);
+}
+
+TEST_F(ContentDb, TextsAsPrinted) {
+  EXPECT_EQ(text("SELECT text FROM verses WHERE id = 1001001"), "In the beginning God created the heavens and the earth.");
+  // The superscription begins verse 1 and sits in its own flagged block with the verse numeral.
+  EXPECT_EQ(text("SELECT text FROM verses WHERE id = 19003001"),
+            "A Psalm of David, when he fled from his son Absalom. O LORD, how my foes have increased! How many rise up against me!");
+  EXPECT_EQ(integer("SELECT b.superscription FROM segments s JOIN blocks b ON b.id = s.block_id "
+                    "WHERE s.verse_id = 19003001 AND s.marker = 1"),
+            1);
+  // The superscription's note (\"6:0\") belongs to verse 1.
+  EXPECT_EQ(integer("SELECT verse_id FROM footnotes WHERE chapter_id = 19006 AND ord = 0"), 19006001);
+  // The Hebrew letter and its name make one label.
+  EXPECT_EQ(text("SELECT s.text FROM blocks b JOIN segments s ON s.block_id = b.id WHERE b.chapter_id = 19119 AND "
+                 "b.kind = 'label' ORDER BY b.ord LIMIT 1"),
+            "\xD7\x90 ALEPH");
+  // The Lord's name in small capitals keeps its words.
+  EXPECT_NE(text("SELECT text FROM verses WHERE id = 1002004").find("in the day that the Lord God made them"), std::string::npos);
+  // A verse over poetry lines: one segment per line, joined by single spaces.
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM segments WHERE verse_id = 19001001 AND marker = 0"), 4);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM segments WHERE verse_id = 19001001 AND marker = 1 AND anchor = 1"), 1);
+  EXPECT_EQ(integer("SELECT poetry_level FROM blocks b JOIN segments s ON s.block_id = b.id "
+                    "WHERE s.verse_id = 19001001 AND s.verse_offset = 0 AND s.marker = 0"),
+            1);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM blocks b JOIN segments s ON s.block_id = b.id "
+                    "WHERE b.refrain = 1 AND s.text = 'Selah' AND s.verse_id = 19003002"),
+            1);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM blocks b JOIN segments s ON s.block_id = b.id "
+                    "WHERE b.declarative = 1 AND s.text = 'HOLY TO THE LORD.'"),
+            2);
+}
+
+TEST_F(ContentDb, ApparatusResolvedToVerses) {
+  EXPECT_EQ(text("SELECT label || ' ' || start_verse_id || '-' || end_verse_id FROM heading_refs h JOIN blocks b ON "
+                 "b.id = h.block_id WHERE b.chapter_id = 1001 ORDER BY b.ord, h.ord LIMIT 1"),
+            "John 1:1\xE2\x80\x93" "5 43001001-43001005");
+  EXPECT_EQ(text("SELECT label || ' ' || start_verse_id || '-' || end_verse_id FROM heading_refs WHERE label LIKE 'Psalms 1%41'"),
+            "Psalms 1\xE2\x80\x94" "41 19001001-19041013");
+  EXPECT_EQ(text("SELECT start_verse_id || '-' || end_verse_id FROM heading_refs WHERE label = 'Joshua\xE2\x80\x93Malachi'"),
+            "6001001-39004006");
+  EXPECT_EQ(text("SELECT runs FROM footnotes WHERE chapter_id = 1001 AND ord = 0"),
+            R"([{"t":"Cited in "},{"t":"2 Corinthians 4:6","ref":[47004006]}])");
+  EXPECT_EQ(text("SELECT group_concat(letter, '') FROM footnotes WHERE verse_id = 26040049"), "wxy");
+  // Outlines from the headings: the psalm books at level 1, the psalm headings beneath.
+  EXPECT_EQ(text("SELECT marker || ' ' || title || ' ' || range_text FROM outline_entries WHERE book_id = 19 AND ord = 0"),
+            "1. BOOK I 1\xE2\x80\x93" "41");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM outline_entries o JOIN outline_entries p ON p.id = o.parent_id "
+                    "WHERE o.book_id = 19 AND o.level = 2 AND p.level = 1"),
+            integer("SELECT COUNT(*) FROM outline_entries WHERE book_id = 19 AND level = 2"));
+  EXPECT_EQ(text("SELECT range_text || ' ' || start_verse_id || '-' || end_verse_id FROM outline_entries "
+                 "WHERE book_id = 1 AND title = 'The First Day'"),
+            "1:3\xE2\x80\x93" "5 1001003-1001005");
+}
+
+TEST_F(ContentDb, WordsOfChristCoverQuotedWordsOnly) {
+  // “How many loaves do you have?” Jesus asked. “Seven,” they replied, “and a few small fish.”
+  EXPECT_EQ(text("SELECT group_concat(substr(s.text, w.start_off + 1, w.end_off - w.start_off), '|') FROM segment_wj w "
+                 "JOIN segments s ON s.id = w.segment_id WHERE s.verse_id = 40015034"),
+            "How many loaves do you have?");
+  EXPECT_GT(integer("SELECT COUNT(DISTINCT s.verse_id) FROM segment_wj w JOIN segments s ON s.id = w.segment_id"), 1990);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM segment_wj w JOIN segments s ON s.id = w.segment_id WHERE s.verse_id < 40000000"), 0);
+}
+
+TEST_F(ContentDb, TopicalIndex) {
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM topics WHERE parent_id IS NULL"), 5322);
+  EXPECT_EQ(text("SELECT path FROM topics WHERE parent_id IS NULL AND name LIKE 'Lord%s Supper'"), "Lord's Supper");
+  EXPECT_EQ(text("SELECT e.ref_text FROM topics t JOIN topic_entries e ON e.topic_id = t.id "
+                 "WHERE t.path = 'Aaron \xE2\x80\xBA Lineage of'"),
+            "Ex 6:16-20; Jos 21:4, 10; 1Ch 6:2, 3; 23:13");
+  EXPECT_EQ(text("SELECT group_concat(tt.label || '=' || tt.start_verse_id || '-' || tt.end_verse_id, ' ') FROM topics t "
+                 "JOIN topic_entries e ON e.topic_id = t.id JOIN topic_targets tt ON tt.entry_id = e.id "
+                 "WHERE t.path = 'Aaron \xE2\x80\xBA Lineage of'"),
+            "Ex 6:16-20=2006016-2006020 Jos 21:4=6021004-6021004 10=6021010-6021010 1Ch 6:2=13006002-13006002 "
+            "3=13006003-13006003 23:13=13023013-13023013");
+  EXPECT_GT(integer("SELECT COUNT(*) FROM topics_fts WHERE topics_fts MATCH 'aaron'"), 1);
+  EXPECT_GT(integer("SELECT COUNT(*) FROM verses_fts WHERE verses_fts MATCH 'LORD'"), 5000);
+}
+
+}  // namespace
+}  // namespace ostrane::content_build
