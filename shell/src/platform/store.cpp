@@ -1,0 +1,240 @@
+#include "platform/store.hpp"
+
+#include <fcntl.h>
+#include <jsc/jsc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/json_text.hpp"
+#include "platform/jsc_shared.hpp"
+#include "text/utf8.hpp"
+
+namespace ostrane::platform {
+
+namespace fs = std::filesystem;
+
+Result<std::vector<std::pair<std::string, std::string>>> parse_json_object(std::string_view text) {
+  if (!ostrane::text::is_valid_utf8(text) || text.find('\0') != std::string_view::npos)
+    return Error::json("the text is not valid UTF-8");
+  std::string owned(text);
+  JSCContext* ctx = shared_json_context();
+  JSCValue* value = jsc_value_new_from_json(ctx, owned.c_str());
+  std::vector<std::pair<std::string, std::string>> out;
+  bool ok = value && !jsc_context_get_exception(ctx) && jsc_value_is_object(value) &&
+            !jsc_value_is_array(value);
+  if (ok) {
+    gchar** names = jsc_value_object_enumerate_properties(value);
+    for (gchar** n = names; n && *n; ++n) {
+      JSCValue* member = jsc_value_object_get_property(value, *n);
+      char* json = jsc_value_to_json(member, 0);
+      out.emplace_back(*n, json ? json : "null");
+      g_free(json);
+      g_object_unref(member);
+    }
+    g_strfreev(names);
+  }
+  if (value) g_object_unref(value);
+  jsc_context_clear_exception(ctx);
+  if (!ok) return Error::json("the text is not a JSON object");
+  return out;
+}
+
+std::string render_store(const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (entries.empty()) return "{}\n";
+  std::string out = "{\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out += "  ";
+    out += json_quote(entries[i].first).value_or("\"\"");
+    out += ": ";
+    out += entries[i].second;
+    out += i + 1 < entries.size() ? ",\n" : "\n";
+  }
+  out += "}\n";
+  return out;
+}
+
+KeyValueStores::KeyValueStores(fs::path folder) : folder_(std::move(folder)) {}
+
+Result<void> KeyValueStores::check_name(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return Error::io("the store name \"" + std::string(name) + "\" is not a bare file name");
+  return ok();
+}
+
+bool KeyValueStores::is_loaded(std::string_view name) const { return stores_.find(name) != stores_.end(); }
+
+Result<KeyValueStores::Store> KeyValueStores::read_file(const std::string& name) {
+  fs::path path = folder_ / name;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Store{};
+    return Error::io(name + " could not be read: " + std::strerror(errno));
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return Error::io(name + " could not be read: " + std::strerror(e));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  auto parsed = parse_json_object(text);
+  if (parsed) return Store{std::move(parsed).value()};
+
+  // Keep the unreadable file for the user; a fresh store then starts beside it.
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  fs::path aside = folder_ / (name + ".unreadable-" + std::to_string(ms));
+  if (::rename(path.c_str(), aside.c_str()) != 0)
+    return Error::io(name + " does not hold a JSON object and could not be kept aside: " +
+                     std::strerror(errno));
+  std::fprintf(stderr, "ostrane: %s did not hold a JSON object; it was kept as %s\n", name.c_str(),
+               aside.filename().c_str());
+  return Store{};
+}
+
+Result<void> KeyValueStores::load(std::string_view name) {
+  TRY(check_name(name));
+  if (is_loaded(name)) return ok();
+  Store s = TRY(read_file(std::string(name)));
+  stores_.emplace(std::string(name), std::move(s));
+  return ok();
+}
+
+Result<void> KeyValueStores::reload(std::string_view name) {
+  TRY(check_name(name));
+  Store s = TRY(read_file(std::string(name)));
+  stores_.insert_or_assign(std::string(name), std::move(s));
+  return ok();
+}
+
+Result<KeyValueStores::Store*> KeyValueStores::ready(std::string_view name) {
+  TRY(load(name));
+  return &stores_.find(name)->second;
+}
+
+Result<std::optional<std::string>> KeyValueStores::get(std::string_view name, std::string_view key) {
+  Store* s = TRY(ready(name));
+  for (const auto& [k, v] : s->entries)
+    if (k == key) return std::optional<std::string>(v);
+  return std::optional<std::string>();
+}
+
+Result<void> KeyValueStores::set(std::string_view name, std::string_view key, std::string value_json) {
+  Store* s = TRY(ready(name));
+  for (auto& [k, v] : s->entries) {
+    if (k == key) {
+      v = std::move(value_json);
+      return ok();
+    }
+  }
+  s->entries.emplace_back(std::string(key), std::move(value_json));
+  return ok();
+}
+
+Result<bool> KeyValueStores::has(std::string_view name, std::string_view key) {
+  Store* s = TRY(ready(name));
+  for (const auto& e : s->entries)
+    if (e.first == key) return true;
+  return false;
+}
+
+Result<bool> KeyValueStores::remove(std::string_view name, std::string_view key) {
+  Store* s = TRY(ready(name));
+  for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+    if (it->first == key) {
+      s->entries.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+Result<void> KeyValueStores::clear(std::string_view name) {
+  Store* s = TRY(ready(name));
+  s->entries.clear();
+  return ok();
+}
+
+Result<std::vector<std::string>> KeyValueStores::keys(std::string_view name) {
+  Store* s = TRY(ready(name));
+  std::vector<std::string> out;
+  for (const auto& e : s->entries) out.push_back(e.first);
+  return out;
+}
+
+Result<std::vector<std::string>> KeyValueStores::values(std::string_view name) {
+  Store* s = TRY(ready(name));
+  std::vector<std::string> out;
+  for (const auto& e : s->entries) out.push_back(e.second);
+  return out;
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> KeyValueStores::entries(std::string_view name) {
+  Store* s = TRY(ready(name));
+  return s->entries;
+}
+
+Result<std::size_t> KeyValueStores::length(std::string_view name) {
+  Store* s = TRY(ready(name));
+  return s->entries.size();
+}
+
+namespace {
+Result<void> write_all(int fd, const std::string& data, const std::string& what) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::io(what + " could not be written: " + std::strerror(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ok();
+}
+}  // namespace
+
+Result<void> KeyValueStores::save(std::string_view name) {
+  Store* s = TRY(ready(name));
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (ec) return Error::io(std::string(name) + " could not be saved: " + ec.message());
+  std::string n(name);
+  fs::path final_path = folder_ / n;
+  fs::path tmp = folder_ / ("." + n + ".tmp-" + std::to_string(::getpid()));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Error::io(n + " could not be saved: " + std::strerror(errno));
+  Result<void> w = write_all(fd, render_store(s->entries), n);
+  if (w && ::fsync(fd) != 0) w = Error::io(n + " could not be flushed: " + std::strerror(errno));
+  ::close(fd);
+  if (w && ::rename(tmp.c_str(), final_path.c_str()) != 0)
+    w = Error::io(n + " could not be saved: " + std::strerror(errno));
+  if (!w) {
+    ::unlink(tmp.c_str());
+    return w;
+  }
+  int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return ok();
+}
+
+}  // namespace ostrane::platform

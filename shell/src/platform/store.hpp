@@ -1,0 +1,66 @@
+#pragma once
+// The key-value store behind the page's "prefs.json": JSON object files in one folder, held
+// in memory after the first load and written whole on every save.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ostrane/result.hpp"
+
+namespace ostrane::platform {
+
+class KeyValueStores {
+ public:
+  explicit KeyValueStores(std::filesystem::path folder);
+  KeyValueStores(const KeyValueStores&) = delete;
+  KeyValueStores& operator=(const KeyValueStores&) = delete;
+
+  // A store name from a page must be a bare file name: no folder part, not "." or "..".
+  static Result<void> check_name(std::string_view name);
+
+  // Reads the file on first use. A file that does not parse as a JSON object is renamed aside
+  // ("<name>.unreadable-<ms>") and the store starts empty; if it cannot be renamed the store
+  // refuses every operation, so the file is never overwritten.
+  Result<void> load(std::string_view name);
+  Result<void> reload(std::string_view name);
+  bool is_loaded(std::string_view name) const;
+
+  // Values are JSON texts. Every operation loads the store first when needed.
+  Result<std::optional<std::string>> get(std::string_view name, std::string_view key);
+  Result<void> set(std::string_view name, std::string_view key, std::string value_json);
+  Result<bool> has(std::string_view name, std::string_view key);
+  Result<bool> remove(std::string_view name, std::string_view key);
+  Result<void> clear(std::string_view name);
+  Result<std::vector<std::string>> keys(std::string_view name);
+  Result<std::vector<std::string>> values(std::string_view name);
+  Result<std::vector<std::pair<std::string, std::string>>> entries(std::string_view name);
+  Result<std::size_t> length(std::string_view name);
+
+  // Temporary file, fsync, rename, fsync of the folder.
+  Result<void> save(std::string_view name);
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  struct Store {
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  Result<Store*> ready(std::string_view name);
+  Result<Store> read_file(const std::string& name);
+
+  std::filesystem::path folder_;
+  std::map<std::string, Store, std::less<>> stores_;
+};
+
+// The file's content for a store: a JSON object, two-space indented, keys in store order.
+std::string render_store(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// Parses a JSON object's members into (key, compact JSON value) pairs; error when the text is
+// not a JSON object.
+Result<std::vector<std::pair<std::string, std::string>>> parse_json_object(std::string_view text);
+
+}  // namespace ostrane::platform

@@ -1,0 +1,360 @@
+// The parts of the platform layer that need no display: the asset table, the grants, the
+// key-value store, JSON text and the menu's text conversions.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/app.hpp"
+#include "platform/assets.hpp"
+#include "platform/color_scheme.hpp"
+#include "platform/grants.hpp"
+#include "platform/json_text.hpp"
+#include "platform/menu.hpp"
+#include "platform/store.hpp"
+
+const ostrane::platform::AssetTable& platform_test_assets();
+
+namespace fs = std::filesystem;
+using namespace ostrane::platform;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << s;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "ostrane-platform-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+TEST(AssetTable, LookupOrderAndFallback) {
+  const AssetTable& t = platform_test_assets();
+  struct Case {
+    const char* request;
+    const char* served;
+    bool fallback;
+  } cases[] = {
+      {"/index.html", "/index.html", false},
+      {"/", "/index.html", false},
+      {"/about", "/about.html", false},
+      {"/about.html", "/about.html", false},
+      {"/sub", "/sub/index.html", false},
+      {"/sub/", "/sub/index.html", false},
+      {"/about/", "/about.html", false},
+      {"/about.html?view=topics", "/about.html", false},
+      {"/no/such/page", "/index.html", true},
+      {"/fonts/CharisSIL-Bold.ttf/", "/fonts/CharisSIL-Bold.ttf", false},
+      {"/refusal", "/refusal.html", false},
+      {"/ABOUT.html", "/index.html", true},  // exact, case-sensitive
+  };
+  for (const auto& c : cases) {
+    AssetLookup found = resolve_asset(t, c.request);
+    ASSERT_NE(found.entry, nullptr) << c.request;
+    EXPECT_STREQ(found.entry->path, c.served) << c.request;
+    EXPECT_EQ(found.fallback, c.fallback) << c.request;
+  }
+}
+
+TEST(AssetTable, EveryEntryDecompressesToItsFile) {
+  const AssetTable& t = platform_test_assets();
+  ASSERT_GT(t.count, 5u);
+  for (std::size_t i = 0; i < t.count; ++i) {
+    const AssetEntry& e = t.entries[i];
+    if (i > 0) {
+      EXPECT_LT(std::string_view(t.entries[i - 1].path), std::string_view(e.path)) << "sorted";
+    }
+    auto body = decompress_asset(t, e);
+    ASSERT_TRUE(body.ok()) << e.path;
+    std::string path = e.path;
+    fs::path source = path == "/fonts/CharisSIL-Bold.ttf" ? fs::path(OSTRANE_CHARIS_BOLD)
+                                                           : fs::path(OSTRANE_FIXTURES) / path.substr(1);
+    EXPECT_EQ(*body, slurp(source)) << e.path;
+    EXPECT_LT(e.compressed_size, e.size + 16) << e.path;
+  }
+}
+
+TEST(AssetTable, CharisFaceIsInTheTableByteForByte) {
+  if (!fs::exists(OSTRANE_CHARIS_BOLD)) GTEST_SKIP() << "fonts-sil-charis is not installed";
+  const AssetEntry* e = find_asset(platform_test_assets(), "/fonts/CharisSIL-Bold.ttf");
+  ASSERT_NE(e, nullptr);
+  auto body = decompress_asset(platform_test_assets(), *e);
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(body->size(), fs::file_size(OSTRANE_CHARIS_BOLD));
+  EXPECT_TRUE(*body == slurp(OSTRANE_CHARIS_BOLD));
+}
+
+TEST(AssetTable, CorruptBlobIsAnErrorNotGarbage) {
+  const AssetTable& t = platform_test_assets();
+  const AssetEntry* e = find_asset(t, "/csp.html");
+  ASSERT_NE(e, nullptr);
+  std::string blob(reinterpret_cast<const char*>(t.blob + e->offset), e->compressed_size);
+  for (std::size_t i = 0; i < blob.size(); i += 3) blob[i] = static_cast<char>(blob[i] ^ 0x5a);
+  AssetEntry broken{e->path, 0, e->compressed_size, e->size};
+  AssetTable bad{&broken, 1, reinterpret_cast<const unsigned char*>(blob.data())};
+  EXPECT_FALSE(decompress_asset(bad, broken).ok());
+}
+
+TEST(AssetTable, MimeTypes) {
+  struct Case {
+    const char* path;
+    const char* mime;
+  } cases[] = {
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/assets/index-3f2a.js", "text/javascript; charset=utf-8"},
+      {"/assets/chunk.mjs", "text/javascript; charset=utf-8"},
+      {"/assets/index-99.css", "text/css; charset=utf-8"},
+      {"/assets/index-3f2a.js.map", "application/json"},
+      {"/fonts/CharisSIL-Regular.ttf", "font/ttf"},
+      {"/fonts/CharisSIL-OFL.txt", "text/plain; charset=utf-8"},
+      {"/icons/32x32.PNG", "image/png"},
+      {"/fonts/charis-sil.lock", "application/octet-stream"},
+      {"/fonts.d/README", "application/octet-stream"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mime_type_for(c.path), c.mime) << c.path;
+  EXPECT_TRUE(is_html_path("/refusal.html"));
+  EXPECT_FALSE(is_html_path("/refusal.js"));
+}
+
+TEST(AssetTable, ProductionPolicyText) {
+  EXPECT_EQ(kProductionCsp,
+            "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self'; img-src 'self' data:; "
+            "connect-src 'self' ipc: " + std::string(kIpcOrigin) +
+                "; object-src 'none'; base-uri 'none'; frame-src 'none'");
+}
+
+TEST(AppUrl, OnlyTheApplicationOrigin) {
+  EXPECT_EQ(app_url("index.html?view=topics"), "ostrane://localhost/index.html?view=topics");
+  EXPECT_EQ(app_url("/refusal.html"), "ostrane://localhost/refusal.html");
+  struct Case {
+    const char* url;
+    bool app;
+  } cases[] = {
+      {"ostrane://localhost/index.html", true},
+      {"ostrane://localhost", true},
+      {"ostrane://localhost?x", true},
+      {"ostrane://localhost.evil/index.html", false},
+      {"ostrane://localhost:8080/index.html", false},
+      {"ostrane://other/index.html", false},
+      {"http://localhost/index.html", false},
+      {"file:///etc/passwd", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_app_url(c.url), c.app) << c.url;
+}
+
+TEST(Grants, WindowsAndCommands) {
+  const Capability& cap = default_capability();
+  EXPECT_EQ(cap.identifier, "default");
+  struct Case {
+    const char* label;
+    const char* command;
+    bool granted;
+  } cases[] = {
+      {"main", "plugin:store|set", true},
+      {"main", "plugin:webview|print", true},
+      {"main", "plugin:window|toggle_maximize", true},
+      {"passage-john-3-16", "plugin:store|set", true},
+      {"passage-john-3-16", "plugin:webview|print", true},
+      {"passage-john-3-16", "plugin:window|minimize", true},
+      {"passage-", "plugin:store|load", true},
+      {"passage", "plugin:store|load", false},
+      {"Passage-john", "plugin:store|load", false},
+      {"topics", "plugin:dialog|open", true},
+      {"refusal", "plugin:event|listen", true},
+      {"stranger", "plugin:event|listen", false},
+      {"main", "plugin:fs|read_file", false},
+      {"main", "plugin:store", false},
+      {"main", "plugin:|set", false},
+      {"main", "plugin:store|", false},
+      {"main", "getBooks", false},
+      {"main", "plugin:shell|execute", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_granted(cap, c.label, c.command), c.granted) << c.label << " " << c.command;
+  int store_commands = 0;
+  for (auto p : cap.permissions) store_commands += p.substr(0, 6) == "store:";
+  EXPECT_EQ(store_commands, 14);
+}
+
+TEST(Grants, OpenerScopeIsExact) {
+  const auto& scope = opener_scope();
+  ASSERT_EQ(scope.size(), 4u);
+  for (auto url : scope) EXPECT_TRUE(opener_allows(url)) << url;
+  std::string first(scope[0]);
+  EXPECT_FALSE(opener_allows(first + "x"));
+  EXPECT_FALSE(opener_allows(first.substr(0, first.size() - 1)));
+  EXPECT_FALSE(opener_allows(" " + first));
+  EXPECT_FALSE(opener_allows("https://example.org/"));
+  EXPECT_FALSE(opener_allows("file:///etc/passwd"));
+  EXPECT_FALSE(opener_allows(""));
+}
+
+TEST(JsonQuote, EscapesForScripts) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\path", "\"C:\\\\path\""},
+      {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+      {"\x01", "\"\\u0001\""},
+      {"line\u2028para\u2029end", "\"line\\u2028para\\u2029end\""},
+      {"</script><b>", "\"</script><b>\""},
+      {"\u00e9\u2014", "\"\u00e9\u2014\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_quote(c.in).value_or("FAILED"), c.out) << c.in;
+  EXPECT_FALSE(json_quote("bad \xff byte").has_value());
+  EXPECT_FALSE(json_quote("\xe2\x80").has_value());
+}
+
+TEST(Store, NamesMustBeBare) {
+  for (const char* ok_name : {"prefs.json", ".hidden", "a..b"}) EXPECT_TRUE(KeyValueStores::check_name(ok_name).ok()) << ok_name;
+  for (const char* bad : {"", ".", "..", "../prefs.json", "a/b", "/etc/passwd"})
+    EXPECT_FALSE(KeyValueStores::check_name(bad).ok()) << bad;
+  EXPECT_FALSE(KeyValueStores::check_name(std::string_view("a\0b", 3)).ok());
+}
+
+TEST(Store, SurvivesARestart) {
+  TempDir dir;
+  {
+    KeyValueStores s(dir.path);
+    ASSERT_TRUE(s.load("prefs.json").ok());
+    ASSERT_TRUE(s.set("prefs.json", "theme.mode", "\"dark\"").ok());
+    ASSERT_TRUE(s.set("prefs.json", "read.scriptureSize", "23").ok());
+    ASSERT_TRUE(s.set("prefs.json", "shortcuts.overrides", "{\"app.print\":\"\"}").ok());
+    ASSERT_TRUE(s.set("prefs.json", "theme.mode", "\"light\"").ok());  // replaces in place
+    ASSERT_TRUE(s.save("prefs.json").ok());
+  }
+  for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename(), "prefs.json") << "no temporary left";
+  KeyValueStores again(dir.path);
+  auto entries = again.entries("prefs.json");
+  ASSERT_TRUE(entries.ok());
+  std::vector<std::pair<std::string, std::string>> want{
+      {"theme.mode", "\"light\""}, {"read.scriptureSize", "23"}, {"shortcuts.overrides", "{\"app.print\":\"\"}"}};
+  EXPECT_EQ(*entries, want);
+  EXPECT_EQ(*again.length("prefs.json"), 3u);
+  EXPECT_EQ(again.get("prefs.json", "missing")->has_value(), false);
+  EXPECT_TRUE(*again.remove("prefs.json", "theme.mode"));
+  EXPECT_FALSE(*again.remove("prefs.json", "theme.mode"));
+  EXPECT_FALSE(*again.has("prefs.json", "theme.mode"));
+}
+
+TEST(Store, WriteBeforeLoadKeepsWhatTheFileHeld) {
+  TempDir dir;
+  spit(dir.path / "prefs.json", "{\"a\": 1, \"nested\": {\"x\": [true, null]}}");
+  KeyValueStores s(dir.path);
+  ASSERT_TRUE(s.set("prefs.json", "b", "2").ok());
+  ASSERT_TRUE(s.save("prefs.json").ok());
+  auto back = parse_json_object(slurp(dir.path / "prefs.json"));
+  ASSERT_TRUE(back.ok());
+  std::vector<std::pair<std::string, std::string>> want{{"a", "1"}, {"nested", "{\"x\":[true,null]}"}, {"b", "2"}};
+  EXPECT_EQ(*back, want);
+}
+
+TEST(Store, UnreadableFileIsKeptAsideNeverOverwritten) {
+  for (std::string bad : {std::string("{\"a\": 1,"), std::string("[1, 2]"), std::string("\"text\""),
+                          std::string("bad \xff utf-8"), std::string()}) {
+    TempDir dir;
+    spit(dir.path / "prefs.json", bad);
+    KeyValueStores s(dir.path);
+    ASSERT_TRUE(s.load("prefs.json").ok()) << bad;
+    EXPECT_EQ(*s.length("prefs.json"), 0u);
+    ASSERT_TRUE(s.set("prefs.json", "k", "true").ok());
+    ASSERT_TRUE(s.save("prefs.json").ok());
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("prefs.json.unreadable-", 0) == 0) {
+        ++aside;
+        EXPECT_EQ(slurp(e.path()), bad);
+      }
+    }
+    EXPECT_EQ(aside, 1) << bad;
+    EXPECT_EQ(slurp(dir.path / "prefs.json"), "{\n  \"k\": true\n}\n");
+  }
+}
+
+TEST(Store, ReloadRereadsTheFile) {
+  TempDir dir;
+  KeyValueStores s(dir.path);
+  ASSERT_TRUE(s.set("prefs.json", "k", "1").ok());
+  spit(dir.path / "prefs.json", "{\"other\": \"x\"}");
+  EXPECT_TRUE(*s.has("prefs.json", "k"));
+  ASSERT_TRUE(s.reload("prefs.json").ok());
+  EXPECT_FALSE(*s.has("prefs.json", "k"));
+  EXPECT_EQ(s.get("prefs.json", "other")->value_or(""), "\"x\"");
+  ASSERT_TRUE(s.clear("prefs.json").ok());
+  EXPECT_EQ(*s.length("prefs.json"), 0u);
+}
+
+TEST(Store, SaveCreatesTheFolder) {
+  TempDir dir;
+  KeyValueStores s(dir.path / "not" / "yet");
+  ASSERT_TRUE(s.set("prefs.json", "k", "\"v\"").ok());
+  ASSERT_TRUE(s.save("prefs.json").ok());
+  EXPECT_EQ(slurp(dir.path / "not" / "yet" / "prefs.json"), "{\n  \"k\": \"v\"\n}\n");
+}
+
+TEST(Menu, LabelsAndAccelerators) {
+  EXPECT_EQ(gtk_menu_label("Books && Chapters\u2026"), "Books & Chapters\u2026");
+  EXPECT_EQ(gtk_menu_label("&File"), "_File");
+  EXPECT_EQ(gtk_menu_label("snake_case"), "snake__case");
+  EXPECT_EQ(gtk_accelerator_for("CmdOrCtrl+Z").value_or("?"), "<Control>z");
+  EXPECT_EQ(gtk_accelerator_for("CmdOrCtrl+Shift+Z").value_or("?"), "<Control><Shift>z");
+  EXPECT_EQ(gtk_accelerator_for("Alt+F4").value_or("?"), "<Alt>F4");
+  EXPECT_EQ(gtk_accelerator_for("Ctrl++").value_or("?"), "<Control>plus");
+  EXPECT_FALSE(gtk_accelerator_for("Hyper+Z").has_value());
+  EXPECT_FALSE(gtk_accelerator_for("CmdOrCtrl+").has_value());
+  EXPECT_FALSE(gtk_accelerator_for("").has_value());
+}
+
+TEST(ColorScheme, PortalValues) {
+  EXPECT_FALSE(portal_prefers_dark(0));
+  EXPECT_TRUE(portal_prefers_dark(1));
+  EXPECT_FALSE(portal_prefers_dark(2));
+  EXPECT_FALSE(portal_prefers_dark(7));
+}
+
+TEST(Lifecycle, LargeStackThread) {
+  std::size_t stack = 0;
+  char name[32] = {};
+  run_on_large_stack("gen-context", [&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    pthread_getname_np(pthread_self(), name, sizeof name);
+  });
+  EXPECT_GE(stack, 8u * 1024u * 1024u);
+  EXPECT_STREQ(name, "gen-context");
+}
+
+TEST(LifecycleDeathTest, FatalPrintsOneLineAndExits101) {
+  EXPECT_EXIT(fatal("something broke"), testing::ExitedWithCode(101), "^ostrane: something broke\n$");
+  EXPECT_EXIT(run_on_large_stack("gen-context", [] { throw std::runtime_error("boom"); }),
+              testing::ExitedWithCode(101), "panicked while creating the generated application context: boom");
+}

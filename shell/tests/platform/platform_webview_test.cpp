@@ -1,0 +1,739 @@
+// The platform layer with real web views, in one process under its own X server: windows, the
+// asset scheme and its policy, the page bridge both ways, grants, the page services and the
+// navigation lock-down. Every wait is bounded.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/app.hpp"
+#include "platform/grants.hpp"
+#include "platform/json_text.hpp"
+#include "platform/store.hpp"
+#include "text/digest.hpp"
+
+const ostrane::platform::AssetTable& platform_test_assets();
+
+namespace fs = std::filesystem;
+using namespace ostrane::platform;
+using ostrane::Error;
+using ostrane::Result;
+
+namespace {
+
+bool g_display = false;
+fs::path g_tmp;
+std::string g_self;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 15000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void pump_for(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  pump_until([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
+}
+
+// Fields of a JSON object result, each as compact JSON text.
+std::map<std::string, std::string> fields(const std::string& json) {
+  std::map<std::string, std::string> out;
+  auto parsed = parse_json_object(json);
+  if (parsed)
+    for (auto& [k, v] : *parsed) out[k] = v;
+  return out;
+}
+
+std::string q(std::string_view s) { return json_quote(s).value_or("\"?\""); }
+
+// Test doubles for the native services.
+struct FakeDialogs : Dialogs {
+  std::vector<std::string> calls;
+  std::optional<std::vector<std::string>> answer;
+  OpenDialogOptions last_open;
+  SaveDialogOptions last_save;
+  void open(GtkWindow*, const OpenDialogOptions& o, std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    calls.push_back("open");
+    last_open = o;
+    auto a = answer;
+    g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer d) -> gboolean {
+      auto* job = static_cast<std::pair<std::function<void(std::optional<std::vector<std::string>>)>, std::optional<std::vector<std::string>>>*>(d);
+      job->first(job->second);
+      delete job;
+      return G_SOURCE_REMOVE;
+    }, new std::pair<std::function<void(std::optional<std::vector<std::string>>)>, std::optional<std::vector<std::string>>>(std::move(done), a), nullptr);
+  }
+  void save(GtkWindow*, const SaveDialogOptions& o, std::function<void(std::optional<std::string>)> done) override {
+    calls.push_back("save");
+    last_save = o;
+    std::optional<std::string> a;
+    if (answer && !answer->empty()) a = answer->front();
+    done(a);
+  }
+};
+
+struct FakeOpener : Opener {
+  std::vector<std::string> opened;
+  Result<void> open_url(const std::string& url) override {
+    opened.push_back(url);
+    return ostrane::ok();
+  }
+};
+
+struct PdfPrinter : Printer {
+  fs::path path;
+  int calls = 0;
+  void print(WebKitWebView* view, GtkWindow*, std::function<void(Result<void>)> done) override {
+    ++calls;
+    print_to_pdf(view, path.string(), std::move(done));
+  }
+};
+
+FakeDialogs* g_dialogs = nullptr;
+FakeOpener* g_opener = nullptr;
+PdfPrinter* g_printer = nullptr;
+
+struct LoadWatch {
+  bool finished = false;
+};
+
+class WebView : public ::testing::Test {
+ protected:
+  App& app() { return *App::current(); }
+
+  void SetUp() override {
+    if (!g_display) GTEST_SKIP() << "no X display could be started";
+  }
+
+  void TearDown() override {
+    if (!g_display) return;
+    for (auto& label : app().window_labels()) app().close_window(label);
+    pump_until([&] { return app().window_labels().empty(); }, 5000);
+    app().set_command_handler(nullptr);
+  }
+
+  // Opens a window and waits until its page has loaded.
+  void open(const std::string& label, const std::string& page, const std::string& init_script = {}) {
+    WindowConfig c;
+    c.label = label;
+    c.page = page;
+    c.width = 640;
+    c.height = 480;
+    c.init_script = init_script;
+    auto made = app().create_window(c);
+    ASSERT_TRUE(made.ok()) << made.error().message();
+    WebKitWebView* view = app().web_view(label);
+    auto* watch = new LoadWatch;
+    gulong id = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent ev, gpointer d) {
+                                   if (ev == WEBKIT_LOAD_FINISHED) static_cast<LoadWatch*>(d)->finished = true;
+                                 }),
+                                 watch);
+    bool loaded = pump_until([&] { return watch->finished; });
+    g_signal_handler_disconnect(view, id);
+    delete watch;
+    ASSERT_TRUE(loaded) << "page " << page << " did not load";
+    // The bridge script may still be settling in; a round trip makes sure it is there.
+    ASSERT_EQ(js(label, "return typeof window.__OSTRANE__;"), "\"object\"");
+  }
+
+  // Runs an async function body in the page and answers its JSON result ("ERROR: ..." on a throw).
+  std::string js(const std::string& label, const std::string& body, int timeout_ms = 15000) {
+    WebKitWebView* view = app().web_view(label);
+    if (!view) return "ERROR: no window " + label;
+    struct State {
+      bool done = false;
+      std::string out;
+    };
+    auto* st = new State;
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer d) {
+          auto* st = static_cast<State*>(d);
+          GError* err = nullptr;
+          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+          if (!v) {
+            st->out = std::string("ERROR: ") + (err ? err->message : "?");
+            if (err) g_error_free(err);
+          } else {
+            char* j = jsc_value_to_json(v, 0);
+            st->out = j ? j : "undefined";
+            g_free(j);
+            g_object_unref(v);
+          }
+          st->done = true;
+        },
+        st);
+    bool done = pump_until([&] { return st->done; }, timeout_ms);
+    std::string out = done ? st->out : "ERROR: timed out";
+    if (done) delete st;  // a late answer after a timeout would still write into it
+    return out;
+  }
+};
+
+// --- Windows and the bridge ------------------------------------------------------------------
+
+TEST_F(WebView, WindowByLabelWithItsPageAndBridge) {
+  open("main", "index.html");
+  EXPECT_TRUE(app().has_window("main"));
+  EXPECT_FALSE(app().has_window("topics"));
+  EXPECT_STREQ(gtk_window_get_title(app().gtk_window("main")), "Ostrane Bible App");
+  EXPECT_EQ(js("main", "return window.__OSTRANE__.window.label;"), "\"main\"");
+  EXPECT_EQ(js("main", "return document.title;"), "\"Fixture index\"");
+  EXPECT_EQ(js("main", "return location.href;"), "\"ostrane://localhost/index.html\"");
+  auto inner = app().inner_rect("main");
+  ASSERT_TRUE(inner.has_value());
+  EXPECT_EQ(inner->width, 640);
+  EXPECT_EQ(inner->height, 480);
+  EXPECT_FALSE(app().monitors().empty());
+  WindowConfig again;
+  again.label = "main";
+  EXPECT_FALSE(app().create_window(again).ok()) << "a label names one window";
+  // The page cannot replace the bridge.
+  EXPECT_EQ(js("main", "window.__OSTRANE__ = null; return typeof window.__OSTRANE__.invoke;"), "\"function\"");
+}
+
+TEST_F(WebView, InvokeResolvesAndRejectsWithPlainStrings) {
+  std::vector<std::string> seen;
+  app().set_command_handler([&](CommandRequest& r) {
+    seen.push_back(r.window_label + ":" + r.name);
+    if (r.name == "echo") {
+      r.responder.resolve(r.args_json);
+    } else if (r.name == "failing") {
+      r.responder.reject_text("the engine said \"no\"");
+    } else if (r.name == "later") {
+      Responder later = r.responder;
+      app().spawn([later] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        later.resolve("\"from a worker\"");
+      });
+    } else if (r.name == "unanswered") {
+      // taken over and dropped: the page must still hear back
+    } else if (r.name == "bytes") {
+      r.responder.resolve(r.bytes_payload ? "true" : "false");
+    } else {
+      return false;
+    }
+    return true;
+  });
+  open("passage-john-3-16", "index.html");
+  auto f = fields(js("passage-john-3-16", R"(
+    const api = window.__OSTRANE__;
+    const out = {};
+    const echo = await api.invoke('echo', {book: 43, chapter: 3, text: 'a "quoted" \\ word'});
+    out.echo = [echo.book, echo.chapter, echo.text, Object.keys(echo).length];
+    out.noArgs = await api.invoke('echo');
+    try { await api.invoke('failing', {}); } catch (e) { out.failType = typeof e; out.fail = e; }
+    out.later = await api.invoke('later', {});
+    try { await api.invoke('getChapters', {}); } catch (e) { out.unknownType = typeof e; out.unknown = e; }
+    try { await api.invoke('unanswered', {}); } catch (e) { out.unanswered = e; }
+    out.bytes = await api.invoke('bytes', new Uint8Array([1, 2]));
+    out.json = await api.invoke('bytes', {});
+    return out;)"));
+  EXPECT_EQ(f["echo"], R"([43,3,"a \"quoted\" \\ word",3])");
+  EXPECT_EQ(f["noArgs"], "{}");
+  EXPECT_EQ(f["failType"], "\"string\"");
+  EXPECT_EQ(f["fail"], R"("the engine said \"no\"")");
+  EXPECT_EQ(f["later"], "\"from a worker\"");
+  EXPECT_EQ(f["unknownType"], "\"string\"");
+  EXPECT_EQ(f["unknown"], "\"Command getChapters not found\"");
+  EXPECT_EQ(f["unanswered"], "\"Command unanswered ended without an answer\"");
+  EXPECT_EQ(f["bytes"], "true");
+  EXPECT_EQ(f["json"], "false");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "passage-john-3-16:echo");
+}
+
+TEST_F(WebView, GrantsGovernFrameworkCommandsPerWindow) {
+  app().set_command_handler([](CommandRequest& r) {
+    if (r.name != "echo") return false;
+    r.responder.resolve("\"app command\"");
+    return true;
+  });
+  open("stranger", "index.html");
+  open("passage-ruth-1", "index.html");
+  const char* probe = R"(
+    const api = window.__OSTRANE__;
+    const out = {};
+    try { out.title = await api.invoke('plugin:window|set_title', {title: 'x'}); } catch (e) { out.title = e; }
+    try { out.fs = await api.invoke('plugin:fs|read_file', {path: '/etc/passwd'}); } catch (e) { out.fs = e; }
+    try { out.store = await api.invoke('plugin:store|load', {path: 'prefs.json'}); } catch (e) { out.store = e; }
+    try { out.listen = await api.event.listen('ostrane://event', () => {}); out.listen = typeof out.listen; } catch (e) { out.listen = e; }
+    out.app = await api.invoke('echo', {});
+    return out;)";
+  auto s = fields(js("stranger", probe));
+  EXPECT_EQ(s["title"], "\"Command plugin:window|set_title not allowed by ACL\"");
+  EXPECT_EQ(s["fs"], "\"Command plugin:fs|read_file not allowed by ACL\"");
+  EXPECT_EQ(s["store"], "\"Command plugin:store|load not allowed by ACL\"");
+  EXPECT_EQ(s["listen"], "\"Command plugin:event|listen not allowed by ACL\"");
+  EXPECT_EQ(s["app"], "\"app command\"") << "the application's own commands are not governed by grants";
+  auto p = fields(js("passage-ruth-1", probe));
+  EXPECT_EQ(p["title"], "null");
+  EXPECT_EQ(p["fs"], "\"Command plugin:fs|read_file not allowed by ACL\"");
+  EXPECT_EQ(p["store"], "\"prefs.json\"");
+  EXPECT_EQ(p["listen"], "\"function\"");
+  EXPECT_STREQ(gtk_window_get_title(app().gtk_window("passage-ruth-1")), "x");
+}
+
+// --- Events to pages ---------------------------------------------------------------------------
+
+TEST_F(WebView, EventsArriveInPublicationOrderFromAnyThread) {
+  open("main", "index.html");
+  ASSERT_EQ(js("main", R"(
+    window.got = [];
+    await window.__OSTRANE__.event.listen('ostrane://event', (e) => window.got.push(e.payload.value.seq));
+    return true;)"),
+            "true");
+  constexpr int kMain = 50, kTotal = 400;
+  for (int i = 0; i < kMain; ++i) app().emit("ostrane://event", "{\"kind\":\"indexReady\",\"value\":{\"seq\":" + std::to_string(i) + "}}");
+  std::thread worker([&] {
+    for (int i = kMain; i < kTotal; ++i)
+      app().emit("ostrane://event", "{\"kind\":\"annotationsChanged\",\"value\":{\"seq\":" + std::to_string(i) + "}}");
+  });
+  worker.join();
+  std::string got;
+  ASSERT_TRUE(pump_until([&] {
+    got = js("main", "return window.got.length;");
+    return got == std::to_string(kTotal);
+  })) << got;
+  EXPECT_EQ(js("main", "return window.got.every((v, i) => v === i);"), "true");
+}
+
+TEST_F(WebView, EmitToOneLabelReachesOnlyThatWindow) {
+  open("main", "index.html");
+  open("topics", "index.html");
+  const char* listen = R"(
+    window.menu = []; window.events = 0;
+    const ev = window.__OSTRANE__.event;
+    await ev.listen('menu://command', (e) => window.menu.push('any:' + e.payload));
+    await ev.listen('menu://command', (e) => window.menu.push('own:' + e.payload), {target: {kind: 'WebviewWindow', label: window.__OSTRANE__.window.label}});
+    await ev.listen('menu://command', (e) => window.menu.push('other:' + e.payload), {target: {kind: 'WebviewWindow', label: 'elsewhere'}});
+    const off = await ev.listen('ostrane://event', () => { window.events++; });
+    await ev.listen('ostrane://event', () => { window.events += 100; });
+    window.off = off;
+    return true;)";
+  ASSERT_EQ(js("main", listen), "true");
+  ASSERT_EQ(js("topics", listen), "true");
+  ASSERT_EQ(js("topics", "window.off(); return true;"), "true");
+  app().emit_to("topics", "menu://command", "\"edit.undo\"");
+  app().emit("ostrane://event", "{\"kind\":\"indexReady\"}");  // to all, after the targeted one
+  ASSERT_TRUE(pump_until([&] { return js("main", "return window.events;") == "101"; }));
+  ASSERT_TRUE(pump_until([&] { return js("topics", "return window.events;") == "100"; })) << "unlisten stops one listener";
+  EXPECT_EQ(js("main", "return window.menu;"), "[]");
+  EXPECT_EQ(js("topics", "return window.menu;"), R"(["any:edit.undo","own:edit.undo"])");
+}
+
+// --- The asset scheme -------------------------------------------------------------------------
+
+TEST_F(WebView, PolicyBlocksInlineCodeAndAllowsDataImages) {
+  open("main", "csp.html");
+  auto f = fields(js("main", R"(
+    const img = document.getElementById('data-image');
+    if (!img.complete) await new Promise((r) => { img.onload = r; img.onerror = r; });
+    document.getElementById('handler').click();
+    const js = await fetch('csp-allowed.js');
+    return {
+      inline: typeof window.inlineRan,
+      external: window.externalRan === true,
+      handler: typeof window.handlerRan,
+      attributeColor: getComputedStyle(document.getElementById('styled-by-attribute')).color,
+      blockColor: getComputedStyle(document.getElementById('styled-by-block')).color,
+      image: img.naturalWidth,
+      scriptType: js.headers.get('content-type'),
+      scriptPolicy: js.headers.get('content-security-policy'),
+      secure: window.isSecureContext,
+    };)"));
+  EXPECT_EQ(f["inline"], "\"undefined\"");
+  EXPECT_EQ(f["external"], "true");
+  EXPECT_EQ(f["handler"], "\"undefined\"");
+  EXPECT_NE(f["attributeColor"], "\"rgb(255, 0, 0)\"");
+  EXPECT_NE(f["blockColor"], "\"rgb(255, 0, 0)\"");
+  EXPECT_EQ(f["image"], "1");
+  EXPECT_EQ(f["scriptType"], "\"text/javascript; charset=utf-8\"");
+  EXPECT_EQ(f["scriptPolicy"], "null") << "the policy goes with HTML documents";
+  EXPECT_EQ(f["secure"], "true");
+
+  auto page = fields(js("main", R"(
+    const r = await fetch(location.href);
+    return {policy: r.headers.get('content-security-policy'), type: r.headers.get('content-type')};)"));
+  EXPECT_EQ(page["policy"], q(kProductionCsp));
+  EXPECT_EQ(page["type"], "\"text/html; charset=utf-8\"");
+}
+
+TEST_F(WebView, PathsWithoutAnAssetServeTheIndex) {
+  open("main", "no/such/page?ref=43003016");
+  EXPECT_EQ(js("main", "return document.title;"), "\"Fixture index\"");
+  EXPECT_EQ(js("main", "return location.search;"), "\"?ref=43003016\"");
+  EXPECT_EQ(js("main", "return (await fetch('/about')).headers.get('content-type');"), "\"text/html; charset=utf-8\"");
+  EXPECT_EQ(js("main", "return (await (await fetch('/sub/')).text()).includes('Fixture sub index');"), "true");
+}
+
+TEST_F(WebView, CharisFaceServedByteForByte) {
+  if (!fs::exists(OSTRANE_CHARIS_BOLD)) GTEST_SKIP() << "fonts-sil-charis is not installed";
+  open("main", "index.html");
+  auto f = fields(js("main", R"(
+    const r = await fetch('/fonts/CharisSIL-Bold.ttf');
+    const b = await r.arrayBuffer();
+    const d = new Uint8Array(await crypto.subtle.digest('SHA-256', b));
+    return {type: r.headers.get('content-type'), size: b.byteLength,
+            hex: Array.from(d, (x) => x.toString(16).padStart(2, '0')).join('')};)"));
+  std::string font = slurp(OSTRANE_CHARIS_BOLD);
+  EXPECT_EQ(f["type"], "\"font/ttf\"");
+  EXPECT_EQ(f["size"], std::to_string(font.size()));
+  EXPECT_EQ(f["hex"], q(ostrane::text::sha256_hex(font)));
+}
+
+TEST_F(WebView, LocalStorageAndItsEventAreSharedBetweenWindows) {
+  open("main", "index.html");
+  open("topics", "index.html?view=topics");
+  ASSERT_EQ(js("topics", "window.seen = null; addEventListener('storage', (e) => { window.seen = [e.key, e.newValue]; }); return true;"), "true");
+  ASSERT_EQ(js("main", "localStorage.setItem('ostrane.topics.open', 'psalm-23'); return true;"), "true");
+  ASSERT_TRUE(pump_until([&] { return js("topics", "return window.seen;") != "null"; }));
+  EXPECT_EQ(js("topics", "return window.seen;"), R"(["ostrane.topics.open","psalm-23"])");
+  EXPECT_EQ(js("topics", "return localStorage.getItem('ostrane.topics.open');"), "\"psalm-23\"");
+  js("main", "localStorage.clear(); return true;");
+}
+
+// --- Navigation lock-down ---------------------------------------------------------------------
+
+TEST_F(WebView, OtherSchemesLinksAndNewWindowsAreRefused) {
+  open("main", "index.html");
+  for (const char* target : {"http://example.com/", "https://example.com/", "file:///etc/hostname",
+                             "data:text/html,<p>x</p>", "ostrane://elsewhere/index.html"}) {
+    js("main", std::string("location.href = ") + q(target) + "; return true;");
+    pump_for(150);
+    EXPECT_STREQ(webkit_web_view_get_uri(app().web_view("main")), "ostrane://localhost/index.html") << target;
+  }
+  EXPECT_EQ(js("main", R"(
+    const a = document.createElement('a');
+    a.href = 'https://example.com/'; a.target = '_blank'; document.body.append(a); a.click();
+    return window.open('ostrane://localhost/about.html') === null;)"),
+            "true");
+  pump_for(150);
+  EXPECT_EQ(app().window_labels().size(), 1u);
+  // A page of the application itself is still reachable.
+  js("main", "location.href = 'about.html'; return true;");
+  ASSERT_TRUE(pump_until([&] {
+    const char* uri = webkit_web_view_get_uri(app().web_view("main"));
+    return uri && std::string(uri) == "ostrane://localhost/about.html" && !webkit_web_view_is_loading(app().web_view("main"));
+  }));
+}
+
+// --- The refusal page -------------------------------------------------------------------------
+
+TEST_F(WebView, RefusalSentenceIsShownAsPlainText) {
+  const std::string sentence =
+      "The scripture text is missing from this installation. The app expected to find it at:\n\n"
+      "/opt/<ostrane>/content/\"bsb\".sqlite \\ & </p><b>bold</b>\u2028next\n\nReinstalling should replace it.";
+  open("refusal", "refusal.html", "window.__OSTRANE_REFUSAL__ = " + *json_quote(sentence) + ";");
+  // Compared as UTF-8 bytes, so no JSON escaping choice can hide a difference.
+  std::string hex;
+  for (unsigned char c : sentence) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", c);
+    hex += b;
+  }
+  EXPECT_EQ(js("refusal", "const t = document.getElementById('sentence').textContent;"
+                          "return Array.from(new TextEncoder().encode(t), (b) => b.toString(16).padStart(2, '0')).join('');"),
+            q(hex));
+  EXPECT_EQ(js("refusal", "return document.querySelectorAll('b').length;"), "0");
+  EXPECT_EQ(js("refusal", "return getComputedStyle(document.getElementById('sentence')).whiteSpace;"), "\"pre-line\"");
+  EXPECT_EQ(js("refusal", "return document.title;"), "\"Ostrane Bible App\"");
+
+  open("main", "refusal.html");
+  EXPECT_EQ(js("main", "return document.getElementById('sentence').textContent;"),
+            "\"The application did not record why. This is a defect; please report it.\"");
+}
+
+// --- Page services ----------------------------------------------------------------------------
+
+TEST_F(WebView, OpenerOnlyOpensTheScopedAddresses) {
+  g_opener->opened.clear();
+  open("main", "index.html");
+  std::string scoped(opener_scope()[1]);
+  auto f = fields(js("main", "const o = window.__OSTRANE__.opener; const out = {};"
+                             "out.ok = await o.openUrl(" + q(scoped) + ");"
+                             "for (const u of ['https://evil.example/', " + q(scoped + "?x=1") + ", 'file:///etc/passwd']) {"
+                             "  try { await o.openUrl(u); out[u] = 'opened'; } catch (e) { out[u] = e; } }"
+                             "return out;"));
+  EXPECT_EQ(f["ok"], "null");
+  EXPECT_EQ(f["https://evil.example/"], "\"Not allowed to open the address https://evil.example/\"");
+  EXPECT_EQ(f["file:///etc/passwd"], "\"Not allowed to open the address file:///etc/passwd\"");
+  EXPECT_EQ(f[scoped + "?x=1"], q("Not allowed to open the address " + scoped + "?x=1"));
+  EXPECT_EQ(g_opener->opened, std::vector<std::string>{scoped});
+}
+
+TEST_F(WebView, StoreFromThePageSurvivesARestart) {
+  open("main", "index.html");
+  auto f = fields(js("main", R"(
+    const s = await window.__OSTRANE__.store.load('prefs.json');
+    await s.set('theme.mode', 'dark');
+    await s.set('read.scriptureSize', 23);
+    await s.set('shortcuts.overrides', {'app.print': ''});
+    await s.save();
+    const out = {entries: await s.entries(), length: await s.length(), has: await s.has('theme.mode'),
+                 again: (await window.__OSTRANE__.store.getStore('prefs.json')) !== null,
+                 missing: await s.get('nope')};
+    try { await window.__OSTRANE__.store.load('../outside.json'); } catch (e) { out.outside = e; }
+    try { await window.__OSTRANE__.invoke('plugin:store|load', {path: 'sub/prefs.json'}); } catch (e) { out.folder = e; }
+    return out;)"));
+  EXPECT_EQ(f["entries"], R"([["theme.mode","dark"],["read.scriptureSize",23],["shortcuts.overrides",{"app.print":""}]])");
+  EXPECT_EQ(f["length"], "3");
+  EXPECT_EQ(f["has"], "true");
+  EXPECT_EQ(f["again"], "true");
+  EXPECT_EQ(f["missing"], "null");
+  EXPECT_NE(f["outside"].find("is not a bare file name"), std::string::npos) << f["outside"];
+  EXPECT_NE(f["folder"].find("is not a bare file name"), std::string::npos) << f["folder"];
+  fs::path file = app().stores().folder() / "prefs.json";
+  EXPECT_EQ(slurp(file), "{\n  \"theme.mode\": \"dark\",\n  \"read.scriptureSize\": 23,\n  \"shortcuts.overrides\": {\"app.print\":\"\"}\n}\n");
+  EXPECT_FALSE(fs::exists(app().stores().folder() / ".." / "outside.json"));
+  // A new process reads what this one saved.
+  KeyValueStores restarted(app().stores().folder());
+  EXPECT_EQ(restarted.get("prefs.json", "read.scriptureSize")->value_or(""), "23");
+}
+
+TEST_F(WebView, PrintWritesAPdf) {
+  g_printer->path = g_tmp / "printed.pdf";
+  fs::remove(g_printer->path);
+  open("main", "about.html");
+  EXPECT_EQ(js("main", "return await window.__OSTRANE__.webview.print();", 30000), "null");
+  ASSERT_TRUE(fs::exists(g_printer->path));
+  std::string pdf = slurp(g_printer->path);
+  ASSERT_GT(pdf.size(), 200u);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+    fs::path prefix = g_tmp / "printed-page";
+    std::string cmd = "pdftoppm -r 20 -png -f 1 -l 1 '" + g_printer->path.string() + "' '" + prefix.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    bool rendered = false;
+    for (auto& e : fs::directory_iterator(g_tmp))
+      rendered |= e.path().filename().string().rfind("printed-page", 0) == 0 && fs::file_size(e.path()) > 0;
+    EXPECT_TRUE(rendered) << "pdftoppm rendered no page";
+  } else {
+    EXPECT_NE(pdf.find("/Type /Page"), std::string::npos) << "the PDF has no page";
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  }
+}
+
+TEST_F(WebView, DialogsAnswerLaterAndCancelIsNull) {
+  open("main", "index.html");
+  g_dialogs->calls.clear();
+  g_dialogs->answer = std::vector<std::string>{"/home/reader/ostrane-annotations.json"};
+  auto f = fields(js("main", R"(
+    const d = window.__OSTRANE__.dialog;
+    return {
+      one: await d.open({multiple: false, filters: [{name: 'Ostrane annotations', extensions: ['json']}]}),
+      many: await d.open({multiple: true}),
+      folder: await d.open({directory: true, multiple: false}),
+      save: await d.save({defaultPath: 'Ostrane notes.md'}),
+    };)"));
+  EXPECT_EQ(f["one"], "\"/home/reader/ostrane-annotations.json\"");
+  EXPECT_EQ(f["many"], "[\"/home/reader/ostrane-annotations.json\"]");
+  EXPECT_EQ(f["folder"], "\"/home/reader/ostrane-annotations.json\"");
+  EXPECT_EQ(f["save"], "\"/home/reader/ostrane-annotations.json\"");
+  EXPECT_TRUE(g_dialogs->last_open.directory);
+  EXPECT_EQ(g_dialogs->last_save.default_path, "Ostrane notes.md");
+  g_dialogs->answer.reset();
+  EXPECT_EQ(js("main", "const d = window.__OSTRANE__.dialog; return [await d.open({filters: [{name: 'Ostrane annotations', extensions: ['json']}]}), await d.save({})];"),
+            "[null,null]");
+  ASSERT_EQ(g_dialogs->last_open.filters.size(), 1u);
+  EXPECT_EQ(g_dialogs->last_open.filters[0].name, "Ostrane annotations");
+  EXPECT_EQ(g_dialogs->last_open.filters[0].extensions, std::vector<std::string>{"json"});
+  EXPECT_EQ(g_dialogs->calls, (std::vector<std::string>{"open", "open", "open", "save", "open", "save"}));
+}
+
+TEST_F(WebView, WindowControlAndShare) {
+  open("topics", "index.html?view=topics");
+  auto f = fields(js("topics", R"(
+    const w = window.__OSTRANE__.window; const out = {};
+    out.title = await w.setTitle('Topics \u2014 Ostrane Bible');
+    out.max = await w.toggleMaximize();
+    out.min = await w.minimize();
+    try { await window.__OSTRANE__.share.shareText('x'); } catch (e) { out.share = e; }
+    return out;)"));
+  EXPECT_EQ(f["title"], "null");
+  EXPECT_EQ(f["max"], "null");
+  EXPECT_EQ(f["min"], "null");
+  EXPECT_EQ(f["share"], "\"not supported\"");
+  EXPECT_STREQ(gtk_window_get_title(app().gtk_window("topics")), "Topics \u2014 Ostrane Bible");
+  std::vector<WindowEventKind> events;
+  app().add_window_listener([&](const WindowEvent& e) {
+    if (e.label == "topics") events.push_back(e.kind);
+  });
+  js("topics", "window.__OSTRANE__.window.close(); return true;");
+  ASSERT_TRUE(pump_until([&] { return !app().has_window("topics"); }));
+  EXPECT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), WindowEventKind::Destroyed);
+}
+
+TEST_F(WebView, WorkersWaitForTheMainThread) {
+  std::optional<int> answer;
+  std::thread worker([&] { answer = app().call_on_main([&] { return static_cast<int>(app().window_labels().size()) + 41; }); });
+  ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+  worker.join();
+  EXPECT_EQ(*answer, 41);
+  std::vector<int> order;
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i) app().post([&order, i] { order.push_back(i); });
+  });
+  poster.join();
+  ASSERT_TRUE(pump_until([&] { return order.size() == 100; }));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+// --- Menu host --------------------------------------------------------------------------------
+
+TEST_F(WebView, MenuHostRoutesClicksAndSharesEnabling) {
+  std::vector<std::string> clicks;
+  auto& menu = app().menu();
+  if (!menu.installed()) {
+    std::vector<Submenu> bar{
+        {"File", {MenuEntry::item("app.print", "Print\u2026"), MenuEntry::separator(), MenuEntry::standard_item(StandardItem::Quit, "Exit")}},
+        {"Edit", {MenuEntry::item("edit.undo", "Undo", "CmdOrCtrl+Z"), MenuEntry::standard_item(StandardItem::Redo, "Redo"),
+                  MenuEntry::separator(), MenuEntry::standard_item(StandardItem::Copy, "Copy"),
+                  MenuEntry::standard_item(StandardItem::SelectAll, "Select All")}},
+        {"Bible", {MenuEntry::item("bible.books", "Books && Chapters\u2026"), MenuEntry::item("annotate.highlight", "Highlight")}},
+    };
+    auto installed = menu.install(bar, [&](const std::string& id) { clicks.push_back(id); });
+    ASSERT_TRUE(installed.ok()) << installed.error().message();
+  }
+  EXPECT_FALSE(menu.install({}, nullptr).ok()) << "installed once";
+  EXPECT_EQ(menu.item_ids(), (std::vector<std::string>{"app.print", "edit.undo", "bible.books", "annotate.highlight"}));
+  auto layout = menu.layout();
+  ASSERT_EQ(layout.size(), 3u);
+  EXPECT_EQ(layout[0].second, (std::vector<std::string>{"Print\u2026", "", "Exit"}));
+  GMenuModel* bar = gtk_application_get_menubar(GTK_APPLICATION(g_application_get_default()));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(g_menu_model_get_n_items(bar), 3);
+
+  open("main", "index.html");
+  EXPECT_TRUE(menu.activate("annotate.highlight"));
+  EXPECT_TRUE(menu.set_enabled("annotate.highlight", false));
+  EXPECT_EQ(menu.is_enabled("annotate.highlight"), false);
+  EXPECT_FALSE(menu.activate("annotate.highlight"));
+  EXPECT_TRUE(menu.set_enabled("annotate.highlight", true));
+  EXPECT_TRUE(menu.activate("edit.undo"));
+  EXPECT_FALSE(menu.set_enabled("no.such", true));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"annotate.highlight", "edit.undo"}));
+  gchar** accels = gtk_application_get_accels_for_action(GTK_APPLICATION(g_application_get_default()), "app.menu.edit.undo");
+  ASSERT_NE(accels, nullptr);
+  ASSERT_NE(accels[0], nullptr);
+  EXPECT_STREQ(accels[0], "<Primary>z");
+  g_strfreev(accels);
+  // The window shows the application's menu bar.
+  EXPECT_TRUE(gtk_application_window_get_show_menubar(GTK_APPLICATION_WINDOW(app().gtk_window("main"))));
+}
+
+// --- Lifecycle, in a child process each -------------------------------------------------------
+
+std::pair<int, std::string> run_child(const std::string& mode) {
+  std::string cmd = "timeout 60 '" + g_self + "' --child=" + mode + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(WebView, LoopEndsWhenTheLastWindowCloses) {
+  auto [code, out] = run_child("close-last");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("setup ran once\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
+}
+
+TEST_F(WebView, SetupErrorIsFatalWithStatus101) {
+  auto [code, out] = run_child("setup-fails");
+  EXPECT_EQ(code, 101) << out;
+  EXPECT_NE(out.find("ostrane: Failed to setup app: error encountered during setup hook: I/O error: no window today\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("loop ended"), std::string::npos) << out;
+}
+
+int child_main(const std::string& mode) {
+  fs::path dir = g_tmp / ("child-" + mode);
+  fs::create_directories(dir);
+  AppOptions o;
+  o.assets = &platform_test_assets();
+  o.web_data_dir = (dir / "web").string();
+  o.store_dir = (dir / "data").string();
+  o.follow_color_scheme = false;
+  App& app = App::create(o);
+  int runs = 0;
+  int status = app.run([&](App& a) -> Result<void> {
+    ++runs;
+    std::printf("setup ran once\n");
+    std::fflush(stdout);
+    if (mode == "setup-fails") return Error::io("no window today");
+    WindowConfig c;
+    c.label = "main";
+    c.page = "index.html";
+    // The page closes its own window once loaded; that must end the loop.
+    c.init_script = "addEventListener('load', () => setTimeout(() => window.__OSTRANE__.window.close(), 50));";
+    return a.create_window(c);
+  });
+  std::printf("loop ended\n");
+  return runs == 1 ? status : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_self = fs::canonical("/proc/self/exe").string();
+  std::string tmpl = (fs::temp_directory_path() / "ostrane-webview-XXXXXX").string();
+  g_tmp = ::mkdtemp(tmpl.data());
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--child=", 0) == 0) {
+      if (!gtk_init_check(nullptr, nullptr)) return 2;
+      return child_main(a.substr(8));
+    }
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  g_display = gtk_init_check(nullptr, nullptr);
+  if (!g_display) {
+    std::printf("platform_webview: no display; the web view tests are skipped\n");
+  } else {
+    AppOptions o;
+    o.assets = &platform_test_assets();
+    o.web_data_dir = (g_tmp / "web").string();
+    o.store_dir = (g_tmp / "data").string();
+    o.follow_color_scheme = false;
+    App& app = App::create(o);
+    auto dialogs = std::make_unique<FakeDialogs>();
+    auto opener = std::make_unique<FakeOpener>();
+    auto printer = std::make_unique<PdfPrinter>();
+    g_dialogs = dialogs.get();
+    g_opener = opener.get();
+    g_printer = printer.get();
+    app.set_dialogs(std::move(dialogs));
+    app.set_opener(std::move(opener));
+    app.set_printer(std::move(printer));
+  }
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  fs::remove_all(g_tmp, ec);
+  std::fflush(stdout);
+  _exit(rc);  // the web processes and GTK are not torn down one by one
+}
