@@ -3,6 +3,7 @@ import { installNativeDouble, type NativeDouble } from '../../tests/support/nati
 import { createShellClient, type OstraneEvent } from './api';
 import {
   api,
+  currentEventSource,
   currentWindowLabel,
   getApi,
   initApi,
@@ -107,6 +108,7 @@ describe('engine event fan-out', () => {
 
   it('moves registered listeners to a source given by setApi', async () => {
     await initApi();
+    expect(currentEventSource()).not.toBeNull();
     const seen: OstraneEvent[] = [];
     subscribeOstraneEvents((e) => seen.push(e));
     await settle();

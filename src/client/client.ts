@@ -35,26 +35,23 @@ function closeUpstreamNow(): void {
   if (close !== null) close();
 }
 
-function install(next: OstraneApi, events: EventSource | null): void {
+function install(next: OstraneApi, events: EventSource | null): OstraneApi {
   closeUpstreamNow();
   adapter = next;
   source = events;
   openUpstream();
+  return next;
 }
 
 /** Builds the adapter once; inside the shell it also installs the engine event source. */
 export function initApi(): Promise<OstraneApi> {
   if (adapter !== null) return Promise.resolve(adapter);
   if (initializing === null) {
-    if (!isInsideShell()) {
-      install(createShellClient(), null);
-      return Promise.resolve(adapter as unknown as OstraneApi);
-    }
+    if (!isInsideShell()) return Promise.resolve(install(createShellClient(), null));
     initializing = import('./event-source').then(
       ({ onOstraneEvent }) => {
         initializing = null;
-        if (adapter === null) install(createShellClient(), onOstraneEvent);
-        return adapter as OstraneApi;
+        return adapter ?? install(createShellClient(), onOstraneEvent);
       },
       (e: unknown) => {
         initializing = null;
@@ -68,8 +65,12 @@ export function initApi(): Promise<OstraneApi> {
 export function getApi(): OstraneApi {
   if (adapter !== null) return adapter;
   if (isInsideShell()) throw new Error('getApi was called before initApi finished');
-  install(createShellClient(), null);
-  return adapter as unknown as OstraneApi;
+  return install(createShellClient(), null);
+}
+
+/** The upstream source now installed, so a window can wrap it before handing it to setApi. */
+export function currentEventSource(): EventSource | null {
+  return source;
 }
 
 /** Replaces the adapter and the upstream source; registered listeners move to the new source. */

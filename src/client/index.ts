@@ -13,6 +13,7 @@ export {
 } from './api';
 export {
   api,
+  currentEventSource,
   currentWindowLabel,
   getApi,
   initApi,

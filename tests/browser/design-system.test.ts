@@ -167,6 +167,21 @@ describe('the design-system specimen', () => {
     await finish(o);
   });
 
+  it('raises muted ink to full ink in the chrome and the column when more contrast is asked for', async () => {
+    const o = await open('/test/specimen.html');
+    await stamp(o.page, { 'data-mode': 'light' });
+    const read = async () => [
+      await computed(o.page, '#muted', 'color'),
+      await computed(o.page, '#fnref', 'color'),
+      await computed(o.page, '#fnref', 'text-decoration-line'),
+    ];
+    // The application sheet lifts ink3 to ink2 on the body, so muted text is ink2 by default.
+    expect(await read()).toEqual(['oklch(0.44 0.02 265)', 'oklch(0.47 0.15 72)', 'none']);
+    await o.page.emulateMedia({ contrast: 'more' });
+    expect(await read()).toEqual([INK.light, INK.light, 'underline']);
+    await finish(o);
+  });
+
   it('carries no inline style attribute in the markup', async () => {
     const o = await open('/test/specimen.html');
     for (const mode of ['light', 'dark']) {
