@@ -4,7 +4,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import react from '@vitejs/plugin-react';
-import { defineConfig, type Plugin } from 'vite';
+import { createLogger, defineConfig, type Plugin } from 'vite';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -101,7 +101,19 @@ export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
   };
 }
 
+// The style sheets name the fonts by their served path, which the build emits itself; Vite's
+// notice that it left those addresses alone is expected and would only be noise.
+const logger = createLogger();
+const expected = (msg: string) => /\/fonts\/CharisSIL-\w+\.ttf.*didn't resolve at build time/s.test(msg);
+for (const level of ['warn', 'warnOnce'] as const) {
+  const log = logger[level].bind(logger);
+  logger[level] = (msg, options) => {
+    if (!expected(msg)) log(msg, options);
+  };
+}
+
 export default defineConfig({
+  customLogger: logger,
   root: resolve(here, 'public'),
   publicDir: false,
   base: '/',
