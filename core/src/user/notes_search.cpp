@@ -4,6 +4,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <unordered_map>
+
 #include "model/annotation_records.hpp"
 #include "refs/unicode.hpp"
 #include "refs/verse_range.hpp"
@@ -31,30 +33,25 @@ int32_t map_one(CaseFn fn, UChar32 c, UChar* dst, int32_t cap) {
   return len;
 }
 
-void put(std::string& out, std::vector<std::uint32_t>* map, char32_t c, std::uint32_t pos) {
-  text::append_utf8(out, c);
-  if (map) map->push_back(pos);
-}
+// Folds of the non-ASCII scalar values met during one call: a note search folds thousands of
+// notes, and the case-mapping calls dominate otherwise. Nothing outlives the call.
+using FoldMemo = std::unordered_map<char32_t, std::string>;
 
-// Folds one scalar value into out (and its source position into map, when given).
-void fold_one(std::string& out, std::vector<std::uint32_t>* map, char32_t c, std::uint32_t pos) {
-  if (c < 0x80) {
-    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (map) map->push_back(pos);
-    return;
-  }
+// The fold of one non-ASCII scalar value as UTF-8.
+std::string fold_non_ascii(char32_t c) {
+  std::string out;
   const auto cp = static_cast<UChar32>(c);
   // Most code points map to themselves both ways; those skip the string calls.
   if (!u_hasBinaryProperty(cp, UCHAR_CHANGES_WHEN_UPPERCASED) &&
       !u_hasBinaryProperty(cp, UCHAR_CHANGES_WHEN_LOWERCASED)) {
-    put(out, map, c, pos);
-    return;
+    text::append_utf8(out, c);
+    return out;
   }
   UChar upper[16];
   const int32_t ulen = map_one(u_strToUpper, cp, upper, 16);
   if (ulen < 0) {
-    put(out, map, c, pos);
-    return;
+    text::append_utf8(out, c);
+    return out;
   }
   for (int32_t i = 0; i < ulen;) {
     UChar32 u;
@@ -62,18 +59,21 @@ void fold_one(std::string& out, std::vector<std::uint32_t>* map, char32_t c, std
     UChar lower[16];
     const int32_t llen = map_one(u_strToLower, u, lower, 16);
     if (llen < 0) {
-      put(out, map, static_cast<char32_t>(u), pos);
+      text::append_utf8(out, static_cast<char32_t>(u));
       continue;
     }
     for (int32_t j = 0; j < llen;) {
       UChar32 l;
       U16_NEXT(lower, j, llen, l);
-      put(out, map, static_cast<char32_t>(l), pos);
+      text::append_utf8(out, static_cast<char32_t>(l));
     }
   }
+  return out;
 }
 
-void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_t>* map) {
+std::uint32_t scalars_in(std::string_view s);
+
+void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_t>* map, FoldMemo& memo) {
   out.clear();
   out.reserve(text.size());
   if (map) {
@@ -82,11 +82,38 @@ void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_
   }
   std::size_t at = 0;
   std::uint32_t pos = 0;
-  while (at < text.size()) {
+  const std::size_t n = text.size();
+  while (at < n) {
+    // A run of ASCII bytes folds byte by byte: only A..Z change.
+    std::size_t end = at;
+    while (end < n && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    if (end > at) {
+      const std::size_t old = out.size();
+      out.resize(old + (end - at));
+      char* dst = out.data() + old;
+      for (std::size_t i = at; i < end; ++i) {
+        const char b = text[i];
+        *dst++ = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+      }
+      if (map)
+        for (std::size_t i = at; i < end; ++i) map->push_back(pos++);
+      else
+        pos += static_cast<std::uint32_t>(end - at);
+      at = end;
+      if (at == n) break;
+    }
     const char32_t c = refs::unicode::next_scalar(text, at);
-    fold_one(out, map, c, pos);
+    auto it = memo.find(c);
+    if (it == memo.end()) it = memo.emplace(c, fold_non_ascii(c)).first;
+    out += it->second;
+    if (map) map->insert(map->end(), scalars_in(it->second), pos);
     ++pos;
   }
+}
+
+void fold_into(std::string_view text, std::string& out, std::vector<std::uint32_t>* map) {
+  FoldMemo memo;
+  fold_into(text, out, map, memo);
 }
 
 std::uint32_t scalars_in(std::string_view s) {
@@ -98,16 +125,16 @@ std::uint32_t scalars_in(std::string_view s) {
 
 // find_fold with the needle folded already; the text's map is built only on a match.
 std::optional<Match> find_folded(std::string_view text, std::string_view folded_needle, std::string& scratch,
-                                 std::vector<std::uint32_t>& map) {
+                                 std::vector<std::uint32_t>& map, FoldMemo& memo) {
   if (folded_needle.empty()) return std::nullopt;
-  fold_into(text, scratch, nullptr);
+  fold_into(text, scratch, nullptr, memo);
   if (scratch.empty()) return std::nullopt;
   // Both folds are valid UTF-8, so a byte match starts and ends on scalar boundaries.
   const std::size_t at = scratch.find(folded_needle);
   if (at == std::string::npos) return std::nullopt;
   const std::uint32_t c = scalars_in(std::string_view(scratch).substr(0, at));
   const std::uint32_t d = scalars_in(folded_needle);
-  fold_into(text, scratch, &map);
+  fold_into(text, scratch, &map, memo);
   const std::uint32_t first = map[c];
   const std::uint32_t last = map[c + d - 1];
   return Match{first, last - first + 1};
@@ -126,7 +153,8 @@ std::optional<Match> find_fold(std::string_view text, std::string_view needle) {
   fold_into(needle, folded_needle, nullptr);
   std::string scratch;
   std::vector<std::uint32_t> map;
-  return find_folded(text, folded_needle, scratch, map);
+  FoldMemo memo;
+  return find_folded(text, folded_needle, scratch, map, memo);
 }
 
 Excerpt excerpt(std::string_view text, std::uint32_t start, std::uint32_t length) {
@@ -200,8 +228,9 @@ Result<std::vector<model::NoteHit>> Store::search_notes(std::string_view query, 
   notes::fold_into(needle, folded_needle, nullptr);
   std::string scratch;
   std::vector<std::uint32_t> map;
+  notes::FoldMemo memo;
   for (const NoteText& n : rows) {
-    auto m = notes::find_folded(n.body, folded_needle, scratch, map);
+    auto m = notes::find_folded(n.body, folded_needle, scratch, map, memo);
     if (!m) continue;
     notes::Excerpt e = notes::excerpt(n.body, m->start, m->length);
     hits.push_back(model::NoteHit{n.id, n.verse_id, std::move(e.text), e.match_start, e.match_end});
