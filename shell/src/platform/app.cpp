@@ -156,7 +156,8 @@ struct App::Impl {
   std::atomic<bool> stopped{false};
 
   std::map<std::string, WindowRec*, std::less<>> windows;
-  std::vector<std::function<void(const WindowEvent&)>> listeners;
+  std::vector<std::pair<int, std::function<void(const WindowEvent&)>>> listeners;
+  int next_listener = 1;
   CommandHandler handler;
   std::unique_ptr<KeyValueStores> stores;
   std::unique_ptr<Dialogs> dialogs;
@@ -209,8 +210,12 @@ struct App::Impl {
   }
   void notify(const std::string& label, WindowEventKind kind) {
     WindowEvent ev{label, kind};
-    auto copy = listeners;
-    for (auto& l : copy) l(ev);
+    auto copy = listeners;  // a listener may add or remove listeners
+    for (auto& [id, l] : copy) {
+      bool still = false;
+      for (auto& [other, unused] : listeners) still |= other == id;
+      if (still) l(ev);
+    }
   }
   void deliver(const std::string* target, const std::string& event, const std::string& payload_json);
   void on_request(WindowRec* w, JSCValue* message, WebKitScriptMessageReply* reply);
@@ -962,8 +967,20 @@ std::optional<MonitorInfo> App::current_monitor(std::string_view label) const {
   return info_of(m);
 }
 
-void App::add_window_listener(std::function<void(const WindowEvent&)> listener) {
-  impl_->listeners.push_back(std::move(listener));
+int App::add_window_listener(std::function<void(const WindowEvent&)> listener) {
+  int id = impl_->next_listener++;
+  impl_->listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void App::remove_window_listener(int id) {
+  auto& ls = impl_->listeners;
+  for (auto it = ls.begin(); it != ls.end(); ++it) {
+    if (it->first == id) {
+      ls.erase(it);
+      return;
+    }
+  }
 }
 
 GtkWindow* App::gtk_window(std::string_view label) const {

@@ -26,6 +26,11 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace ostrane::platform {
 
 inline constexpr std::string_view kProductName = "Ostrane Bible App";
+#ifdef NDEBUG
+inline constexpr bool kDebugBuild = false;
+#else
+inline constexpr bool kDebugBuild = true;
+#endif
 inline constexpr std::string_view kApplicationId = "app.ostrane.BibleApp";
 
 // Logical pixels throughout (GTK 3 already reports them; nothing here is divided by the scale).
@@ -92,7 +97,7 @@ struct AppOptions {
   const AssetTable* assets = nullptr;  // default: app_assets()
   std::string web_data_dir;            // web view data (local storage); empty: WebKit's default
   std::string store_dir;               // folder of the key-value store files
-  bool developer_tools = false;
+  bool developer_tools = kDebugBuild;  // the web inspector, in debug builds only
   bool follow_color_scheme = true;     // follow the desktop portal's colour scheme
 };
 
@@ -138,7 +143,9 @@ class App {
   bool set_inner_size(std::string_view label, int width, int height);
   std::vector<MonitorInfo> monitors() const;
   std::optional<MonitorInfo> current_monitor(std::string_view label) const;
-  void add_window_listener(std::function<void(const WindowEvent&)> listener);
+  // Listeners run on the main thread for every window; the id removes one again.
+  int add_window_listener(std::function<void(const WindowEvent&)> listener);
+  void remove_window_listener(int id);
   GtkWindow* gtk_window(std::string_view label) const;
   WebKitWebView* web_view(std::string_view label) const;
 

@@ -1,8 +1,15 @@
 // The parts of the platform layer that need no display: the asset table, the grants, the
 // key-value store, JSON text and the menu's text conversions.
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -357,4 +364,143 @@ TEST(LifecycleDeathTest, FatalPrintsOneLineAndExits101) {
   EXPECT_EXIT(fatal("something broke"), testing::ExitedWithCode(101), "^ostrane: something broke\n$");
   EXPECT_EXIT(run_on_large_stack("gen-context", [] { throw std::runtime_error("boom"); }),
               testing::ExitedWithCode(101), "panicked while creating the generated application context: boom");
+}
+
+// --- The desktop portal's colour scheme, over a private session bus ----------------------------
+
+namespace {
+
+// Plays the portal's Settings interface: Read answers `value`; raise() sends SettingChanged.
+class FakePortal {
+ public:
+  explicit FakePortal(const std::string& address) {
+    DBusError err;
+    dbus_error_init(&err);
+    conn_ = dbus_connection_open_private(address.c_str(), &err);
+    if (!conn_ || !dbus_bus_register(conn_, &err) ||
+        dbus_bus_request_name(conn_, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
+            DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+      dbus_error_free(&err);
+      return;
+    }
+    ready_ = true;
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~FakePortal() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (conn_) {
+      dbus_connection_close(conn_);
+      dbus_connection_unref(conn_);
+    }
+  }
+  bool ready() const { return ready_; }
+  void set(std::uint32_t v) { value_ = v; }
+  void raise() { raise_ = true; }
+
+ private:
+  static void append_uint_variant(DBusMessageIter* it, std::uint32_t v, bool twice) {
+    DBusMessageIter outer, inner;
+    dbus_message_iter_open_container(it, DBUS_TYPE_VARIANT, twice ? "v" : "u", &outer);
+    if (twice) {
+      dbus_message_iter_open_container(&outer, DBUS_TYPE_VARIANT, "u", &inner);
+      dbus_message_iter_append_basic(&inner, DBUS_TYPE_UINT32, &v);
+      dbus_message_iter_close_container(&outer, &inner);
+    } else {
+      dbus_message_iter_append_basic(&outer, DBUS_TYPE_UINT32, &v);
+    }
+    dbus_message_iter_close_container(it, &outer);
+  }
+  void serve() {
+    while (!stop_ && dbus_connection_read_write(conn_, 20)) {
+      while (DBusMessage* m = dbus_connection_pop_message(conn_)) {
+        if (dbus_message_is_method_call(m, "org.freedesktop.portal.Settings", "Read")) {
+          DBusMessage* reply = dbus_message_new_method_return(m);
+          DBusMessageIter it;
+          dbus_message_iter_init_append(reply, &it);
+          append_uint_variant(&it, value_, true);
+          dbus_connection_send(conn_, reply, nullptr);
+          dbus_message_unref(reply);
+        }
+        dbus_message_unref(m);
+      }
+      if (raise_.exchange(false)) {
+        DBusMessage* sig = dbus_message_new_signal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+                                                   "SettingChanged");
+        const char* ns = "org.freedesktop.appearance";
+        const char* key = "color-scheme";
+        const char* other = "accent-color";
+        // An unrelated key first: it must not be taken for the colour scheme.
+        DBusMessage* noise = dbus_message_copy(sig);
+        DBusMessageIter it;
+        dbus_message_iter_init_append(noise, &it);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &ns);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &other);
+        append_uint_variant(&it, 1, false);
+        dbus_connection_send(conn_, noise, nullptr);
+        dbus_message_unref(noise);
+        dbus_message_iter_init_append(sig, &it);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &ns);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &key);
+        append_uint_variant(&it, value_, false);
+        dbus_connection_send(conn_, sig, nullptr);
+        dbus_message_unref(sig);
+        dbus_connection_flush(conn_);
+      }
+    }
+  }
+  DBusConnection* conn_ = nullptr;
+  bool ready_ = false;
+  std::atomic<bool> stop_{false}, raise_{false};
+  std::atomic<std::uint32_t> value_{1};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(ColorScheme, FollowsThePortalAndItsChanges) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "dbus-daemon is not installed";
+  FILE* p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+  ASSERT_NE(p, nullptr);
+  char line[512] = {};
+  std::string address, pid_text;
+  if (fgets(line, sizeof line, p)) address = line;
+  if (fgets(line, sizeof line, p)) pid_text = line;
+  pclose(p);
+  while (!address.empty() && address.back() == '\n') address.pop_back();
+  pid_t pid = static_cast<pid_t>(std::atol(pid_text.c_str()));
+  ASSERT_FALSE(address.empty());
+  ASSERT_GT(pid, 0);
+  struct Stop {
+    pid_t pid;
+    ~Stop() { ::kill(pid, SIGTERM); }
+  } stop{pid};
+
+  FakePortal portal(address);
+  ASSERT_TRUE(portal.ready());
+  portal.set(1);
+  std::mutex mu;
+  std::vector<bool> seen;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  follow_color_scheme([&](bool dark) {
+    std::lock_guard<std::mutex> lock(mu);
+    seen.push_back(dark);
+  });
+  auto wait_for = [&](std::size_t n) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (seen.size() >= n) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for(1)) << "the current setting is read at start";
+  portal.set(2);
+  portal.raise();
+  ASSERT_TRUE(wait_for(2)) << "a change is followed";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -112,6 +113,11 @@ struct PdfPrinter : Printer {
 FakeDialogs* g_dialogs = nullptr;
 FakeOpener* g_opener = nullptr;
 PdfPrinter* g_printer = nullptr;
+
+struct ListenerGuard {
+  int id;
+  ~ListenerGuard() { App::current()->remove_window_listener(id); }
+};
 
 struct LoadWatch {
   bool finished = false;
@@ -215,6 +221,7 @@ TEST_F(WebView, WindowByLabelWithItsPageAndBridge) {
 TEST_F(WebView, InvokeResolvesAndRejectsWithPlainStrings) {
   std::vector<std::string> seen;
   app().set_command_handler([&](CommandRequest& r) {
+    EXPECT_TRUE(app().on_main_thread()) << "requests reach the handler on the main thread";
     seen.push_back(r.window_label + ":" + r.name);
     if (r.name == "echo") {
       r.responder.resolve(r.args_json);
@@ -576,12 +583,12 @@ TEST_F(WebView, WindowControlAndShare) {
   EXPECT_EQ(f["share"], "\"not supported\"");
   EXPECT_STREQ(gtk_window_get_title(app().gtk_window("topics")), "Topics \u2014 Ostrane Bible");
   std::vector<WindowEventKind> events;
-  app().add_window_listener([&](const WindowEvent& e) {
+  ListenerGuard guard{app().add_window_listener([&](const WindowEvent& e) {
     if (e.label == "topics") events.push_back(e.kind);
-  });
+  })};
   js("topics", "window.__OSTRANE__.window.close(); return true;");
   ASSERT_TRUE(pump_until([&] { return !app().has_window("topics"); }));
-  EXPECT_FALSE(events.empty());
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), WindowEventKind::Destroyed);
 }
 
@@ -598,6 +605,83 @@ TEST_F(WebView, WorkersWaitForTheMainThread) {
   poster.join();
   ASSERT_TRUE(pump_until([&] { return order.size() == 100; }));
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+// --- Native dialogs, window notifications, colour scheme -----------------------------------
+
+GtkWidget* find_file_chooser() {
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = tops; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  return found;
+}
+
+TEST_F(WebView, NativeDialogsAnswerWithoutANestedLoop) {
+  open("main", "index.html");
+  auto dialogs = native_dialogs();
+  std::optional<std::optional<std::vector<std::string>>> opened;
+  OpenDialogOptions o;
+  o.filters = {{"Ostrane annotations", {"json"}}};
+  dialogs->open(app().gtk_window("main"), o, [&](std::optional<std::vector<std::string>> p) { opened = std::move(p); });
+  EXPECT_FALSE(opened.has_value()) << "the answer comes later, from the loop";
+  GtkWidget* chooser = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (chooser = find_file_chooser()) != nullptr; }, 5000));
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(pump_until([&] { return opened.has_value(); }, 5000));
+  EXPECT_FALSE(opened->has_value()) << "cancel answers none";
+
+  fs::path folder = g_tmp / "exports";
+  fs::create_directories(folder);
+  std::optional<std::optional<std::string>> saved;
+  SaveDialogOptions so;
+  so.default_path = (folder / "Ostrane notes.md").string();
+  dialogs->save(app().gtk_window("main"), so, [&](std::optional<std::string> p) { saved = std::move(p); });
+  ASSERT_TRUE(pump_until([&] { return (chooser = find_file_chooser()) != nullptr; }, 5000));
+  EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser)));
+  char* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+  EXPECT_STREQ(name, "Ostrane notes.md");
+  g_free(name);
+  pump_for(100);  // the chooser settles its folder asynchronously
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(pump_until([&] { return saved.has_value(); }, 5000));
+  ASSERT_TRUE(saved->has_value());
+  EXPECT_EQ(**saved, (folder / "Ostrane notes.md").string());
+}
+
+TEST_F(WebView, MoveAndResizeAreReported) {
+  open("topics", "index.html?view=topics");
+  std::vector<std::string> seen;
+  ListenerGuard guard{app().add_window_listener([&](const WindowEvent& e) {
+    if (e.label != "topics") return;
+    if (e.kind == WindowEventKind::Moved) seen.push_back("moved");
+    if (e.kind == WindowEventKind::Resized) seen.push_back("resized");
+  })};
+  ASSERT_TRUE(app().set_inner_size("topics", 720, 500));
+  ASSERT_TRUE(pump_until([&] { return std::count(seen.begin(), seen.end(), "resized") > 0; }, 5000));
+  ASSERT_TRUE(app().set_position("topics", 300, 200));
+  ASSERT_TRUE(pump_until([&] { return std::count(seen.begin(), seen.end(), "moved") > 0; }, 5000));
+  auto inner = app().inner_rect("topics");
+  ASSERT_TRUE(inner.has_value());
+  EXPECT_EQ(inner->width, 720);
+  EXPECT_EQ(inner->height, 500);
+  auto outer = app().outer_rect("topics");
+  ASSERT_TRUE(outer.has_value());
+  EXPECT_GE(outer->width, 720);
+  auto monitor = app().current_monitor("topics");
+  ASSERT_TRUE(monitor.has_value());
+  EXPECT_GT(monitor->work_area.width, 0);
+}
+
+TEST_F(WebView, PagesFollowTheDarkSetting) {
+  open("refusal", "refusal.html");
+  const char* probe = "return [matchMedia('(prefers-color-scheme: dark)').matches, getComputedStyle(document.body).backgroundColor];";
+  GtkSettings* settings = gtk_settings_get_default();
+  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  EXPECT_TRUE(pump_until([&] { return js("refusal", probe) == R"x([true,"rgb(23, 22, 20)"])x"; }, 5000)) << js("refusal", probe);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  EXPECT_TRUE(pump_until([&] { return js("refusal", probe) == R"x([false,"rgb(250, 249, 247)"])x"; }, 5000)) << js("refusal", probe);
 }
 
 // --- Menu host --------------------------------------------------------------------------------
@@ -662,6 +746,12 @@ TEST_F(WebView, LoopEndsWhenTheLastWindowCloses) {
   EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
 }
 
+TEST_F(WebView, ExitItemEndsTheLoop) {
+  auto [code, out] = run_child("exit-item");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
+}
+
 TEST_F(WebView, SetupErrorIsFatalWithStatus101) {
   auto [code, out] = run_child("setup-fails");
   EXPECT_EQ(code, 101) << out;
@@ -689,6 +779,15 @@ int child_main(const std::string& mode) {
     WindowConfig c;
     c.label = "main";
     c.page = "index.html";
+    if (mode == "exit-item") {
+      TRY(a.menu().install({{"File", {MenuEntry::standard_item(StandardItem::Quit, "Exit")}}}, nullptr));
+      TRY(a.create_window(c));
+      g_timeout_add(300, +[](gpointer) -> gboolean {
+        g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "std-quit", nullptr);
+        return G_SOURCE_REMOVE;
+      }, nullptr);
+      return ostrane::ok();
+    }
     // The page closes its own window once loaded; that must end the loop.
     c.init_script = "addEventListener('load', () => setTimeout(() => window.__OSTRANE__.window.close(), 50));";
     return a.create_window(c);
