@@ -3,6 +3,7 @@
 #include "content_fixture.hpp"
 #include "facade/test_parts.hpp"
 #include "ostrane/core.hpp"
+#include "user/store.hpp"
 
 using namespace ostrane;
 using ostrane::testing_content::Fixture;
@@ -49,4 +50,25 @@ TEST(ContentFacade, ForwardsToTheLibrary) {
   EXPECT_EQ(core.get_topic(2).error().message(), "no such record: topic 2");
   EXPECT_EQ(core.get_content_meta().error().kind(), Error::Kind::TextShape);
   EXPECT_EQ(core.get_books().error().kind(), Error::Kind::CanonMismatch);  // no book rows
+}
+
+TEST(ContentFacade, QuickSearchNeedsBothPartsAndTakesTheStoresNotes) {
+  Fixture fx;
+  fx.add_verse(43003016, "For God so loved the world");
+  TempDir data;
+  OstraneCore core(data.path());
+  facade::PartsForTest::set_content(core, fx.open());
+  auto missing = core.quick_search("loved");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(),
+            "quickSearch needs the content database reader and the annotations store, which is not in this build");
+
+  auto store = user::Store::open((data.path() / user::Store::FILE_NAME).string(), "test (linux)", std::string(64, 'a'));
+  ASSERT_TRUE(store.ok()) << store.error().message();
+  facade::PartsForTest::set_store(core, std::shared_ptr<user::Store>(std::move(store).value()));
+  auto r = core.quick_search("loved");
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ASSERT_EQ(r->verses.size(), 1u);
+  EXPECT_EQ(r->verse_total, 1u);
+  EXPECT_TRUE(r->notes.empty());
 }

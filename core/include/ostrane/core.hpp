@@ -22,6 +22,7 @@
 #include "facade/sync_scope.hpp"
 #include "model/args.hpp"
 #include "model/content_records.hpp"
+#include "model/quick_search_result.hpp"
 #include "model/sync_records.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
@@ -110,6 +111,8 @@ class OstraneCore {
   Result<std::vector<model::TopicLetter>> list_topic_letters() const;
   Result<std::vector<model::TopicHit>> list_topic_roots(std::string_view letter) const;
   Result<std::vector<model::TopicSection>> list_topic_sections(std::int64_t topic_id) const;
+  // Note hits come from the store first (at most 8), before the content lock is taken.
+  Result<model::QuickSearchResult> quick_search(std::string_view q) const;
 
   // ---- annotation store operations ----
   // Each: check_part(name, Part::Store or Part::Both); the store locks itself. Events go out

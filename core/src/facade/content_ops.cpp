@@ -8,6 +8,7 @@
 #include "ostrane/core.hpp"
 #include "search/quick.hpp"
 #include "search/verses.hpp"
+#include "user/store.hpp"
 
 namespace ostrane {
 
@@ -94,6 +95,13 @@ Result<std::vector<model::TopicHit>> OstraneCore::list_topic_roots(std::string_v
 Result<std::vector<model::TopicSection>> OstraneCore::list_topic_sections(std::int64_t topic_id) const {
   TRY(check_part("listTopicSections", Part::Content));
   return with_content([&](db::Connection& c) { return content::topics::list_topic_sections(c, topic_id); });
+}
+
+Result<model::QuickSearchResult> OstraneCore::quick_search(std::string_view q) const {
+  TRY(check_part("quickSearch", Part::Both));
+  // The store works without the content lock held (lock order: never both at once).
+  const std::vector<model::NoteHit> notes = TRY(store_->search_notes(q, 8));
+  return with_content([&](db::Connection& c) { return search::quick::quick_search(c, q, notes); });
 }
 
 }  // namespace ostrane

@@ -2,6 +2,7 @@
 #include "json/read.hpp"
 #include "model/args.hpp"
 #include "model/content_records.hpp"
+#include "model/quick_search_result.hpp"
 
 namespace ostrane::commands::search {
 
@@ -15,8 +16,7 @@ constexpr auto write_record = [](std::string& out, const auto& v) { model::write
 Reply quickSearch(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(q, c, "q", json::read_string);
-  (void)q;
-  return not_in_build(*core, c.name(), Part::Both);
+  return answer(core->quick_search(q), write_record);
 }
 
 Reply searchVerses(Call& c) {
