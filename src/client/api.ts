@@ -1,21 +1,41 @@
 import { ApiError, toApiError } from './errors';
 import { nativeApi } from './native';
 
-export type VerseId = number;
-
-export interface VerseRangeArg {
-  startVerseId: VerseId;
-  endVerseId: VerseId;
-}
-
-/** An engine event as the pump forwards it. */
-export interface OstraneEvent {
-  kind: string;
-  value?: unknown;
-}
-
-export type ReferenceStyle = 'short' | 'full';
-export type SearchSort = 'canonical' | 'relevance';
+import type {
+  BookmarkGroup,
+  Bookmark,
+  BookSummary,
+  ContentMeta,
+  ContinueOffer,
+  Credits,
+  ExportResult,
+  Footnote,
+  Highlight,
+  HighlightEntry,
+  MergeReport,
+  MoveBookmarkArgs,
+  Note,
+  NoteEntry,
+  Passage,
+  QuickSearchResult,
+  RecentPassage,
+  RefStyle,
+  SearchOrder,
+  SearchPage,
+  SetBookmarkArgs,
+  SetBookmarkGroupArgs,
+  SetGroupMemberArgs,
+  SetHighlightArgs,
+  SetSyncFolderResult,
+  SyncStatus,
+  Topic,
+  TopicHit,
+  TopicLetter,
+  TopicSection,
+  UpsertNoteArgs,
+  VerseId,
+  VerseRangeArg,
+} from './records';
 
 /** The commands the shell answers itself, with no engine counterpart. */
 export const SHELL_COMMANDS = ['openWindow', 'menuShortcutsSet', 'menuEnabledSet', 'setBackConsumable'] as const;
@@ -52,51 +72,51 @@ export type CallFn = (name: string, args?: Record<string, unknown>) => Promise<u
 
 /** One method per engine command the surfaces use; each packs its positional arguments. */
 export interface OstraneApi {
-  getContentMeta(): Promise<unknown>;
-  getCredits(): Promise<unknown>;
-  getBooks(): Promise<unknown>;
-  getFootnotes(book: number, chapter: number): Promise<unknown>;
-  quickSearch(q: string): Promise<unknown>;
+  getContentMeta(): Promise<ContentMeta>;
+  getCredits(): Promise<Credits>;
+  getBooks(): Promise<BookSummary[]>;
+  getFootnotes(book: number, chapter: number): Promise<Footnote[]>;
+  quickSearch(q: string): Promise<QuickSearchResult>;
   searchVerses(
     q: string,
-    sort: SearchSort,
+    sort: SearchOrder,
     offset: number,
     limit: number,
     book: number | null,
     wholeWords: boolean,
-  ): Promise<unknown>;
-  getTopic(topicId: number): Promise<unknown>;
-  getTopicsForVerse(verseId: VerseId): Promise<unknown>;
-  getPassage(range: VerseRangeArg): Promise<unknown>;
-  formatReference(range: VerseRangeArg, style: ReferenceStyle): Promise<string | null>;
-  formatChapter(book: number, chapter: number, style: ReferenceStyle): Promise<string | null>;
-  listNotes(range: VerseRangeArg): Promise<unknown>;
-  upsertNote(args: Record<string, unknown>): Promise<unknown>;
+  ): Promise<SearchPage>;
+  getTopic(topicId: number): Promise<Topic>;
+  getTopicsForVerse(verseId: VerseId): Promise<TopicHit[]>;
+  getPassage(range: VerseRangeArg): Promise<Passage>;
+  formatReference(range: VerseRangeArg, style: RefStyle): Promise<string | null>;
+  formatChapter(book: number, chapter: number, style: RefStyle): Promise<string | null>;
+  listNotes(range: VerseRangeArg): Promise<Note[]>;
+  upsertNote(args: UpsertNoteArgs): Promise<Note>;
   deleteNote(id: string): Promise<boolean>;
-  searchTopics(q: string, limit: number): Promise<unknown>;
-  requestGoToVerse(verseId: VerseId): Promise<unknown>;
-  listTopicLetters(): Promise<unknown>;
-  listTopicRoots(letter: string): Promise<unknown>;
-  listTopicSections(topicId: number): Promise<unknown>;
-  listBookmarks(): Promise<unknown>;
-  setBookmark(args: Record<string, unknown>): Promise<unknown>;
-  listBookmarkGroups(): Promise<unknown>;
-  setBookmarkGroup(args: Record<string, unknown>): Promise<unknown>;
-  setBookmarkGroupMember(args: Record<string, unknown>): Promise<unknown>;
-  moveBookmarkInGroup(args: Record<string, unknown>): Promise<unknown>;
-  listHighlights(range: VerseRangeArg): Promise<unknown>;
-  listAllHighlights(): Promise<unknown>;
-  listAllNotes(): Promise<unknown>;
-  setHighlight(args: Record<string, unknown>): Promise<unknown>;
+  searchTopics(q: string, limit: number): Promise<TopicHit[]>;
+  requestGoToVerse(verseId: VerseId): Promise<null>;
+  listTopicLetters(): Promise<TopicLetter[]>;
+  listTopicRoots(letter: string): Promise<TopicHit[]>;
+  listTopicSections(topicId: number): Promise<TopicSection[]>;
+  listBookmarks(): Promise<Bookmark[]>;
+  setBookmark(args: SetBookmarkArgs): Promise<Bookmark | null>;
+  listBookmarkGroups(): Promise<BookmarkGroup[]>;
+  setBookmarkGroup(args: SetBookmarkGroupArgs): Promise<BookmarkGroup | null>;
+  setBookmarkGroupMember(args: SetGroupMemberArgs): Promise<BookmarkGroup>;
+  moveBookmarkInGroup(args: MoveBookmarkArgs): Promise<BookmarkGroup>;
+  listHighlights(range: VerseRangeArg): Promise<Highlight[]>;
+  listAllHighlights(): Promise<HighlightEntry[]>;
+  listAllNotes(): Promise<NoteEntry[]>;
+  setHighlight(args: SetHighlightArgs): Promise<Highlight[]>;
   clearHighlight(range: VerseRangeArg): Promise<number>;
-  exportAnnotations(path: string): Promise<unknown>;
-  importAnnotations(path: string): Promise<unknown>;
-  setSyncFolder(path: string | null): Promise<unknown>;
-  getSyncStatus(): Promise<unknown>;
-  recordVisit(verseId: VerseId): Promise<unknown>;
-  listRecentPassages(): Promise<unknown>;
-  exportMarkdown(path: string, currentBook: boolean): Promise<unknown>;
-  takeContinueOffer(): Promise<unknown>;
+  exportAnnotations(path: string): Promise<ExportResult>;
+  importAnnotations(path: string): Promise<MergeReport>;
+  setSyncFolder(path: string | null): Promise<SetSyncFolderResult>;
+  getSyncStatus(): Promise<SyncStatus>;
+  recordVisit(verseId: VerseId): Promise<null>;
+  listRecentPassages(): Promise<RecentPassage[]>;
+  exportMarkdown(path: string, currentBook: boolean): Promise<ExportResult>;
+  takeContinueOffer(): Promise<ContinueOffer | null>;
 }
 
 export function createShellClient(run: CallFn = call): OstraneApi {

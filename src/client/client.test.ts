@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installNativeDouble, type NativeDouble } from '../../tests/support/native-double.js';
-import { createShellClient, type OstraneEvent } from './api';
+import { createShellClient } from './api';
+import type { BookSummary, OstraneEvent } from './records';
 import {
   api,
   currentEventSource,
@@ -142,9 +143,9 @@ describe('the api proxy', () => {
     await expect(getBooks()).resolves.toEqual(['Genesis']);
     expect('listAllNotes' in api).toBe(true);
     expect('getPref' in api).toBe(false);
-    const replaced = { ...createShellClient(), getBooks: () => Promise.resolve(['Exodus']) };
-    setApi(replaced);
-    await expect(api.getBooks()).resolves.toEqual(['Exodus']);
+    const exodus = [{ id: 2, name: 'Exodus' }] as BookSummary[];
+    setApi({ ...createShellClient(), getBooks: () => Promise.resolve(exodus) });
+    await expect(api.getBooks()).resolves.toBe(exodus);
   });
 });
 

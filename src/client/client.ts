@@ -1,4 +1,5 @@
-import { createShellClient, isInsideShell, type OstraneApi, type OstraneEvent } from './api';
+import { createShellClient, isInsideShell, type OstraneApi } from './api';
+import type { OstraneEvent } from './records';
 import { nativeApi } from './native';
 
 /** Opens one upstream subscription and answers the function that closes it. */

@@ -1,5 +1,5 @@
 // The upstream side of the native event channels; loaded on demand, inside the shell only.
-import type { OstraneEvent } from './api';
+import type { OstraneEvent } from './records';
 import { nativeApi, type NativeEventTarget, type NativeUnlisten } from './native';
 
 export const ENGINE_CHANNEL = 'ostrane://event';

@@ -5,12 +5,11 @@ export {
   createShellClient,
   isInsideShell,
   SHELL_COMMANDS,
+  type CallFn,
   type OstraneApi,
-  type OstraneEvent,
   type ShellCommand,
-  type VerseId,
-  type VerseRangeArg,
 } from './api';
+export type * from './records';
 export {
   api,
   currentEventSource,
