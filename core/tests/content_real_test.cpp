@@ -1,12 +1,15 @@
 // Checks on the real content database, when it has been built.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "content/chapters.hpp"
 #include "content/meta.hpp"
 #include "content/open.hpp"
 #include "content/topics.hpp"
+#include "ostrane/content_digest.hpp"
 #include "search/quick.hpp"
 #include "search/verses.hpp"
 #include "verify/verify.hpp"
@@ -60,6 +63,20 @@ TEST_F(RealContent, MetadataCreditsAndDigest) {
   EXPECT_EQ(digest->hex, meta->verses_sha256);
   auto outcome = verify::verify(conn, OSTRANE_CONTENT_DB, digest->hex);
   EXPECT_TRUE(std::holds_alternative<verify::VerifiedContent>(outcome));
+}
+
+TEST_F(RealContent, PassesTheCheckWithThePinnedDigestThenHitsTheCache) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ostrane-real-" + std::to_string(::getpid()));
+  const auto cache = dir / "content-verified.json";
+  auto first = verify::verify_once_per_install(cache, OSTRANE_CONTENT_DB, kExpectedVersesSha256);
+  ASSERT_TRUE(std::holds_alternative<verify::VerifiedContent>(first))
+      << static_cast<int>(std::get<verify::Unverified>(first).kind) << " " << std::get<verify::Unverified>(first).first;
+  EXPECT_EQ(std::get<verify::VerifiedContent>(first).sha(), kExpectedVersesSha256);
+  ASSERT_TRUE(verify::read_cache(cache).has_value());
+  auto again = verify::verify_once_per_install(cache, OSTRANE_CONTENT_DB, kExpectedVersesSha256);
+  EXPECT_TRUE(std::holds_alternative<verify::VerifiedContent>(again));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(RealContent, SearchesGiveSensibleResults) {

@@ -24,6 +24,8 @@ void topical_index(Fixture& fx) {
   fx.add_topic(9, std::nullopt, "Zion", "Zion", 0);
   fx.add_topic(10, 9, "Hill", "Zion > Hill", 1);
   fx.add_topic(11, std::nullopt, "Empty", "Empty", 0);
+  // upper() folds ASCII only, so a sharp s stays itself (not "SS") and falls into "#".
+  fx.add_topic(12, std::nullopt, "\xC3\x9F" "eta", "\xC3\x9F" "eta", 0);
   fx.exec(R"sql(
     INSERT INTO topic_entries VALUES (100, 3, 1, 'Heb 11:1; Rom 10:17');
     INSERT INTO topic_entries VALUES (101, 3, 0, 'Gen 15:6');
@@ -46,8 +48,8 @@ TEST(ContentTopics, LettersCountRootsOnlyWithHashFirst) {
   auto conn = fx.open();
   auto letters = topics::list_topic_letters(conn);
   ASSERT_TRUE(letters.ok()) << letters.error().message();
-  EXPECT_EQ(*letters, (std::vector<model::TopicLetter>{{"#", 3}, {"A", 2}, {"E", 1}, {"F", 1}, {"Z", 1}}));
-  EXPECT_EQ(model::to_json(*letters), R"([{"letter":"#","count":3},{"letter":"A","count":2},{"letter":"E","count":1},{"letter":"F","count":1},{"letter":"Z","count":1}])");
+  EXPECT_EQ(*letters, (std::vector<model::TopicLetter>{{"#", 4}, {"A", 2}, {"E", 1}, {"F", 1}, {"Z", 1}}));
+  EXPECT_EQ(model::to_json(*letters), R"([{"letter":"#","count":4},{"letter":"A","count":2},{"letter":"E","count":1},{"letter":"F","count":1},{"letter":"Z","count":1}])");
 }
 
 TEST(ContentTopics, RootsOfABucket) {
@@ -59,11 +61,12 @@ TEST(ContentTopics, RootsOfABucket) {
   EXPECT_EQ(topics::list_topic_roots(conn, "a").value(), a);
   // Binary path order: the quotation mark before the digit, the digit before É.
   EXPECT_EQ(topics::list_topic_roots(conn, "#").value(),
-            (std::vector<TopicHit>{{6, "\"Quoted\""}, {7, "7 Churches"}, {8, "\xC3\x89lan"}}));
+            (std::vector<TopicHit>{{6, "\"Quoted\""}, {7, "7 Churches"}, {8, "\xC3\x89lan"}, {12, "\xC3\x9F" "eta"}}));
   EXPECT_EQ(topics::list_topic_roots(conn, "F").value(), (std::vector<TopicHit>{{3, "Faith"}}));
   EXPECT_TRUE(topics::list_topic_roots(conn, "ab").value().empty());
   EXPECT_TRUE(topics::list_topic_roots(conn, "").value().empty());
   EXPECT_TRUE(topics::list_topic_roots(conn, "Q").value().empty());
+  EXPECT_TRUE(topics::list_topic_roots(conn, "S").value().empty());
   // A quote-bearing letter is only a bound value.
   EXPECT_TRUE(topics::list_topic_roots(conn, "' OR 1=1 --").value().empty());
 }
