@@ -20,6 +20,7 @@
 #include "db/sqlite.hpp"
 #include "events/bus.hpp"
 #include "facade/sync_scope.hpp"
+#include "model/annotation_records.hpp"
 #include "model/args.hpp"
 #include "model/content_records.hpp"
 #include "model/quick_search_result.hpp"
@@ -118,6 +119,18 @@ class OstraneCore {
   // Each: check_part(name, Part::Store or Part::Both); the store locks itself. Events go out
   // through emit() after the store has returned.
   Result<void> record_visit(VerseId verse_id);
+  // Bookmarks come with their reference and preview, read after the store has returned.
+  Result<std::vector<model::Bookmark>> list_bookmarks() const;
+  Result<std::optional<model::Bookmark>> set_bookmark(const model::SetBookmarkArgs& args);
+  Result<std::vector<model::BookmarkGroup>> list_bookmark_groups() const;
+  Result<std::optional<model::BookmarkGroup>> set_bookmark_group(const model::SetBookmarkGroupArgs& args);
+  Result<model::BookmarkGroup> set_bookmark_group_member(const model::SetGroupMemberArgs& args);
+  Result<model::BookmarkGroup> move_bookmark_in_group(const model::MoveBookmarkArgs& args);
+  Result<std::optional<model::Position>> get_position(const std::string& scope) const;
+  Result<model::Position> set_position(const model::SetPositionArgs& args);
+  Result<std::optional<model::ContinueOffer>> take_continue_offer();
+  // Ids the formatter cannot word are left out.
+  Result<std::vector<model::RecentPassage>> list_recent_passages() const;
   Result<std::optional<std::string>> get_pref(const std::string& key) const;
   Result<bool> delete_note(const std::string& id);
   Result<std::uint32_t> clear_highlight(VerseId start, VerseId end);

@@ -15,11 +15,6 @@ Error store_unbuilt(std::string_view operation, Part need) {
 }
 }  // namespace
 
-Result<void> OstraneCore::record_visit(VerseId) {
-  TRY(check_part("recordVisit", Part::Store));
-  return store_unbuilt("recordVisit", Part::Store);
-}
-
 Result<std::optional<std::string>> OstraneCore::get_pref(const std::string&) const {
   TRY(check_part("getPref", Part::Store));
   return store_unbuilt("getPref", Part::Store);

@@ -1,10 +1,17 @@
 #include "commands/areas.hpp"
 #include "json/read.hpp"
+#include "model/annotation_records.hpp"
+#include "model/json_text.hpp"
 #include "model/args.hpp"
 
 namespace ostrane::commands::annotations {
 
 using facade::Part;
+
+namespace {
+// The annotation records' own writers (lists and optional records included).
+constexpr auto write_record = [](std::string& out, const auto& v) { model::write_json(out, v); };
+}  // namespace
 
 Reply listHighlights(Call& c) {
   OSTRANE_STATE(c);
@@ -59,59 +66,53 @@ Reply deleteNote(Call& c) {
 
 Reply listBookmarks(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Both);
+  return answer(core->list_bookmarks(), write_record);
 }
 
 Reply setBookmark(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_bookmark_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Both);
+  return answer(core->set_bookmark(args), write_record);
 }
 
 Reply listBookmarkGroups(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_bookmark_groups(), write_record);
 }
 
 Reply setBookmarkGroup(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_bookmark_group_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->set_bookmark_group(args), write_record);
 }
 
 Reply setBookmarkGroupMember(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_group_member_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->set_bookmark_group_member(args), write_record);
 }
 
 Reply moveBookmarkInGroup(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_move_bookmark_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->move_bookmark_in_group(args), write_record);
 }
 
 Reply getPosition(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(scope, c, "scope", json::read_string);
-  (void)scope;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->get_position(scope), write_record);
 }
 
 Reply setPosition(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_position_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->set_position(args), write_record);
 }
 
 Reply takeContinueOffer(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->take_continue_offer(), write_record);
 }
 
 Reply recordVisit(Call& c) {
@@ -122,7 +123,7 @@ Reply recordVisit(Call& c) {
 
 Reply listRecentPassages(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_recent_passages(), write_record);
 }
 
 }  // namespace ostrane::commands::annotations
