@@ -504,3 +504,22 @@ TEST(ColorScheme, FollowsThePortalAndItsChanges) {
   std::lock_guard<std::mutex> lock(mu);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
+
+TEST(AppAssets, TheBuiltTableServesItsPagesAndFaces) {
+  const AssetTable& t = app_assets();
+  ASSERT_NE(find_asset(t, "/index.html"), nullptr) << "the table always has an index page";
+  for (std::size_t i = 0; i < t.count; ++i) {
+    auto body = decompress_asset(t, t.entries[i]);
+    ASSERT_TRUE(body.ok()) << t.entries[i].path;
+    EXPECT_EQ(body->size(), t.entries[i].size) << t.entries[i].path;
+  }
+  int faces = 0;
+  for (const char* face : {"CharisSIL-Regular.ttf", "CharisSIL-Italic.ttf", "CharisSIL-Bold.ttf", "CharisSIL-BoldItalic.ttf"}) {
+    const AssetEntry* e = find_asset(t, std::string("/fonts/") + face);
+    fs::path system = fs::path("/usr/share/fonts/truetype/charis") / face;
+    if (!e || !fs::exists(system)) continue;
+    ++faces;
+    EXPECT_TRUE(*decompress_asset(t, *e) == slurp(system)) << face << " differs from fonts-sil-charis";
+  }
+  if (faces == 0) GTEST_SKIP() << "the front end has not been built into this table yet (placeholder page only)";
+}

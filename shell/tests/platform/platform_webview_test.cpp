@@ -725,6 +725,14 @@ TEST_F(WebView, MenuHostRoutesClicksAndSharesEnabling) {
   g_strfreev(accels);
   // The window shows the application's menu bar.
   EXPECT_TRUE(gtk_application_window_get_show_menubar(GTK_APPLICATION_WINDOW(app().gtk_window("main"))));
+
+  // The standard items act on the focused web view.
+  ASSERT_TRUE(pump_until([&] { return app().focused_window() == std::optional<std::string>("main"); }, 5000))
+      << "the new window never became active";
+  EXPECT_EQ(js("main", "getSelection().removeAllRanges(); return getSelection().toString();"), "\"\"");
+  g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "std-select-all", nullptr);
+  EXPECT_TRUE(pump_until([&] { return js("main", "return getSelection().toString().trim();") == "\"index\""; }, 5000))
+      << js("main", "return getSelection().toString();");
 }
 
 // --- Lifecycle, in a child process each -------------------------------------------------------
@@ -761,9 +769,46 @@ TEST_F(WebView, SetupErrorIsFatalWithStatus101) {
   EXPECT_EQ(out.find("loop ended"), std::string::npos) << out;
 }
 
+TEST_F(WebView, TheBuiltFrontEndStartsUnderThePolicy) {
+  bool bundle = false;
+  const AssetTable& t = app_assets();
+  for (std::size_t i = 0; i < t.count; ++i) bundle |= std::string_view(t.entries[i].path).substr(0, 8) == "/assets/";
+  if (!bundle) GTEST_SKIP() << "the front end has not been built into the application's table yet";
+  auto [code, out] = run_child("front-end");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("front end mounted\n"), std::string::npos) << out;
+}
+
+int front_end_main(const fs::path& dir) {
+  AppOptions o;
+  o.web_data_dir = (dir / "web").string();
+  o.store_dir = (dir / "data").string();
+  o.follow_color_scheme = false;
+  App& app = App::create(o);  // the application's own table
+  return app.run([&](App& a) -> Result<void> {
+    WindowConfig c;
+    c.label = "main";
+    c.page = "index.html";
+    c.init_script =
+        "addEventListener('load', () => { let n = 0; const t = setInterval(() => {"
+        "  const root = document.getElementById('root');"
+        "  if (root && root.childElementCount > 0) { clearInterval(t); window.__OSTRANE__.invoke('mounted', {}).finally(() => window.__OSTRANE__.window.close()); }"
+        "  else if (++n > 100) { clearInterval(t); window.__OSTRANE__.window.close(); } }, 50); });";
+    a.set_command_handler([](CommandRequest& r) {
+      if (r.name != "mounted") return false;
+      std::printf("front end mounted\n");
+      std::fflush(stdout);
+      r.responder.resolve("null");
+      return true;
+    });
+    return a.create_window(c);
+  });
+}
+
 int child_main(const std::string& mode) {
   fs::path dir = g_tmp / ("child-" + mode);
   fs::create_directories(dir);
+  if (mode == "front-end") return front_end_main(dir);
   AppOptions o;
   o.assets = &platform_test_assets();
   o.web_data_dir = (dir / "web").string();
