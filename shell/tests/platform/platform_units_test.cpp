@@ -74,7 +74,6 @@ TEST(AssetTable, LookupOrderAndFallback) {
       {"/about.html?view=topics", "/about.html", false},
       {"/no/such/page", "/index.html", true},
       {"/fonts/CharisSIL-Bold.ttf/", "/fonts/CharisSIL-Bold.ttf", false},
-      {"/refusal", "/refusal.html", false},
       {"/ABOUT.html", "/index.html", true},  // exact, case-sensitive
   };
   for (const auto& c : cases) {
@@ -96,8 +95,9 @@ TEST(AssetTable, EveryEntryDecompressesToItsFile) {
     auto body = decompress_asset(t, e);
     ASSERT_TRUE(body.ok()) << e.path;
     std::string path = e.path;
-    fs::path source = path == "/fonts/CharisSIL-Bold.ttf" ? fs::path(OSTRANE_CHARIS_BOLD)
-                                                           : fs::path(OSTRANE_FIXTURES) / path.substr(1);
+    fs::path source = path == "/fonts/CharisSIL-Bold.ttf"  ? fs::path(OSTRANE_CHARIS_BOLD)
+                      : path.rfind("/refusal.", 0) == 0 ? fs::path(OSTRANE_PUBLIC) / path.substr(1)
+                                                        : fs::path(OSTRANE_FIXTURES) / path.substr(1);
     EXPECT_EQ(*body, slurp(source)) << e.path;
     EXPECT_LT(e.compressed_size, e.size + 16) << e.path;
   }

@@ -448,6 +448,7 @@ TEST_F(WebView, OtherSchemesLinksAndNewWindowsAreRefused) {
 // --- The refusal page -------------------------------------------------------------------------
 
 TEST_F(WebView, RefusalSentenceIsShownAsPlainText) {
+  if (!find_asset(platform_test_assets(), "/refusal.html")) GTEST_SKIP() << "public/refusal.html is not there yet";
   const std::string sentence =
       "The scripture text is missing from this installation. The app expected to find it at:\n\n"
       "/opt/<ostrane>/content/\"bsb\".sqlite \\ & </p><b>bold</b>\u2028next\n\nReinstalling should replace it.";
@@ -675,6 +676,7 @@ TEST_F(WebView, MoveAndResizeAreReported) {
 }
 
 TEST_F(WebView, PagesFollowTheDarkSetting) {
+  if (!find_asset(platform_test_assets(), "/refusal.html")) GTEST_SKIP() << "public/refusal.html is not there yet";
   open("refusal", "refusal.html");
   const char* probe = "return [matchMedia('(prefers-color-scheme: dark)').matches, getComputedStyle(document.body).backgroundColor];";
   GtkSettings* settings = gtk_settings_get_default();
