@@ -116,8 +116,13 @@ Result<std::optional<std::string>> fts_query(std::string_view input, bool whole_
 
 std::optional<std::vector<Span>> spans_from_markers(std::string_view marked, std::string_view stored) {
   std::vector<Span> spans;
-  std::string plain;
-  plain.reserve(marked.size());
+  // The plain text is compared with the stored text as it is produced, without a copy.
+  std::size_t matched = 0;
+  auto put = [&](std::string_view piece) {
+    if (stored.substr(matched, piece.size()) != piece) return false;
+    matched += piece.size();
+    return true;
+  };
   std::uint32_t position = 0;
   std::uint32_t start = 0;
   bool open = false;
@@ -139,7 +144,7 @@ std::optional<std::vector<Span>> spans_from_markers(std::string_view marked, std
       if (!text::decode_next(marked, pos)) return std::nullopt;
       start = position;
       open = true;
-      plain.append(marked.substr(next_at, pos - next_at));
+      if (!put(marked.substr(next_at, pos - next_at))) return std::nullopt;
       ++position;
     } else if (*cp == 0x03) {
       if (open) {
@@ -147,11 +152,11 @@ std::optional<std::vector<Span>> spans_from_markers(std::string_view marked, std
         open = false;
       }
     } else {
-      plain.append(marked.substr(at, pos - at));
+      if (!put(marked.substr(at, pos - at))) return std::nullopt;
       ++position;
     }
   }
-  if (open || plain != stored) return std::nullopt;
+  if (open || matched != stored.size()) return std::nullopt;
   return spans;
 }
 
