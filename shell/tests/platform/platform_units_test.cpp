@@ -21,6 +21,7 @@
 #include "platform/color_scheme.hpp"
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
+#include "platform/manifest.hpp"
 #include "platform/menu.hpp"
 #include "platform/store.hpp"
 
@@ -522,4 +523,25 @@ TEST(AppAssets, TheBuiltTableServesItsPagesAndFaces) {
     EXPECT_TRUE(*decompress_asset(t, *e) == slurp(system)) << face << " differs from fonts-sil-charis";
   }
   if (faces == 0) GTEST_SKIP() << "the front end has not been built into this table yet (placeholder page only)";
+}
+
+TEST(Manifest, MainWindowEntryAndFolders) {
+  auto main = configured_window("main");
+  ASSERT_TRUE(main.has_value());
+  EXPECT_EQ(main->page, "index.html");
+  EXPECT_EQ(main->title, "Ostrane Bible App");
+  EXPECT_EQ(main->width, 1024);
+  EXPECT_EQ(main->height, 768);
+  EXPECT_FALSE(configured_window("topics").has_value());
+  EXPECT_FALSE(configured_window("refusal").has_value());
+
+  auto resources = resource_dir();
+  ASSERT_TRUE(resources.ok());
+  EXPECT_TRUE(fs::exists(*resources / "platform_units_test"));
+
+  // GLib reads XDG_DATA_HOME once per process; each test runs in a process of its own.
+  ::setenv("XDG_DATA_HOME", "/srv/reader/.data", 1);
+  auto data = app_data_dir();
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(*data, fs::path("/srv/reader/.data") / std::string(kApplicationId));
 }

@@ -3,6 +3,7 @@
 // navigation lock-down. Every wait is bounded.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -649,6 +650,25 @@ TEST_F(WebView, NativeDialogsAnswerWithoutANestedLoop) {
   ASSERT_TRUE(pump_until([&] { return saved.has_value(); }, 5000));
   ASSERT_TRUE(saved->has_value());
   EXPECT_EQ(**saved, (folder / "Ostrane notes.md").string());
+}
+
+TEST_F(WebView, PrintDialogCancelAnswersWithoutPrinting) {
+  open("main", "about.html");
+  auto printer = dialog_printer();
+  std::optional<bool> done;
+  printer->print(app().web_view("main"), app().gtk_window("main"), [&](Result<void> r) { done = r.ok(); });
+  EXPECT_FALSE(done.has_value()) << "the dialog answers later, from the loop";
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(pump_until([&] {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    return dialog != nullptr;
+  }, 5000));
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(pump_until([&] { return done.has_value(); }, 5000));
+  EXPECT_TRUE(*done);
 }
 
 TEST_F(WebView, MoveAndResizeAreReported) {
