@@ -197,6 +197,7 @@ Result<BuildSummary> build(const BuildOptions& options) {
                               "outline_entries", "content_meta", "topics", "topic_entries", "topic_targets"})
       summary.lines.push_back(count_line(conn, table));
   }
+  if (problems.empty()) check_with_engine_readers(temp, digest, problems);
   if (!problems.empty()) {
     fs::remove(temp, ec);
     return Error::invalid(join_problems(problems));

@@ -4,10 +4,14 @@
 #include <map>
 #include <set>
 
+#include "content/chapters.hpp"
+#include "content/meta.hpp"
+#include "content/open.hpp"
 #include "json/json.hpp"
 #include "text/digest.hpp"
 #include "text/utf8.hpp"
 #include "text_util.hpp"
+#include "verify/verify.hpp"
 
 namespace ostrane::content_build {
 namespace {
@@ -63,22 +67,6 @@ struct SegRow {
 };
 
 }  // namespace
-
-Result<std::pair<std::string, std::size_t>> verses_sha256(db::Connection& conn) {
-  auto st = TRY(conn.prepare("SELECT id, text FROM verses ORDER BY id"));
-  text::Sha256 sha;
-  std::size_t rows = 0;
-  while (TRY(st.step())) {
-    std::int64_t id = TRY(st.column_int(0));
-    std::string t = TRY(st.column_text(1));
-    sha.update(std::to_string(id));
-    sha.update("\t");
-    sha.update(t);
-    sha.update("\n");
-    ++rows;
-  }
-  return std::make_pair(sha.hex_digest(), rows);
-}
 
 Result<void> check_database(db::Connection& conn, Problems& p) {
   auto count = [&](const char* sql) -> Result<std::int64_t> {
@@ -426,11 +414,35 @@ Result<void> check_database(db::Connection& conn, Problems& p) {
     else if (std::to_string(TRY(count("SELECT COUNT(*) FROM verses"))) != meta["verse_count"])
       p.add("content_meta: verse_count differs from the verse rows");
     if (meta["source_commit"].size() < 7) p.add("content_meta: source_commit shorter than 7 characters");
-    auto [digest, rows] = TRY(verses_sha256(conn));
-    if (meta["verses_sha256"] != digest)
-      p.add("content_meta: verses_sha256 " + meta["verses_sha256"] + " differs from the digest of the verses " + digest);
+    auto digest = TRY(verify::verses_sha256(conn));
+    if (meta["verses_sha256"] != digest.hex)
+      p.add("content_meta: verses_sha256 " + meta["verses_sha256"] + " differs from the digest of the verses " + digest.hex);
   }
   return ok();
+}
+
+void check_with_engine_readers(const std::string& path, const std::string& expected, Problems& p) {
+  auto conn = content::open::open(path);
+  if (!conn) {
+    p.add("the content reader cannot open " + path + ": " + conn.error().message());
+    return;
+  }
+  auto books = content::chapters::get_books(*conn);
+  if (!books) p.add("get_books: " + books.error().message());
+  else if (books->size() != 66) p.add("get_books: " + std::to_string(books->size()) + " books");
+  for (const CanonBook& b : canon::BOOKS)
+    for (int c = 1; c <= b.chapter_count(); ++c) {
+      auto ch = content::chapters::get_chapter(*conn, b.number, static_cast<std::uint16_t>(c));
+      std::string where = "get_chapter " + std::string(b.ref_name) + " " + std::to_string(c);
+      if (!ch) p.add(where + ": " + ch.error().message());
+      else if (!ch->is_ok()) p.add(where + ": " + ch->reason);
+    }
+  auto credits = content::meta::read_credits(*conn);
+  if (!credits) p.add("read_credits: " + credits.error().message());
+  auto outcome = verify::verify(*conn, path, expected);
+  if (auto* failed = std::get_if<verify::Unverified>(&outcome))
+    p.add("verify: the content check fails (" + std::to_string(static_cast<int>(failed->kind)) + ") " + failed->first + " " +
+          failed->second);
 }
 
 }  // namespace ostrane::content_build

@@ -8,10 +8,11 @@
 
 namespace ostrane::content_build {
 
-// SHA-256 over "id TAB text LF" of every verse row in id order; the hex digest and the row count.
-Result<std::pair<std::string, std::size_t>> verses_sha256(db::Connection& conn);
-
 // Every check of the file; each failure is added to `problems` with the place it concerns.
 Result<void> check_database(db::Connection& conn, Problems& problems);
+
+// Opens the file as the program does and reads it with the engine's own readers: the book list,
+// every chapter (each must be "ok"), the credits, and the content check against `expected`.
+void check_with_engine_readers(const std::string& path, const std::string& expected, Problems& problems);
 
 }  // namespace ostrane::content_build

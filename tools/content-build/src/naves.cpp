@@ -1,5 +1,6 @@
 #include "naves.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -126,7 +127,12 @@ class EntryReader {
       } else {
         std::size_t end = markup.find('<', i);
         if (end == std::string_view::npos) end = markup.size();
-        text(decode_entities(markup.substr(i, end - i)));
+        // Some markup reached the dump escaped twice ("&amp;gt;"): decode to the end and drop
+        // the stray angle brackets left of it.
+        std::string t = decode_entities(markup.substr(i, end - i));
+        for (std::string again = decode_entities(t); again != t; again = decode_entities(t)) t = again;
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '<' || c == '>'; }), t.end());
+        text(t);
         i = end;
       }
     }

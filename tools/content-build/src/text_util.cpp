@@ -61,6 +61,7 @@ bool is_nfc(std::string_view s) {
 
 std::u32string to_u32(std::string_view s) {
   std::u32string out;
+  out.reserve(s.size());
   std::size_t pos = 0;
   while (pos < s.size()) {
     auto cp = text::decode_next(s, pos);
@@ -81,10 +82,16 @@ std::string to_utf8(std::u32string_view s) {
 }
 
 std::optional<char32_t> forbidden_char(std::string_view s) {
-  for (char32_t c : to_u32(s)) {
-    if (c == 0x02 || c == 0x03 || c == '<' || c == '>' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 ||
-        c == 0x2029 || c < 0x20 || c == 0x7F)
-      return c;
+  // Every forbidden character is ASCII or one of three known sequences, so bytes suffice.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == '<' || c == '>' || c == 0x7F) return c;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return U'\u0085';
+    if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
+      unsigned char d = static_cast<unsigned char>(s[i + 2]);
+      if (d == 0xA8) return U'\u2028';
+      if (d == 0xA9) return U'\u2029';
+    }
   }
   return std::nullopt;
 }

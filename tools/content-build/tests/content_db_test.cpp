@@ -11,6 +11,7 @@
 #include "db/sqlite.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/content_digest.hpp"
+#include "verify/verify.hpp"
 
 namespace ostrane::content_build {
 namespace {
@@ -47,13 +48,19 @@ class ContentDb : public ::testing::Test {
 };
 
 TEST_F(ContentDb, VersesDigestIsThePinnedOne) {
-  auto digest = verses_sha256(conn);
+  auto digest = verify::verses_sha256(conn);
   ASSERT_TRUE(digest) << digest.error().message();
-  EXPECT_EQ(digest->second, 31102u);
-  EXPECT_EQ(digest->first, kExpectedVersesSha256)
-      << "the built verses digest is " << digest->first << " but the pinned constant is " << kExpectedVersesSha256
+  EXPECT_EQ(digest->rows, 31102u);
+  EXPECT_EQ(digest->hex, kExpectedVersesSha256)
+      << "the built verses digest is " << digest->hex << " but the pinned constant is " << kExpectedVersesSha256
       << "; if the verse text changed on purpose, update core/include/ostrane/content_digest.hpp";
-  EXPECT_EQ(text("SELECT value FROM content_meta WHERE key = 'verses_sha256'"), digest->first);
+  EXPECT_EQ(text("SELECT value FROM content_meta WHERE key = 'verses_sha256'"), digest->hex);
+}
+
+TEST(ContentDbEngine, TheEngineReadsEveryChapterAndPassesTheContentCheck) {
+  Problems problems;
+  check_with_engine_readers(OSTRANE_CONTENT_DB, std::string(kExpectedVersesSha256), problems);
+  for (const std::string& p : problems.list) ADD_FAILURE() << p;
 }
 
 TEST_F(ContentDb, EveryBuilderCheckPassesOnTheShippedFile) {

@@ -257,7 +257,7 @@ TEST(Naves, HeadwordsAndCitations) {
   NaveReport report = read_naves(
       "$$$ABEL\n<entryFree n=\"ABEL\"> <def> <lb/>1. Son of Adam. History of <ref osisRef=\"Gen.4.1-Gen.4.15\">Ge  4:1-15</ref>,"
       "<ref osisRef=\"Gen.4.25\">25</ref> <list> <item>Death of <ref osisRef=\"Matt.23.35\">Mt 23:35</ref>; "
-      "<ref osisRef=\"Col.8.16\">Col 8:16</ref></item> <item>See <ref target=\"Nave:CAIN\">CAIN</ref></item> </list> "
+      "<ref osisRef=\"Col.8.16\">Col 8:16</ref></item> <item>See <ref target=\"Nave:CAIN\">CAIN</ref>&amp;gt;</item> </list> "
       "<lb/>\xE2\x86\x92 <ref osisRef=\"1Sam.6.18\">1Sa 6:18</ref></def> </entryFree>\n",
       topics, problems);
   EXPECT_TRUE(problems.empty());
