@@ -110,7 +110,10 @@ TEST(RefsJson, ReadAnchor) {
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":null,"span":null})", {}, "duplicate field `span`"},
       {R"([1,"q","h"])", {}, "invalid length 3, expected struct Anchor with 4 elements"},
       {R"([])", {}, "invalid length 0, expected struct Anchor with 4 elements"},
-      {R"([1,"q","h",null,5])", {}, "invalid length 5, expected fewer elements in array"},
+      // a longer array is named by the record, like a shorter one
+      {R"([1,"q","h",null,5])", {}, "invalid length 5, expected struct Anchor with 4 elements"},
+      {R"([1,"q","h",[0,1],"x","y"])", {}, "invalid length 6, expected struct Anchor with 4 elements"},
+      {R"([1,"q",5,null,"x"])", {}, "invalid type: integer `5`, expected a string"},  // elements before length
       {R"("x")", {}, "invalid type: string \"x\", expected struct Anchor"},
       {R"(null)", {}, "invalid type: null, expected struct Anchor"},
       {R"({"verseId":2147483648,"quote":"q","contentSha256":"h"})", {}, "invalid value: integer `2147483648`, expected i32"},
@@ -120,7 +123,7 @@ TEST(RefsJson, ReadAnchor) {
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":{"startOffset":1}})", {}, "missing field `endOffset`"},
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":{"endOffset":1}})", {}, "missing field `startOffset`"},
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":[1]})", {}, "invalid length 1, expected struct Span with 2 elements"},
-      {R"({"verseId":1,"quote":"q","contentSha256":"h","span":[1,2,3]})", {}, "invalid length 3, expected fewer elements in array"},
+      {R"({"verseId":1,"quote":"q","contentSha256":"h","span":[1,2,3]})", {}, "invalid length 3, expected struct Span with 2 elements"},
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":{"startOffset":-1,"endOffset":2}})", {},
        "invalid value: integer `-1`, expected u32"},
       {R"({"verseId":1,"quote":"q","contentSha256":"h","span":{"startOffset":0,"endOffset":4294967296}})", {},
@@ -149,6 +152,16 @@ TEST(RefsJson, ReadBackWhatWasWritten) {
   auto s = refs::read_span(parsed(R"({"endOffset":4,"startOffset":2})"));
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(*s, (Span{2, 4}));
+  auto t = refs::read_span(parsed("[2,4]"));
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*t, (Span{2, 4}));
+  for (const char* bad : {"[]", "[2]", "[2,4,6]"}) {
+    auto r = refs::read_span(parsed(bad));
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error().detail(), "invalid length " + std::to_string(parsed(bad).as_array().size()) +
+                                      ", expected struct Span with 2 elements")
+        << bad;
+  }
 }
 
 TEST(RefsJson, ReadRefStyle) {

@@ -31,6 +31,15 @@ void append_compact(std::string& out, const T& v) {
   out += w.str();
 }
 
+// The array forms of spans and anchors name the record for every wrong length, longer ones too.
+template <class R>
+Result<R> read_record(const json::RecordReader<R>& reader, const json::Value& v) {
+  if (!v.is_array()) return reader.read(v);
+  const std::string expected =
+      "struct " + reader.name() + " with " + std::to_string(reader.size()) + " elements";
+  return reader.read_elements(v.as_array(), {expected, expected});
+}
+
 Result<std::optional<Span>> read_optional_span(const json::Value& v) {
   if (v.is_null()) return std::optional<Span>{};
   return std::optional<Span>(TRY(read_span(v)));
@@ -144,7 +153,7 @@ Result<Span> read_span(const json::Value& v) {
   static const json::RecordReader<Span> reader = json::RecordReader<Span>("Span")
                                                      .field("startOffset", &Span::start_offset, json::read_u32)
                                                      .field("endOffset", &Span::end_offset, json::read_u32);
-  return reader.read(v);
+  return read_record(reader, v);
 }
 
 Result<Anchor> read_anchor(const json::Value& v) {
@@ -154,7 +163,7 @@ Result<Anchor> read_anchor(const json::Value& v) {
           .field("quote", &Anchor::quote, json::read_string)
           .field("contentSha256", &Anchor::content_sha256, json::read_string)
           .optional("span", &Anchor::span, read_optional_span);
-  return reader.read(v);
+  return read_record(reader, v);
 }
 
 Result<RefStyle> read_ref_style(const json::Value& v) {
