@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <set>
 
 #include "store_fixture.hpp"
@@ -313,6 +314,34 @@ TEST(StoreChanges, MarkChangedTakesAFreshReadingThenCounts) {
   store->mark_changed();
   EXPECT_EQ(store->pending_change_at.load(), 43'000);
   EXPECT_EQ(store->change_count.load(), 2u);
+}
+
+TEST(StoreClock, ReadingsBeforeTheEpochAreZero) {
+  using std::chrono::nanoseconds;
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(-1)), 0);
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(-5'000'000'000)), 0);
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(0)), 0);
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(999'999)), 0);
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(1'500'000'000)), 1500);
+  EXPECT_EQ(user::clock_ms_from(nanoseconds(1'700'000'000'123'456'789)), 1'700'000'000'123);
+}
+
+// A holder that throws inside a transaction releases the mutex, and the guard rolls back.
+TEST(StoreConnection, AThrowInsideATransactionLeavesTheConnectionUsable) {
+  TempDir dir;
+  TestClock clock;
+  auto store = open_store(dir.file("ostrane.sqlite"), clock);
+  ASSERT_TRUE(store);
+  EXPECT_THROW(store->with_conn([](db::Connection& c) {
+    auto tx = db::Transaction::begin(c);
+    EXPECT_TRUE(tx.ok());
+    EXPECT_TRUE(c.exec("INSERT INTO kv (key, value) VALUES ('k', 'v')").ok());
+    throw std::runtime_error("abrupt");
+  }),
+               std::runtime_error);
+  store->with_conn([](db::Connection& c) { EXPECT_FALSE(c.in_transaction()); });
+  EXPECT_EQ(user::kv::get_kv(*store, "k"), std::nullopt);
+  EXPECT_TRUE(user::kv::set_kv(*store, "k", "w").ok());
 }
 
 TEST(StoreClock, SystemClockReadsMillisecondsSinceTheEpoch) {

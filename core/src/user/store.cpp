@@ -10,13 +10,17 @@
 
 namespace ostrane::user {
 
-std::int64_t system_clock_ms() {
+std::int64_t clock_ms_from(std::chrono::nanoseconds since) {
   using namespace std::chrono;
-  const auto since = system_clock::now().time_since_epoch();
   if (since.count() < 0) return 0;
   const auto secs = duration_cast<seconds>(since);
-  const auto sub_ns = duration_cast<nanoseconds>(since - secs);
+  const auto sub_ns = since - secs;
   return static_cast<std::int64_t>(secs.count()) * 1000 + static_cast<std::int64_t>(sub_ns.count() / 1'000'000);
+}
+
+std::int64_t system_clock_ms() {
+  return clock_ms_from(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch()));
 }
 
 std::int64_t rewrite_stamp(std::int64_t now, std::int64_t stored_updated_at) {

@@ -9,6 +9,7 @@
 // functions that take a Store& lock for themselves and must not be called while holding it.
 // The content database's lock is never held together with this one.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,8 @@ struct ReanchorCounts {
 // Milliseconds since the Unix epoch; 0 for a time before it. Safe to call from any thread.
 using Clock = std::function<std::int64_t()>;
 std::int64_t system_clock_ms();
+// Whole seconds times 1,000 plus the sub-second part in milliseconds; 0 before the epoch.
+std::int64_t clock_ms_from(std::chrono::nanoseconds since_epoch);
 
 // The connection while the store's mutex is held; the mutex is released on destruction.
 class LockedConn {
