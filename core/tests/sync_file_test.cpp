@@ -339,6 +339,27 @@ TEST(SyncFileParse, DefaultsPositionalRecordsAndLenientPosition) {
   EXPECT_EQ(later.file.position->verse_id, 3);
 }
 
+TEST(SyncFileParse, AnchorsAndSpansAsArraysTakeExactlyTheirElements) {
+  const auto with_anchor = [](const std::string& anchor) {
+    return file_with(R"("highlights":[{"id":"h1","anchor":)" + anchor +
+                     R"(,"color":"amber","createdAt":1,"updatedAt":2,"deviceId":"d1","contentVersion":"cv"}])");
+  };
+  Parsed p = parsed_ok(with_anchor(R"([1001001,"q","s",[2,5]])"));
+  EXPECT_EQ(p.file.highlights[0].anchor.span, (refs::Span{2, 5}));
+  EXPECT_FALSE(parsed_ok(with_anchor(R"([1001001,"q","s",null])")).file.highlights[0].anchor.span.has_value());
+  struct Case { const char* anchor; const char* reason; };
+  const Case cases[] = {
+      {R"([1001001,"q","s"])", "unreadable records: invalid length 3, expected struct Anchor with 4 elements"},
+      {R"([1001001,"q","s",null,5])", "unreadable records: invalid length 5, expected struct Anchor with 4 elements"},
+      {R"([1001001,"q","s",[1,2,3]])", "unreadable records: invalid length 3, expected struct Span with 2 elements"},
+      {R"([1001001,"q","s",[1]])", "unreadable records: invalid length 1, expected struct Span with 2 elements"},
+  };
+  for (const auto& c : cases) {
+    const std::string reason = rejected(with_anchor(c.anchor)).reason;
+    EXPECT_EQ(reason.substr(0, std::string(c.reason).size()), c.reason) << c.anchor;
+  }
+}
+
 TEST(SyncFileParse, TooLongPositionalRecordAndTextWithNul) {
   EXPECT_EQ(rejected(file_with(R"("groupItems":[["i1","g1","b1","r",1,2,null,"d","c","extra"]])")).reason.substr(0, 70),
             "unreadable records: invalid length 10, expected fewer elements in arra");

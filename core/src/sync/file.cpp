@@ -78,8 +78,11 @@ std::vector<Field<R>> nested(P R::*part, const std::vector<Field<P>>& inner) {
   return out;
 }
 
+// Arrays are read positionally; an exact record (anchors and spans) takes exactly one element
+// per key, the others may leave out trailing keys that have defaults.
 template <class R>
-Result<R> read_record(const Ctx& ctx, const json::Value& v, const std::string& name, const std::vector<Field<R>>& fields) {
+Result<R> read_record(const Ctx& ctx, const json::Value& v, const std::string& name, const std::vector<Field<R>>& fields,
+                      bool exact) {
   R r{};
   if (v.is_object()) {
     std::vector<bool> seen(fields.size(), false);
@@ -99,13 +102,15 @@ Result<R> read_record(const Ctx& ctx, const json::Value& v, const std::string& n
   }
   if (v.is_array()) {
     const auto& elements = v.as_array();
+    const std::string with_all = "struct " + name + " with " + std::to_string(fields.size()) + " elements";
+    if (exact && elements.size() > fields.size()) {
+      return ctx.at(json::invalid_length(elements.size(), with_all), v.end_offset());
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i < elements.size()) {
         TRY(fields[i].read(ctx, elements[i], r));
-      } else if (fields[i].required) {
-        return ctx.at(json::invalid_length(elements.size(), "struct " + name + " with " +
-                                                                std::to_string(fields.size()) + " elements"),
-                      v.end_offset());
+      } else if (fields[i].required || exact) {
+        return ctx.at(json::invalid_length(elements.size(), with_all), v.end_offset());
       }
     }
     if (elements.size() > fields.size()) {
@@ -128,10 +133,10 @@ Reader<std::vector<T>> list_of(Reader<T> element) {
 }
 
 template <class R>
-Reader<R> record(std::string name, std::function<std::vector<Field<R>>()> make_fields) {
+Reader<R> record(std::string name, std::function<std::vector<Field<R>>()> make_fields, bool exact = false) {
   auto fields = std::make_shared<std::vector<Field<R>>>(make_fields());
-  return [name = std::move(name), fields](const Ctx& ctx, const json::Value& v) {
-    return read_record<R>(ctx, v, name, *fields);
+  return [name = std::move(name), fields, exact](const Ctx& ctx, const json::Value& v) {
+    return read_record<R>(ctx, v, name, *fields, exact);
   };
 }
 
@@ -147,14 +152,14 @@ Reader<std::optional<R>> nullable(Reader<R> inner) {
 const Reader<refs::Span> kSpan = record<refs::Span>("Span", [] {
   return std::vector<Field<refs::Span>>{req("startOffset", &refs::Span::start_offset, kU32),
                                         req("endOffset", &refs::Span::end_offset, kU32)};
-});
+}, true);
 
 const Reader<refs::Anchor> kAnchor = record<refs::Anchor>("Anchor", [] {
   return std::vector<Field<refs::Anchor>>{req("verseId", &refs::Anchor::verse_id, kI32),
                                           req("quote", &refs::Anchor::quote, kString),
                                           req("contentSha256", &refs::Anchor::content_sha256, kString),
                                           opt("span", &refs::Anchor::span, nullable(kSpan))};
-});
+}, true);
 
 std::vector<Field<Common>> common_fields() {
   return {req("createdAt", &Common::created_at, kI64), req("updatedAt", &Common::updated_at, kI64),
