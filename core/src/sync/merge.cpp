@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "text/digest.hpp"
@@ -14,13 +15,6 @@ Snapshot Snapshot::from_file(const SyncFile& file) {
 
 namespace merge {
 namespace {
-
-std::string opt(const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string(); }
-
-void span_parts(std::vector<std::string>& parts, const refs::Anchor& a) {
-  parts.push_back(a.span ? std::to_string(a.span->start_offset) : std::string());
-  parts.push_back(a.span ? std::to_string(a.span->end_offset) : std::string());
-}
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -117,12 +111,12 @@ std::vector<R> merge_kind(const std::vector<R>& running, const std::vector<R>& i
 }
 
 template <class R>
-void index_updated(std::unordered_map<std::string, std::int64_t>& m, const std::vector<R>& v) {
+void index_updated(std::unordered_map<std::string_view, std::int64_t>& m, const std::vector<R>& v) {
   for (const auto& r : v) m[r.id] = r.common.updated_at;
 }
 
 template <class R>
-std::uint32_t count_lost(const std::unordered_map<std::string, std::int64_t>& m, const std::vector<R>& v) {
+std::uint32_t count_lost(const std::unordered_map<std::string_view, std::int64_t>& m, const std::vector<R>& v) {
   std::uint32_t n = 0;
   for (const auto& r : v) {
     auto it = m.find(r.id);
@@ -133,50 +127,86 @@ std::uint32_t count_lost(const std::unordered_map<std::string, std::int64_t>& m,
 
 }  // namespace
 
-std::string fingerprint(const std::vector<std::string>& parts) {
-  text::Sha256 h;
-  for (const auto& p : parts) {
-    h.update(p);
-    h.update(std::string_view("\x1f", 1));
+namespace {
+
+// Feeds parts straight into one digest per thread; every part, the last included, is followed
+// by the unit separator.
+class Parts {
+ public:
+  Parts() : h_(digest()) { h_.reset(); }
+  Parts& text(std::string_view s) {
+    h_.update(s);
+    h_.update(std::string_view("\x1f", 1));
+    return *this;
   }
-  return h.hex_digest();
+  Parts& number(std::int64_t v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    return text(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+  }
+  Parts& optional(const std::optional<std::int64_t>& v) { return v ? number(*v) : text(""); }
+  Parts& span(const refs::Anchor& a) {
+    if (!a.span) return text("").text("");
+    return number(a.span->start_offset).number(a.span->end_offset);
+  }
+  std::string finish() { return h_.hex_digest(); }
+
+ private:
+  static text::Sha256& digest() {
+    thread_local text::Sha256 h;
+    return h;
+  }
+  text::Sha256& h_;
+};
+
+}  // namespace
+
+std::string fingerprint(const std::vector<std::string>& parts) {
+  Parts p;
+  for (const auto& part : parts) p.text(part);
+  return p.finish();
 }
 
 std::string fingerprint_of(const SyncBookmarkGroup& r) {
-  return fingerprint({r.name, std::to_string(r.common.created_at), opt(r.common.deleted_at)});
+  return Parts().text(r.name).number(r.common.created_at).optional(r.common.deleted_at).finish();
 }
 
 std::string fingerprint_of(const SyncBookmark& r) {
-  return fingerprint({std::to_string(r.verse_id), r.label, std::to_string(r.common.created_at), opt(r.common.deleted_at)});
+  return Parts().number(r.verse_id).text(r.label).number(r.common.created_at).optional(r.common.deleted_at).finish();
 }
 
 std::string fingerprint_of(const SyncGroupItem& r) {
-  return fingerprint(
-      {r.group_id, r.bookmark_id, r.rank, std::to_string(r.common.created_at), opt(r.common.deleted_at)});
+  return Parts()
+      .text(r.group_id)
+      .text(r.bookmark_id)
+      .text(r.rank)
+      .number(r.common.created_at)
+      .optional(r.common.deleted_at)
+      .finish();
 }
 
 std::string fingerprint_of(const SyncHighlight& r) {
-  std::vector<std::string> parts{std::to_string(r.anchor.verse_id), r.anchor.quote};
-  span_parts(parts, r.anchor);
-  parts.push_back(r.color);
-  parts.push_back(std::to_string(r.common.created_at));
-  parts.push_back(opt(r.common.deleted_at));
-  return fingerprint(parts);
+  return Parts()
+      .number(r.anchor.verse_id)
+      .text(r.anchor.quote)
+      .span(r.anchor)
+      .text(r.color)
+      .number(r.common.created_at)
+      .optional(r.common.deleted_at)
+      .finish();
 }
 
 std::string fingerprint_of(const SyncNote& r) {
-  std::vector<std::string> parts{std::to_string(r.anchor.verse_id), r.anchor.quote};
-  span_parts(parts, r.anchor);
+  Parts p;
+  p.number(r.anchor.verse_id).text(r.anchor.quote).span(r.anchor);
   // The body as its four stored columns: kind, text, data (hex), mime.
   if (const auto* ink = std::get_if<model::NoteBody::Ink>(&r.body.variant)) {
-    parts.insert(parts.end(), {"ink", "", hex(ink->data), ink->mime});
+    p.text("ink").text("").text(hex(ink->data)).text(ink->mime);
   } else {
-    parts.insert(parts.end(), {"text", std::get<model::NoteBody::Text>(r.body.variant).text, "", ""});
+    p.text("text").text(std::get<model::NoteBody::Text>(r.body.variant).text).text("").text("");
   }
-  parts.push_back(std::to_string(r.common.created_at));
-  parts.push_back(opt(r.common.deleted_at));
-  parts.push_back(r.scope);
-  return fingerprint(parts);
+  return p.number(r.common.created_at).optional(r.common.deleted_at).text(r.scope).finish();
 }
 
 std::int64_t saturating_delta(std::int64_t now, std::int64_t then) {
@@ -198,7 +228,10 @@ MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, 
     next.bookmark_groups = merge_kind<SyncBookmarkGroup>(out.merged.bookmark_groups, snap.bookmark_groups, nullptr);
     next.group_items = merge_kind<SyncGroupItem>(out.merged.group_items, snap.group_items, nullptr);
 
-    std::unordered_map<std::string, std::int64_t> updated;
+    // Keys point into `next`, which lives until the count is taken.
+    std::unordered_map<std::string_view, std::int64_t> updated;
+    updated.reserve(next.highlights.size() + next.notes.size() + next.bookmarks.size() +
+                    next.bookmark_groups.size() + next.group_items.size());
     index_updated(updated, next.highlights);
     index_updated(updated, next.notes);
     index_updated(updated, next.bookmarks);

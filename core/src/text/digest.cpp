@@ -33,6 +33,10 @@ std::string Sha256::hex_digest() {
   return to_hex(md, len);
 }
 
+void Sha256::reset() {
+  if (EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) std::abort();
+}
+
 std::string sha256_hex(std::string_view data) {
   Sha256 h;
   h.update(data);

@@ -19,6 +19,7 @@ class Sha256 {
   Sha256& operator=(const Sha256&) = delete;
   void update(std::string_view data);
   std::string hex_digest();  // finishes the digest
+  void reset();              // starts a new digest on the same context
 
  private:
   EVP_MD_CTX* ctx_;
