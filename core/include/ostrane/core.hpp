@@ -35,6 +35,9 @@ namespace ostrane {
 namespace user {
 class Store;
 }
+namespace verify {
+class VerifiedContent;
+}
 
 namespace facade {
 
@@ -77,6 +80,12 @@ class OstraneCore {
   // ("getChapter"), also for operations no command exposes ("syncDue"). With Part::Both the
   // content is tested first; either missing names the combined part.
   Result<void> check_part(std::string_view operation, facade::Part need) const;
+
+  // Opens the verified content and, with it, the annotations store in the data folder, re-anchors
+  // the annotations if the content changed, and only then puts both parts in place (replacing
+  // any earlier ones). On failure the facade keeps the parts it had. Emits nothing. Needs
+  // exclusive access: call it before the facade is shared.
+  Result<void> attach_content(verify::VerifiedContent content);
 
   // ---- events (no part needed) ----
   // A receiver of every later event. The shell subscribes once, before attaching.

@@ -12,7 +12,10 @@ Result<std::optional<std::string>> ContentVerses::read_verse_text(VerseId id) co
 
 std::optional<std::string> ContentVerses::verse_text(VerseId id) const {
   auto text = read_verse_text(id);
-  if (!text) return std::nullopt;
+  if (!text) {
+    if (!failure_) failure_ = std::move(text).error();
+    return std::nullopt;
+  }
   return std::move(text).value();
 }
 

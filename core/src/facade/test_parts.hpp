@@ -18,6 +18,7 @@ struct PartsForTest {
     core.store_ = std::move(store);
   }
   static ContentReader* content(OstraneCore& core) { return core.content_.get(); }
+  static user::Store* store(OstraneCore& core) { return core.store_.get(); }
 };
 
 }  // namespace ostrane::facade

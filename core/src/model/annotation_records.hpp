@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "json/json.hpp"
+#include "model/json_text.hpp"
 #include "model/note_target.hpp"
 #include "ostrane/canon.hpp"
 #include "refs/verse_range.hpp"
@@ -163,14 +164,5 @@ void write_json(json::Writer& w, const Position& v);
 void write_json(json::Writer& w, const ContinueOffer& v);
 void write_json(json::Writer& w, const RecentPassage& v);
 
-// A list of records as a JSON array ([] when empty).
-template <class T>
-void write_json(std::string& out, const std::vector<T>& list) {
-  json::Writer w;
-  w.begin_array();
-  for (const auto& item : list) write_json(w, item);
-  w.end_array();
-  out += w.str();
-}
 
 }  // namespace ostrane::model
