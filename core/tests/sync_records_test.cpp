@@ -156,3 +156,39 @@ TEST(MergeReportReader, MessagesComeFromTheRecordRules) {
   ASSERT_FALSE(dup.ok());
   EXPECT_EQ(dup.error().detail(), "duplicate field `filesRead`");
 }
+
+TEST(SyncRecordsJson, SyncStatusGoldenForms) {
+  SyncStatus none;
+  none.device_id = "0190-dev";
+  none.device_name = "bo (linux)";
+  EXPECT_EQ(to_json(none),
+            R"J({"folder":null,"deviceId":"0190-dev","deviceName":"bo (linux)","lastExportAt":null,"lastImportAt":null,)J"
+            R"J("peers":[],"noteConflicts":[],"staleHighlights":0,"staleNotes":0,"lastReport":null,"lastError":null})J");
+
+  SyncStatus full = none;
+  full.folder = "/home/bo/Sync";
+  full.last_export_at = 1700000000000;
+  full.last_import_at = 0;
+  full.peers = {PeerDevice{"0191-peer", "", 0, 0}};
+  NoteConflict conflict;
+  conflict.id = "c1";
+  conflict.note_id = "n1";
+  conflict.body = NoteBody{NoteBody::Text{"older words"}};
+  conflict.updated_at = 5;
+  conflict.device_id = "0191-peer";
+  conflict.device_name = "ann (linux)";
+  full.note_conflicts = {conflict};
+  full.stale_highlights = 2;
+  full.stale_notes = 1;
+  full.last_report = MergeReport{};
+  full.last_error = "I/O error: Permission denied";
+  std::string conflict_json;
+  write_json(conflict_json, conflict);
+  EXPECT_EQ(to_json(full),
+            R"J({"folder":"/home/bo/Sync","deviceId":"0190-dev","deviceName":"bo (linux)","lastExportAt":1700000000000,)J"
+            R"J("lastImportAt":0,"peers":[{"deviceId":"0191-peer","deviceName":"","exportedAt":0,"importedAt":0}],)J"
+            R"J("noteConflicts":[)J" + conflict_json +
+                R"J(],"staleHighlights":2,"staleNotes":1,"lastReport":)J" + std::string(EMPTY_JSON) +
+                R"J(,"lastError":"I/O error: Permission denied"})J");
+  EXPECT_EQ(conflict_json.rfind(R"J({"id":"c1",)J", 0), 0u);
+}

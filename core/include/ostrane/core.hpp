@@ -152,6 +152,7 @@ class OstraneCore {
   // No folder: stop syncing. A refused folder is an answer, not an error.
   Result<model::SetSyncFolderResult> set_sync_folder(const std::optional<std::filesystem::path>& folder,
                                                      sync::SyncScope& scope);
+  Result<model::SyncStatus> get_sync_status() const;
   // None when no sync folder is set; a report emits annotationsChanged with an empty list.
   Result<std::optional<model::MergeReport>> sync_now();
   Result<bool> import_due() const;

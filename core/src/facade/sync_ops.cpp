@@ -37,6 +37,11 @@ Result<model::SetSyncFolderResult> OstraneCore::set_sync_folder(const std::optio
   return sync_unbuilt("setSyncFolder", Part::Store);
 }
 
+Result<model::SyncStatus> OstraneCore::get_sync_status() const {
+  TRY(check_part("getSyncStatus", Part::Store));
+  return sync_unbuilt("getSyncStatus", Part::Store);
+}
+
 Result<std::optional<model::MergeReport>> OstraneCore::sync_now() {
   TRY(check_part("syncNow", Part::Both));
   return sync_unbuilt("syncNow", Part::Both);

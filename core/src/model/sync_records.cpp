@@ -19,7 +19,16 @@ void opt_text(json::Writer& w, const std::optional<std::string>& s) {
   if (s) put_text(w, *s); else w.null();
 }
 
-void put(json::Writer& w, const RejectedFile& v) {
+template <class T>
+void put_list(json::Writer& w, const std::vector<T>& list) {
+  w.begin_array();
+  for (const auto& item : list) write_json(w, item);
+  w.end_array();
+}
+
+}  // namespace
+
+void write_json(json::Writer& w, const RejectedFile& v) {
   w.begin_object().key("deviceId");
   opt_text(w, v.device_id);
   w.key("fileName");
@@ -29,7 +38,7 @@ void put(json::Writer& w, const RejectedFile& v) {
   w.end_object();
 }
 
-void put(json::Writer& w, const DroppedRecord& v) {
+void write_json(json::Writer& w, const DroppedRecord& v) {
   w.begin_object().key("id");
   put_text(w, v.id);
   w.key("verseId");
@@ -39,7 +48,7 @@ void put(json::Writer& w, const DroppedRecord& v) {
   w.end_object();
 }
 
-void put(json::Writer& w, const DeviceSkew& v) {
+void write_json(json::Writer& w, const DeviceSkew& v) {
   w.begin_object().key("deviceId");
   put_text(w, v.device_id);
   w.key("deviceName");
@@ -51,14 +60,7 @@ void put(json::Writer& w, const DeviceSkew& v) {
   w.end_object();
 }
 
-template <class T>
-void put_list(json::Writer& w, const std::vector<T>& list) {
-  w.begin_array();
-  for (const auto& item : list) put(w, item);
-  w.end_array();
-}
-
-void put(json::Writer& w, const MergeReport& v) {
+void write_json(json::Writer& w, const MergeReport& v) {
   w.begin_object();
   w.key("filesRead").uinteger(v.files_read);
   w.key("filesRejected");
@@ -77,7 +79,7 @@ void put(json::Writer& w, const MergeReport& v) {
   w.end_object();
 }
 
-void put(json::Writer& w, const PeerDevice& v) {
+void write_json(json::Writer& w, const PeerDevice& v) {
   w.begin_object().key("deviceId");
   put_text(w, v.device_id);
   w.key("deviceName");
@@ -87,7 +89,7 @@ void put(json::Writer& w, const PeerDevice& v) {
   w.end_object();
 }
 
-void put(json::Writer& w, const ExportResult& v) {
+void write_json(json::Writer& w, const ExportResult& v) {
   w.begin_object().key("path");
   put_text(w, v.path);
   w.key("highlights").uinteger(v.highlights);
@@ -97,7 +99,7 @@ void put(json::Writer& w, const ExportResult& v) {
   w.end_object();
 }
 
-void put(json::Writer& w, const SetSyncFolderResult& v) {
+void write_json(json::Writer& w, const SetSyncFolderResult& v) {
   const bool is_ok = v.status == SetSyncFolderResult::Status::Ok;
   w.begin_object().key("status").string(is_ok ? "ok" : "refused");
   w.key("value").begin_object().key(is_ok ? "path" : "reason");
@@ -105,10 +107,36 @@ void put(json::Writer& w, const SetSyncFolderResult& v) {
   w.end_object().end_object();
 }
 
+void write_json(json::Writer& w, const SyncStatus& v) {
+  w.begin_object().key("folder");
+  opt_text(w, v.folder);
+  w.key("deviceId");
+  put_text(w, v.device_id);
+  w.key("deviceName");
+  put_text(w, v.device_name);
+  w.key("lastExportAt");
+  if (v.last_export_at) w.integer(*v.last_export_at); else w.null();
+  w.key("lastImportAt");
+  if (v.last_import_at) w.integer(*v.last_import_at); else w.null();
+  w.key("peers");
+  put_list(w, v.peers);
+  w.key("noteConflicts");
+  put_list(w, v.note_conflicts);
+  w.key("staleHighlights").uinteger(v.stale_highlights);
+  w.key("staleNotes").uinteger(v.stale_notes);
+  w.key("lastReport");
+  if (v.last_report) write_json(w, *v.last_report); else w.null();
+  w.key("lastError");
+  opt_text(w, v.last_error);
+  w.end_object();
+}
+
+namespace {
+
 template <class T>
 void write_with(std::string& out, const T& v) {
   json::Writer w;
-  put(w, v);
+  write_json(w, v);
   out += w.str();
 }
 
@@ -178,6 +206,7 @@ void write_json(std::string& out, const MergeReport& v) { write_with(out, v); }
 void write_json(std::string& out, const PeerDevice& v) { write_with(out, v); }
 void write_json(std::string& out, const ExportResult& v) { write_with(out, v); }
 void write_json(std::string& out, const SetSyncFolderResult& v) { write_with(out, v); }
+void write_json(std::string& out, const SyncStatus& v) { write_with(out, v); }
 
 Result<MergeReport> read_merge_report(std::string_view stored) {
   const json::Value v = TRY(json::parse(stored));

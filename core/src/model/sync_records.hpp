@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json.hpp"
+#include "model/annotation_records.hpp"
 #include "model/json_text.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
@@ -64,6 +66,22 @@ struct PeerDevice {
   bool operator==(const PeerDevice&) const = default;
 };
 
+// The sync settings pane's view.
+struct SyncStatus {
+  std::optional<std::string> folder;  // none when no folder is set
+  std::string device_id;
+  std::string device_name;
+  std::optional<std::int64_t> last_export_at;
+  std::optional<std::int64_t> last_import_at;
+  std::vector<PeerDevice> peers;  // [] without a folder
+  std::vector<NoteConflict> note_conflicts;
+  std::uint32_t stale_highlights = 0;
+  std::uint32_t stale_notes = 0;
+  std::optional<MergeReport> last_report;  // none when absent or its stored copy does not read
+  std::optional<std::string> last_error;
+  bool operator==(const SyncStatus&) const = default;
+};
+
 struct ExportResult {
   std::string path;
   std::uint32_t highlights = 0;
@@ -93,6 +111,17 @@ void write_json(std::string& out, const MergeReport& v);
 void write_json(std::string& out, const PeerDevice& v);
 void write_json(std::string& out, const ExportResult& v);
 void write_json(std::string& out, const SetSyncFolderResult& v);
+void write_json(std::string& out, const SyncStatus& v);
+
+// The same forms into a streaming writer, for nesting.
+void write_json(json::Writer& w, const RejectedFile& v);
+void write_json(json::Writer& w, const DroppedRecord& v);
+void write_json(json::Writer& w, const DeviceSkew& v);
+void write_json(json::Writer& w, const MergeReport& v);
+void write_json(json::Writer& w, const PeerDevice& v);
+void write_json(json::Writer& w, const ExportResult& v);
+void write_json(json::Writer& w, const SetSyncFolderResult& v);
+void write_json(json::Writer& w, const SyncStatus& v);
 
 
 // Reads the stored copy of a report: one JSON value; records as objects (any member order,

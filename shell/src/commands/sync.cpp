@@ -4,8 +4,6 @@
 
 namespace ostrane::commands::sync {
 
-using facade::Part;
-
 namespace {
 template <class T>
 void write_record(std::string& out, const T& v) {
@@ -44,7 +42,7 @@ Reply setSyncFolder(Call& c) {
 
 Reply getSyncStatus(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->get_sync_status(), write_record<model::SyncStatus>);
 }
 
 }  // namespace ostrane::commands::sync

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Drives ostrane-bridge-run through scripted sessions and compares every line it writes.
+# Usage: session.sh BRIDGE_RUN CONTENT_DB WORK_DIR
+set -uo pipefail
+run=$1
+content=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+
+# expect NAME "ARGS..." : feeds $work/NAME.in, compares stdout with $work/NAME.out and the one
+# stderr line with $work/NAME.err
+expect() {
+  local name=$1
+  shift
+  "$run" "$@" <"$work/$name.in" >"$work/$name.got" 2>"$work/$name.got-err"
+  local status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL $name: exit status $status"; failures=$((failures + 1))
+  fi
+  if ! diff -u "$work/$name.out" "$work/$name.got"; then
+    echo "FAIL $name: stdout differs"; failures=$((failures + 1))
+  fi
+  if ! diff -u "$work/$name.err" "$work/$name.got-err"; then
+    echo "FAIL $name: stderr differs"; failures=$((failures + 1))
+  fi
+}
+
+not_managed() {
+  printf '{"err":"state not managed for field `state` on command `%s`. You must call `.manage()` before using this command"}\n' "$1"
+}
+missing() {  # command, part
+  printf '{"err":"%s needs the %s, which is not in this build"}\n' "$1" "$2"
+}
+STORE="annotations store"
+CONTENT="content database reader"
+BOTH="content database reader and the annotations store"
+
+# --- no data folder: no state at all; the shell's own commands still answer ---
+cat >"$work/nodir.in" <<'IN'
+{"cmd":"parseReference","args":{"input":"John 3:16"}}
+{"cmd":"getBooks","args":{}}
+{"cmd":"requestGoToVerse","args":{"verseId":43003016}}
+{"cmd":"menuEnabledSet","args":{"enabled":{"copy":true}}}
+{"cmd":"menuShortcutsSet","args":{"overrides":{}}}
+{"cmd":"setBackConsumable","args":{"consumable":true}}
+IN
+{
+  not_managed parseReference
+  not_managed getBooks
+  not_managed requestGoToVerse
+  echo '{"ok":null}'
+  echo '{"ok":null}'
+  echo '{"ok":null}'
+} >"$work/nodir.out"
+echo "ostrane-bridge-run: no content" >"$work/nodir.err"
+expect nodir --no-data-dir
+
+# --- a data folder but no content: part-free commands work, the others name their part ---
+cat >"$work/nocontent.in" <<'IN'
+{"cmd":"parseReference","args":{"input":"John 3:16"}}
+{"cmd":"parseReference","args":{"input":"no reference here"}}
+{"cmd":"parseReference","args":{"input":"Jn 3:99"}}
+{"cmd":"formatReference","args":{"range":{"startVerseId":43003016,"endVerseId":43003018},"style":"full"}}
+{"cmd":"formatReference","args":{"range":[43021025,44001001],"style":"full"}}
+{"cmd":"formatChapter","args":{"book":19,"chapter":117,"style":"full"}}
+{"cmd":"formatChapter","args":{"book":67,"chapter":1,"style":"full"}}
+
+{"cmd":"requestGoToVerse","args":{"verseId":43003016}}
+{"cmd":"requestGoToVerse","args":{"verseId":99999999}}
+{"cmd":"getBooks","args":{}}
+{"cmd":"getChapter","args":{"book":43,"chapter":3}}
+{"cmd":"getChapter","args":{"book":43}}
+{"cmd":"getChapter","args":{"book":300,"chapter":3}}
+{"cmd":"getChapter","bytes":true}
+{"cmd":"getPassage","args":{"range":{"startVerseId":43003018,"endVerseId":43003016}}}
+{"cmd":"quickSearch","args":{"q":"love"}}
+{"cmd":"listHighlights","args":{"range":{"startVerseId":43003016,"endVerseId":43003018}}}
+{"cmd":"setHighlight","args":{"args":{"startVerseId":43003016,"endVerseId":43003016,"color":"amber"}}}
+{"cmd":"recordVisit","args":{"verseId":43003016}}
+{"cmd":"getPref","args":{"key":"theme"}}
+{"cmd":"exportAnnotations","args":{"path":"/tmp/x.json"}}
+{"cmd":"setSyncFolder","args":{"path":null}}
+{"cmd":"getSyncStatus"}
+{"cmd":"getContentMeta","args":{}}
+{"cmd":"getChapters","args":{}}
+{"cmd":"openWindow","args":{"request":{"kind":"topics"}}}
+{"cmd":"setBackConsumable","args":{"consumable":false}}
+not json
+IN
+{
+  echo '{"ok":{"status":"exact","value":{"range":{"start":43003016,"end":43003016},"clamped":false}}}'
+  echo '{"ok":null}'
+  echo '{"ok":{"status":"exact","value":{"range":{"start":43003036,"end":43003036},"clamped":true}}}'
+  echo '{"ok":"John 3:16–18"}'
+  echo '{"err":"invalid reference: a range may not span books: 43021025..44001001"}'
+  echo '{"ok":"Psalm 117"}'
+  echo '{"ok":null}'
+  echo '{"ok":null}'
+  echo '{"event":{"kind":"goToVerse","value":{"verseId":43003016}}}'
+  echo '{"ok":null}'
+  echo '{"event":{"kind":"goToVerse","value":{"verseId":99999999}}}'
+  missing getBooks "$CONTENT"
+  missing getChapter "$CONTENT"
+  echo '{"err":"invalid args `chapter` for command `getChapter`: command getChapter missing required key chapter"}'
+  echo '{"err":"invalid args `book` for command `getChapter`: invalid value: integer `300`, expected u8"}'
+  echo '{"err":"invalid args `book` for command `getChapter`: command getChapter expected a value for key book but the IPC call used a bytes payload"}'
+  echo '{"err":"invalid reference: range runs backwards: 43003018..43003016"}'
+  missing quickSearch "$BOTH"
+  missing listHighlights "$STORE"
+  missing setHighlight "$BOTH"
+  missing recordVisit "$STORE"
+  missing getPref "$STORE"
+  missing exportAnnotations "$BOTH"
+  missing setSyncFolder "$STORE"
+  missing getSyncStatus "$STORE"
+  missing getContentMeta "$CONTENT"
+  echo '{"err":"Command getChapters not found"}'
+  echo '{"err":"Command openWindow not found"}'
+  echo '{"ok":null}'
+  echo '{"err":"bridge-run: JSON error: expected ident at line 1 column 2"}'
+} >"$work/nocontent.out"
+echo "ostrane-bridge-run: no content" >"$work/nocontent.err"
+expect nocontent --data-dir "$work/data-none"
+
+# --- content that is missing, or does not match the expected digest ---
+echo '{"cmd":"getBooks"}' >"$work/missing.in"
+missing getBooks "$CONTENT" >"$work/missing.out"
+echo "ostrane-bridge-run: content refused: Missing" >"$work/missing.err"
+expect missing --data-dir "$work/data-missing" --content "$work/no-such.sqlite"
+
+if [ -f "$content" ]; then
+  cp "$work/missing.in" "$work/wrong.in"
+  cp "$work/missing.out" "$work/wrong.out"
+  echo "ostrane-bridge-run: content refused: TextDiffers" >"$work/wrong.err"
+  expect wrong --data-dir "$work/data-wrong" --content "$content" \
+    --expected-digest 0000000000000000000000000000000000000000000000000000000000000000
+  if [ -e "$work/data-wrong/content-verified.json" ]; then
+    echo "FAIL wrong: a failed check wrote the verification cache"; failures=$((failures + 1))
+  fi
+
+  # --- the real content, verified and attached; a second start passes from the cache ---
+  cat >"$work/verified.in" <<'IN'
+{"cmd":"formatChapter","args":{"book":43,"chapter":3,"style":"short"}}
+{"cmd":"requestGoToVerse","args":{"verseId":19023001}}
+{"cmd":"getPassage","args":{"range":[43003016,43003016]}}
+{"cmd":"getChapter","args":{"book":43,"chapter":22}}
+{"cmd":"setBookmark","args":{"args":{"verseId":43003016,"label":"","on":false}}}
+IN
+  {
+    echo '{"ok":"John 3"}'
+    echo '{"ok":null}'
+    echo '{"event":{"kind":"goToVerse","value":{"verseId":19023001}}}'
+    echo '{"ok":{"range":{"start":43003016,"end":43003016},"reference":"John 3:16","verses":[{"verseId":43003016,"reference":"John 3:16","text":"For God so loved the world that He gave His one and only Son, that everyone who believes in Him shall not perish but have eternal life.","omitted":false}]}}'
+    echo '{"err":"invalid annotation: John has 21 chapters, not 22"}'
+    echo '{"ok":null}'
+    echo '{"event":{"kind":"annotationsChanged","value":{"verseIds":[43003016]}}}'
+  } >"$work/verified.out"
+  echo "ostrane-bridge-run: content verified" >"$work/verified.err"
+  expect verified --data-dir "$work/data" --content "$content"
+  [ -f "$work/data/content-verified.json" ] || { echo "FAIL verified: no verification cache"; failures=$((failures + 1)); }
+  [ -f "$work/data/ostrane.sqlite" ] || { echo "FAIL verified: no annotations database"; failures=$((failures + 1)); }
+  cp "$work/verified.in" "$work/again.in"
+  cp "$work/verified.out" "$work/again.out"
+  cp "$work/verified.err" "$work/again.err"
+  expect again --data-dir "$work/data" --content "$content"
+else
+  echo "note: $content is not built; the sessions over real content were skipped"
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all sessions passed"
