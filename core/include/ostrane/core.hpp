@@ -141,8 +141,19 @@ class OstraneCore {
   // Ids the formatter cannot word are left out.
   Result<std::vector<model::RecentPassage>> list_recent_passages() const;
   Result<std::optional<std::string>> get_pref(const std::string& key) const;
-  Result<bool> delete_note(const std::string& id);
+  Result<void> set_pref(const model::SetPrefArgs& args);
+  Result<std::vector<model::Highlight>> list_highlights(VerseId start, VerseId end) const;
+  Result<std::vector<model::HighlightEntry>> list_all_highlights() const;
+  // Emits annotationsChanged with the verse of each highlight written, in order.
+  Result<std::vector<model::Highlight>> set_highlight(const model::SetHighlightArgs& args);
+  // Emits annotationsChanged with every verse of the range (none when it forms no range).
   Result<std::uint32_t> clear_highlight(VerseId start, VerseId end);
+  Result<std::vector<model::Note>> list_notes(VerseId start, VerseId end) const;
+  Result<std::vector<model::NoteEntry>> list_all_notes() const;
+  // Emits annotationsChanged with the target's id (verse, chapter or book id).
+  Result<model::Note> upsert_note(const model::UpsertNoteArgs& args);
+  // Emits annotationsChanged with an empty list, also when nothing was deleted.
+  Result<bool> delete_note(const std::string& id);
 
   // ---- sync and export operations (the sync loop calls the last five) ----
   Result<model::ExportResult> export_annotations(const std::filesystem::path& path);

@@ -16,20 +16,21 @@ constexpr auto write_record = [](std::string& out, const auto& v) { model::write
 Reply listHighlights(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
-  (void)range;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_highlights(range.start_verse_id, range.end_verse_id),
+                [](std::string& out, const std::vector<model::Highlight>& v) { model::write_json(out, v); });
 }
 
 Reply listAllHighlights(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_all_highlights(),
+                [](std::string& out, const std::vector<model::HighlightEntry>& v) { model::write_json(out, v); });
 }
 
 Reply setHighlight(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_highlight_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Both);
+  return answer(core->set_highlight(args),
+                [](std::string& out, const std::vector<model::Highlight>& v) { model::write_json(out, v); });
 }
 
 Reply clearHighlight(Call& c) {
@@ -42,20 +43,20 @@ Reply clearHighlight(Call& c) {
 Reply listNotes(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(range, c, "range", model::read_verse_range_args);
-  (void)range;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_notes(range.start_verse_id, range.end_verse_id),
+                [](std::string& out, const std::vector<model::Note>& v) { model::write_json(out, v); });
 }
 
 Reply listAllNotes(Call& c) {
   OSTRANE_STATE(c);
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer(core->list_all_notes(),
+                [](std::string& out, const std::vector<model::NoteEntry>& v) { model::write_json(out, v); });
 }
 
 Reply upsertNote(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_upsert_note_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Both);
+  return answer(core->upsert_note(args), [](std::string& out, const model::Note& v) { model::write_json(out, v); });
 }
 
 Reply deleteNote(Call& c) {

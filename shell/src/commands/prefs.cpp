@@ -15,8 +15,7 @@ Reply getPref(Call& c) {
 Reply setPref(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(args, c, "args", model::read_set_pref_args);
-  (void)args;
-  return not_in_build(*core, c.name(), Part::Store);
+  return answer_void(core->set_pref(args));
 }
 
 }  // namespace ostrane::commands::prefs
