@@ -1,72 +1,83 @@
-// The facade's operations over sync and export.
-//
-// The store, and the sync services over it, are not in this build yet: past its part check
-// each operation answers as a build without the store does. Wiring one means replacing its
-// last line with the store call.
+// The facade's operations over sync and export: each checks its parts, then hands the work to
+// the store's sync services with verse text read through the content reader.
+#include "facade/content_verses.hpp"
+#include "facade/sync_due.hpp"
 #include "ostrane/core.hpp"
+#include "sync/apply.hpp"
+#include "user/kv.hpp"
+#include "user/store.hpp"
 
 namespace ostrane {
 
 using facade::Part;
 
 namespace {
-Error sync_unbuilt(std::string_view operation, Part need) {
-  return Error::part_missing(std::string(operation), facade::part_name(need));
-}
+
+constexpr std::string_view kSyncBookmark = "sync_bookmark";
+constexpr std::string_view kSyncLastError = "sync_last_error";
+
 }  // namespace
 
-Result<model::ExportResult> OstraneCore::export_annotations(const std::filesystem::path&) {
+Result<model::ExportResult> OstraneCore::export_annotations(const std::filesystem::path& path) {
   // Both parts, although the export itself reads only the store.
   TRY(check_part("exportAnnotations", Part::Both));
-  return sync_unbuilt("exportAnnotations", Part::Both);
+  return store_->export_annotations(path);
 }
 
-Result<model::MergeReport> OstraneCore::import_annotations(const std::filesystem::path&) {
+Result<model::MergeReport> OstraneCore::import_annotations(const std::filesystem::path& path) {
   TRY(check_part("importAnnotations", Part::Both));
-  return sync_unbuilt("importAnnotations", Part::Both);
+  facade::ContentVerses verses(*content_);
+  model::MergeReport report = TRY(store_->import_annotations(path, verses));
+  emit(events::AnnotationsChanged{{}});
+  return report;
 }
 
-Result<model::ExportResult> OstraneCore::export_markdown(const std::filesystem::path&, bool) {
+Result<model::ExportResult> OstraneCore::export_markdown(const std::filesystem::path& path, bool current_book_only) {
   TRY(check_part("exportMarkdown", Part::Both));
-  return sync_unbuilt("exportMarkdown", Part::Both);
+  facade::ContentVerses verses(*content_);
+  return store_->export_markdown(path, current_book_only, verses);
 }
 
-Result<model::SetSyncFolderResult> OstraneCore::set_sync_folder(const std::optional<std::filesystem::path>&,
-                                                                sync::SyncScope&) {
+Result<model::SetSyncFolderResult> OstraneCore::set_sync_folder(const std::optional<std::filesystem::path>& folder,
+                                                                sync::SyncScope& scope) {
   TRY(check_part("setSyncFolder", Part::Store));
-  return sync_unbuilt("setSyncFolder", Part::Store);
+  return store_->set_sync_folder(folder, scope);
 }
 
 Result<model::SyncStatus> OstraneCore::get_sync_status() const {
   TRY(check_part("getSyncStatus", Part::Store));
-  return sync_unbuilt("getSyncStatus", Part::Store);
+  return store_->sync_status();
 }
 
 Result<std::optional<model::MergeReport>> OstraneCore::sync_now() {
   TRY(check_part("syncNow", Part::Both));
-  return sync_unbuilt("syncNow", Part::Both);
+  facade::ContentVerses verses(*content_);
+  std::optional<model::MergeReport> report = TRY(store_->sync_now(verses));
+  if (report) emit(events::AnnotationsChanged{{}});
+  return report;
 }
 
 Result<bool> OstraneCore::import_due() const {
   TRY(check_part("importDue", Part::Store));
-  return sync_unbuilt("importDue", Part::Store);
+  return store_->import_due();
 }
 
-// With the store: p = pending_change_at (atomic, no lock); true exactly when p != 0 and
-// now_ms - p >= 2000 as a signed 64-bit difference (saturating).
-Result<bool> OstraneCore::sync_due(std::int64_t) const {
+Result<bool> OstraneCore::sync_due(std::int64_t now_ms) const {
   TRY(check_part("syncDue", Part::Store));
-  return sync_unbuilt("syncDue", Part::Store);
+  return facade::sync_is_due(store_->pending_change_at.load(), now_ms);
 }
 
 Result<std::optional<std::string>> OstraneCore::sync_bookmark() const {
   TRY(check_part("syncBookmark", Part::Store));
-  return sync_unbuilt("syncBookmark", Part::Store);
+  auto v = user::kv::get_kv(*store_, kSyncBookmark);
+  if (v && v->empty()) v.reset();
+  return v;
 }
 
-Result<void> OstraneCore::set_sync_error(const std::optional<std::string>&) {
+Result<void> OstraneCore::set_sync_error(const std::optional<std::string>& text) {
   TRY(check_part("setSyncError", Part::Store));
-  return sync_unbuilt("setSyncError", Part::Store);
+  if (text) return user::kv::set_kv(*store_, kSyncLastError, *text);
+  return user::kv::delete_kv(*store_, kSyncLastError);
 }
 
 }  // namespace ostrane

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,11 +22,18 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "facade/sync_scope.hpp"
 #include "model/annotation_records.hpp"
 #include "model/args.hpp"
+#include "model/sync_records.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/verse_range.hpp"
+
+namespace ostrane::sync {
+struct SyncFile;
+struct InputFile;
+}  // namespace ostrane::sync
 
 namespace ostrane::user {
 
@@ -143,6 +151,26 @@ class Store {
   Result<std::vector<model::BookmarkGroup>> list_bookmark_groups();
   Result<model::BookmarkGroup> set_bookmark_group_member(const model::SetGroupMemberArgs& args);
   Result<model::BookmarkGroup> move_bookmark_in_group(const model::MoveBookmarkArgs& args);
+
+  // --- Sync and export (core/src/sync). Each takes the mutex for its own statements only, so
+  // none may be called while holding it. None records a local change. ---
+  // Every row of the synced tables, tombstones included, and the "reader" position.
+  Result<sync::SyncFile> snapshot();
+  // The snapshot's JSON written straight to the chosen path; records "last_export_at".
+  Result<model::ExportResult> export_annotations(const std::filesystem::path& path);
+  // Merges other devices' files, one transaction per file (sync/apply.hpp).
+  Result<model::MergeReport> merge_files(std::vector<sync::InputFile> files, const VerseText& verses);
+  Result<model::MergeReport> import_annotations(const std::filesystem::path& path, const VerseText& verses);
+  // The sync folder (sync/folder.hpp): none without a folder, else the own file's path.
+  Result<std::optional<std::filesystem::path>> write_own_file();
+  Result<bool> import_due();
+  Result<model::MergeReport> import_folder(const std::filesystem::path& folder, const VerseText& verses);
+  Result<std::optional<model::MergeReport>> sync_now(const VerseText& verses);
+  Result<model::SetSyncFolderResult> set_sync_folder(const std::optional<std::filesystem::path>& folder,
+                                                     sync::SyncScope& scope);
+  Result<model::SyncStatus> sync_status();
+  Result<model::ExportResult> export_markdown(const std::filesystem::path& path, bool current_book,
+                                              const VerseText& verses);
 
   // Change tracking, read and written without the mutex (sequentially consistent).
   std::atomic<std::int64_t> pending_change_at{0};

@@ -1,0 +1,91 @@
+#include "sync/snapshot.hpp"
+
+#include "sync/file_io.hpp"
+#include "user/kv.hpp"
+#include "user/position.hpp"
+#include "user/store.hpp"
+
+namespace ostrane::sync::snapshot {
+
+namespace {
+
+Common common_of(std::int64_t created_at, std::int64_t updated_at, std::optional<std::int64_t> deleted_at,
+                 const std::string& device_id, const std::string& content_version) {
+  return Common{created_at, updated_at, deleted_at, device_id, content_version};
+}
+
+}  // namespace
+
+SyncHighlight to_record(const user::HighlightRow& r) {
+  return SyncHighlight{r.id, r.anchor(), r.color,
+                       common_of(r.created_at, r.updated_at, r.deleted_at, r.device_id, r.content_version)};
+}
+
+SyncNote to_record(const user::NoteRow& r) {
+  return SyncNote{r.id, r.anchor(), r.body(),
+                  common_of(r.created_at, r.updated_at, r.deleted_at, r.device_id, r.content_version), r.scope};
+}
+
+SyncBookmark to_record(const user::BookmarkRow& r) {
+  return SyncBookmark{r.id, r.verse_id, r.label,
+                      common_of(r.created_at, r.updated_at, r.deleted_at, r.device_id, r.content_version)};
+}
+
+SyncBookmarkGroup to_record(const user::GroupRow& r) {
+  return SyncBookmarkGroup{r.id, r.name,
+                           common_of(r.created_at, r.updated_at, r.deleted_at, r.device_id, r.content_version)};
+}
+
+SyncGroupItem to_record(const user::ItemRow& r) {
+  return SyncGroupItem{r.id, r.group_id, r.bookmark_id, r.rank,
+                       common_of(r.created_at, r.updated_at, r.deleted_at, r.device_id, r.content_version)};
+}
+
+namespace {
+
+// One full table read under one hold of the lock; the records are built after it is released.
+template <class Row, class Rec>
+Result<void> read_table(user::Store& store, const char* table, std::vector<Rec>& out) {
+  std::vector<Row> rows = TRY(store.with_conn([&](db::Connection& conn) -> Result<std::vector<Row>> {
+    db::Statement st = TRY(conn.prepare(std::string("SELECT ") + Row::COLUMNS + " FROM " + table));
+    std::vector<Row> got;
+    while (TRY(st.step())) got.push_back(TRY(Row::from_row(st)));
+    return got;
+  }));
+  out.reserve(rows.size());
+  for (const Row& r : rows) out.push_back(to_record(r));
+  return ok();
+}
+
+}  // namespace
+
+}  // namespace ostrane::sync::snapshot
+
+namespace ostrane::user {
+
+Result<sync::SyncFile> Store::snapshot() {
+  using namespace sync::snapshot;
+  sync::SyncFile f;
+  TRY((read_table<HighlightRow>(*this, "highlights", f.highlights)));
+  TRY((read_table<NoteRow>(*this, "notes", f.notes)));
+  TRY((read_table<BookmarkRow>(*this, "bookmarks", f.bookmarks)));
+  TRY((read_table<GroupRow>(*this, "bookmark_group", f.bookmark_groups)));
+  TRY((read_table<ItemRow>(*this, "bookmark_group_item", f.group_items)));
+  if (auto pos = get_position(position::READER)) f.position = sync::SyncPosition{pos->verse_id, pos->updated_at};
+  f.exported_at = now();
+  f.device = sync::SyncDevice{device_id_, device_name_};
+  f.content_version = content_version_;
+  return f;
+}
+
+Result<model::ExportResult> Store::export_annotations(const std::filesystem::path& path) {
+  const sync::SyncFile file = TRY(snapshot());
+  const std::string text = TRY(sync::to_json(file));
+  TRY(sync::file_io::write_file(path, text, sync::file_io::Target::Chosen));
+  TRY(kv::set_kv_i64(*this, sync::snapshot::kLastExportAt, file.exported_at));
+  return model::ExportResult{sync::file_io::display(path), static_cast<std::uint32_t>(file.highlights.size()),
+                             static_cast<std::uint32_t>(file.notes.size()),
+                             static_cast<std::uint32_t>(file.bookmarks.size()), text.size()};
+}
+
+}  // namespace ostrane::user
