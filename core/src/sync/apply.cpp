@@ -163,22 +163,15 @@ Result<void> bind(db::Statement& st, const SyncGroupItem& r) {
   return bind_common(st, 5, r.common);
 }
 
-using Fingerprints = std::unordered_map<std::string, std::string>;
+// The local version of every record, tombstones included, by id; one map per kind.
+template <class R>
+using LocalById = std::unordered_map<std::string_view, const R*>;
 
 template <class R>
-void add_fingerprints(Fingerprints& out, std::string_view prefix, const std::vector<R>& records) {
-  for (const R& r : records) out.emplace(std::string(prefix) + r.id, merge::fingerprint_of(r));
-}
-
-Fingerprints fingerprints_of(const Snapshot& s) {
-  Fingerprints out;
-  out.reserve(s.highlights.size() + s.notes.size() + s.bookmarks.size() + s.bookmark_groups.size() +
-              s.group_items.size());
-  add_fingerprints(out, "h:", s.highlights);
-  add_fingerprints(out, "n:", s.notes);
-  add_fingerprints(out, "b:", s.bookmarks);
-  add_fingerprints(out, "g:", s.bookmark_groups);
-  add_fingerprints(out, "gi:", s.group_items);
+LocalById<R> by_id(const std::vector<R>& records) {
+  LocalById<R> out;
+  out.reserve(records.size());
+  for (const R& r : records) out.emplace(r.id, &r);
   return out;
 }
 
@@ -186,18 +179,17 @@ void bump(std::uint32_t& n) {
   if (n != UINT32_MAX) ++n;
 }
 
-// Writes the records that differ from the local version; counts what the upsert changed.
+// Writes the records whose fingerprint differs from the local version's; counts the rows
+// the upsert changed. A record identical to the local one has its fingerprint too, so only
+// records that differ somewhere are hashed.
 template <class R>
-Result<void> write_kind(db::Connection& conn, const std::string& sql, std::string_view prefix,
-                        const std::vector<R>& merged, const Fingerprints& local, std::uint32_t* added,
-                        std::uint32_t* updated) {
+Result<void> write_kind(db::Connection& conn, const std::string& sql, const std::vector<R>& merged,
+                        const LocalById<R>& local, std::uint32_t* added, std::uint32_t* updated) {
   std::optional<db::Statement> st;
-  std::string key;
   for (const R& r : merged) {
-    key.assign(prefix);
-    key += r.id;
-    auto it = local.find(key);
-    if (it != local.end() && it->second == merge::fingerprint_of(r)) continue;
+    auto it = local.find(r.id);
+    const bool known = it != local.end();
+    if (known && (*it->second == r || merge::fingerprint_of(*it->second) == merge::fingerprint_of(r))) continue;
     if (!st) {
       st = TRY(conn.prepare(sql));
     } else {
@@ -205,7 +197,7 @@ Result<void> write_kind(db::Connection& conn, const std::string& sql, std::strin
     }
     TRY(bind(*st, r));
     TRY(st->run());
-    if (added && conn.changes() == 1) bump(it != local.end() ? *updated : *added);
+    if (added && conn.changes() == 1) bump(known ? *updated : *added);
   }
   return ok();
 }
@@ -261,7 +253,6 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
   Snapshot local = Snapshot::from_file(TRY(snapshot()));
   const std::int64_t merge_now = now();
   for (Accepted& a : accepted) {
-    const Fingerprints before = fingerprints_of(local);
     std::vector<std::pair<SyncFile, Snapshot>> one;
     Snapshot theirs = Snapshot::from_file(a.file);
     one.emplace_back(std::move(a.file), std::move(theirs));
@@ -269,17 +260,23 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
     for (auto& w : outcome.clock_warnings) report.clock_warnings.push_back(std::move(w));
     const model::MergeReport restore = report;
     const std::string& file_device = one.front().first.device.id;
+    const auto local_h = by_id(local.highlights);
+    const auto local_n = by_id(local.notes);
+    const auto local_b = by_id(local.bookmarks);
+    const auto local_g = by_id(local.bookmark_groups);
+    const auto local_i = by_id(local.group_items);
 
     Result<void> stored = with_conn([&](db::Connection& conn) -> Result<void> {
       db::Transaction tx = TRY(db::Transaction::begin(conn));
       const Snapshot& m = outcome.merged;
-      TRY(write_kind(conn, highlights_sql(), "h:", m.highlights, before, &report.highlights_added,
+      TRY(write_kind(conn, highlights_sql(), m.highlights, local_h, &report.highlights_added,
                      &report.highlights_updated));
-      TRY(write_kind(conn, notes_sql(), "n:", m.notes, before, &report.notes_added, &report.notes_updated));
-      TRY(write_kind(conn, bookmarks_sql(), "b:", m.bookmarks, before, &report.bookmarks_added,
+      TRY(write_kind(conn, notes_sql(), m.notes, local_n, &report.notes_added, &report.notes_updated));
+      TRY(write_kind(conn, bookmarks_sql(), m.bookmarks, local_b, &report.bookmarks_added,
                      &report.bookmarks_updated));
-      TRY(write_kind<SyncBookmarkGroup>(conn, groups_sql(), "g:", m.bookmark_groups, before, nullptr, nullptr));
-      TRY(write_kind<SyncGroupItem>(conn, items_sql(), "gi:", m.group_items, before, nullptr, nullptr));
+      TRY(write_kind<SyncBookmarkGroup>(conn, groups_sql(), m.bookmark_groups, local_g, nullptr,
+                                        nullptr));
+      TRY(write_kind<SyncGroupItem>(conn, items_sql(), m.group_items, local_i, nullptr, nullptr));
       for (const auto& loss : outcome.note_losses) {
         const SyncNote& n = loss.record;
         auto name = device_names.find(n.common.device_id);

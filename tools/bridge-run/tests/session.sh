@@ -165,6 +165,33 @@ IN
   cp "$work/verified.out" "$work/again.out"
   cp "$work/verified.err" "$work/again.err"
   expect again --data-dir "$work/data" --content "$content"
+
+  # --- sync and export over the real content: folder choice, an import, the Markdown refusal ---
+  mkdir -p "$work/shared"
+  peer=0190f3a2-0000-7000-8000-00000000beef
+  printf '%s' '{"format":"ostrane-annotations","version":1,"exportedAt":'$(date +%s%3N)',"device":{"id":"'$peer'","name":"Phone"},"contentVersion":"x","highlights":[{"id":"h1","anchor":{"verseId":43003016,"quote":"For God so loved the world","contentSha256":"s"},"color":"amber","createdAt":1,"updatedAt":2,"deviceId":"'$peer'","contentVersion":"x"}]}' >"$work/phone.json"
+  cat >"$work/sync.in" <<IN
+{"cmd":"setSyncFolder","args":{"path":"$work/absent"}}
+{"cmd":"setSyncFolder","args":{"path":"$work/shared"}}
+{"cmd":"importAnnotations","args":{"path":"$work/phone.json"}}
+{"cmd":"importAnnotations","args":{"path":"$work/phone.json"}}
+{"cmd":"importAnnotations","args":{"path":"$work/absent.json"}}
+{"cmd":"exportMarkdown","args":{"path":"$work/out.md","currentBook":true}}
+{"cmd":"setSyncFolder","args":{"path":null}}
+IN
+  {
+    echo '{"ok":{"status":"refused","value":{"reason":"'"$work"'/absent does not exist"}}}'
+    echo '{"ok":{"status":"ok","value":{"path":"'"$work"'/shared"}}}'
+    echo '{"ok":{"filesRead":1,"filesRejected":[],"highlightsAdded":1,"highlightsUpdated":0,"notesAdded":0,"notesUpdated":0,"bookmarksAdded":0,"bookmarksUpdated":0,"recordsDropped":[],"noteConflictsRecorded":0,"clockWarnings":[]}}'
+    echo '{"event":{"kind":"annotationsChanged","value":{"verseIds":[]}}}'
+    echo '{"ok":{"filesRead":1,"filesRejected":[],"highlightsAdded":0,"highlightsUpdated":0,"notesAdded":0,"notesUpdated":0,"bookmarksAdded":0,"bookmarksUpdated":0,"recordsDropped":[],"noteConflictsRecorded":0,"clockWarnings":[]}}'
+    echo '{"event":{"kind":"annotationsChanged","value":{"verseIds":[]}}}'
+    echo '{"err":"I/O error: No such file or directory"}'
+    echo '{"err":"no such record: a reading place — open a chapter, then export its book"}'
+    echo '{"ok":{"status":"ok","value":{"path":""}}}'
+  } >"$work/sync.out"
+  echo "ostrane-bridge-run: content verified" >"$work/sync.err"
+  expect sync --data-dir "$work/data-sync" --content "$content"
 else
   echo "note: $content is not built; the sessions over real content were skipped"
 fi

@@ -1,0 +1,197 @@
+// The sync and export commands over a real store and a small content table, with the events
+// that follow; and the facade operations the sync loop calls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/bridge.hpp"
+#include "facade/test_parts.hpp"
+#include "json/json.hpp"
+#include "user/kv.hpp"
+#include "user/store.hpp"
+
+using namespace ostrane;
+using namespace ostrane::commands;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SyncHost : public Host {
+ public:
+  std::shared_ptr<OstraneCore> core;
+  std::shared_ptr<OstraneCore> state() override { return core; }
+  void set_menu_enabled(const std::map<std::string, bool>&) override {}
+  void set_shortcut_overrides(const std::map<std::string, std::string>&) override {}
+  Result<std::string> open_or_focus(const windows::WindowRequest&) override { return Error::invalid("no windows"); }
+  void spawn(std::function<void()> task) override { task(); }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SyncCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "ostrane-synccmd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    host.core = std::make_shared<OstraneCore>(dir);
+    auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text);"
+                           "INSERT INTO verses VALUES (43003016, 'For God so loved the world');")
+                    .ok());
+    facade::PartsForTest::set_content(*host.core, std::move(conn).value());
+    auto s = user::Store::open((dir / "ostrane.sqlite").string(), "Test", std::string(64, 'a'),
+                               [this] { return ms.load(); });
+    ASSERT_TRUE(s.ok());
+    store = std::shared_ptr<user::Store>(std::move(s).value());
+    facade::PartsForTest::set_store(*host.core, store);
+    events.emplace(host.core->subscribe());
+    fs::create_directory(dir / "shared");
+  }
+  void TearDown() override {
+    host.core.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  Reply call(std::string_view name, const std::string& args) {
+    auto parsed = json::parse(args);
+    EXPECT_TRUE(parsed.ok()) << args;
+    Reply out;
+    EXPECT_TRUE(handle(host, name, Payload::json(std::move(parsed).value()), [&](Reply r) { out = std::move(r); }));
+    return out;
+  }
+  int changes() {
+    int n = 0;
+    while (auto e = events->try_recv())
+      if (auto* c = std::get_if<events::AnnotationsChanged>(&*e)) {
+        EXPECT_TRUE(c->verse_ids.empty());
+        ++n;
+      }
+    return n;
+  }
+  std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+  fs::path dir;
+  std::atomic<std::int64_t> ms{5'000};
+  SyncHost host;
+  std::shared_ptr<user::Store> store;
+  std::optional<events::EventReceiver> events;
+};
+
+const std::string kPeer = "0190f3a2-0000-7000-8000-00000000beef";
+
+std::string peer_text() {
+  return R"({"format":"ostrane-annotations","version":1,"exportedAt":4000,"device":{"id":")" + kPeer +
+         R"(","name":"Phone"},"contentVersion":"x","highlights":[{"id":"h1","anchor":{"verseId":43003016,)"
+         R"("quote":"For God","contentSha256":"s"},"color":"amber","createdAt":1,"updatedAt":2,"deviceId":")" +
+         kPeer + R"(","contentVersion":"x"}]})";
+}
+
+}  // namespace
+
+TEST_F(SyncCommands, ExportImportAndMarkdown) {
+  const fs::path out = dir / "out.json";
+  Reply exported = call("exportAnnotations", "{\"path\":" + quoted(out) + "}");
+  ASSERT_TRUE(exported.ok) << exported.json;
+  EXPECT_EQ(exported.json, "{\"path\":" + quoted(out) + ",\"highlights\":0,\"notes\":0,\"bookmarks\":0,\"bytes\":" +
+                               std::to_string(slurp(out).size()) + "}");
+  EXPECT_EQ(changes(), 0);
+
+  const fs::path in = dir / "phone.json";
+  std::ofstream(in) << peer_text();
+  Reply imported = call("importAnnotations", "{\"path\":" + quoted(in) + "}");
+  ASSERT_TRUE(imported.ok) << imported.json;
+  EXPECT_EQ(imported.json,
+            "{\"filesRead\":1,\"filesRejected\":[],\"highlightsAdded\":1,\"highlightsUpdated\":0,\"notesAdded\":0,"
+            "\"notesUpdated\":0,\"bookmarksAdded\":0,\"bookmarksUpdated\":0,\"recordsDropped\":[],"
+            "\"noteConflictsRecorded\":0,\"clockWarnings\":[]}");
+  EXPECT_EQ(changes(), 1);
+  // Written against other text: re-anchored through the content reader on the way in.
+  EXPECT_EQ(store->list_all_highlights()->size(), 1u);
+
+  Reply missing = call("importAnnotations", "{\"path\":" + quoted(dir / "nope.json") + "}");
+  EXPECT_EQ(missing, (Reply{false, "\"I/O error: No such file or directory\""}));
+  EXPECT_EQ(changes(), 0);
+
+  const fs::path md = dir / "out.md";
+  Reply markdown = call("exportMarkdown", "{\"path\":" + quoted(md) + ",\"currentBook\":false}");
+  ASSERT_TRUE(markdown.ok) << markdown.json;
+  EXPECT_NE(slurp(md).find("## John 3:16\n\n> For God so loved the world\n\n- Highlight: amber"), std::string::npos);
+  Reply no_place = call("exportMarkdown", "{\"path\":" + quoted(md) + ",\"currentBook\":true}");
+  EXPECT_EQ(no_place, (Reply{false, "\"no such record: a reading place — open a chapter, then export its book\""}));
+}
+
+TEST_F(SyncCommands, FolderStatusAndTheSyncLoopOperations) {
+  const fs::path shared = dir / "shared";
+  Reply refused = call("setSyncFolder", "{\"path\":" + quoted(dir / "absent") + "}");
+  EXPECT_EQ(refused, (Reply{true, "{\"status\":\"refused\",\"value\":{\"reason\":\"" + (dir / "absent").string() +
+                                      " does not exist\"}}"}));
+  Reply chosen = call("setSyncFolder", "{\"path\":" + quoted(shared) + "}");
+  EXPECT_EQ(chosen, (Reply{true, "{\"status\":\"ok\",\"value\":{\"path\":" + quoted(shared) + "}}"}));
+
+  std::ofstream(shared / (kPeer + ".ostrane-annotations.json")) << peer_text();
+  EXPECT_EQ(*host.core->import_due(), true);
+  auto report = host.core->sync_now();
+  ASSERT_TRUE(report.ok()) << report.error().message();
+  ASSERT_TRUE(*report);
+  EXPECT_EQ((*report)->highlights_added, 1u);
+  EXPECT_EQ(changes(), 1);
+  EXPECT_EQ(*host.core->import_due(), false);
+  EXPECT_TRUE(fs::exists(shared / (store->device_id() + ".ostrane-annotations.json")));
+
+  Reply status = call("getSyncStatus", "{}");
+  ASSERT_TRUE(status.ok) << status.json;
+  EXPECT_NE(status.json.find("\"peers\":[{\"deviceId\":\"" + kPeer +
+                             "\",\"deviceName\":\"Phone\",\"exportedAt\":4000,\"importedAt\":5000}]"),
+            std::string::npos)
+      << status.json;
+
+  // The loop's own operations.
+  store->pending_change_at.store(1'000'000);
+  EXPECT_FALSE(*host.core->sync_due(1'001'999));
+  EXPECT_TRUE(*host.core->sync_due(1'002'000));
+  store->pending_change_at.store(0);
+  EXPECT_FALSE(*host.core->sync_due(9'000'000));
+  EXPECT_EQ(*host.core->sync_bookmark(), std::nullopt);
+  ASSERT_TRUE(user::kv::set_kv(*store, "sync_bookmark", "").ok());
+  EXPECT_EQ(*host.core->sync_bookmark(), std::nullopt);
+  ASSERT_TRUE(user::kv::set_kv(*store, "sync_bookmark", "tok").ok());
+  EXPECT_EQ(*host.core->sync_bookmark(), "tok");
+  ASSERT_TRUE(host.core->set_sync_error("I/O error: gone").ok());
+  EXPECT_EQ(user::kv::get_kv(*store, "sync_last_error"), "I/O error: gone");
+  ASSERT_TRUE(host.core->set_sync_error(std::nullopt).ok());
+  EXPECT_EQ(user::kv::get_kv(*store, "sync_last_error"), std::nullopt);
+
+  Reply off = call("setSyncFolder", "{\"path\":null}");
+  EXPECT_EQ(off, (Reply{true, "{\"status\":\"ok\",\"value\":{\"path\":\"\"}}"}));
+  auto none = host.core->sync_now();
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(*none, std::nullopt);
+  EXPECT_EQ(changes(), 0);
+}
+
+TEST(SyncFacadeParts, EachOperationNamesWhatItNeeds) {
+  OstraneCore core{fs::temp_directory_path()};
+  EXPECT_EQ(core.sync_due(0).error().message(), "syncDue needs the annotations store, which is not in this build");
+  EXPECT_EQ(core.export_annotations("x").error().message(),
+            "exportAnnotations needs the content database reader and the annotations store, which is not in this build");
+  EXPECT_EQ(core.import_due().error().message(), "importDue needs the annotations store, which is not in this build");
+  EXPECT_EQ(core.sync_bookmark().error().message(),
+            "syncBookmark needs the annotations store, which is not in this build");
+  EXPECT_EQ(core.set_sync_error(std::nullopt).error().message(),
+            "setSyncError needs the annotations store, which is not in this build");
+  EXPECT_EQ(core.get_sync_status().error().message(),
+            "getSyncStatus needs the annotations store, which is not in this build");
+  EXPECT_EQ(core.sync_now().error().message(),
+            "syncNow needs the content database reader and the annotations store, which is not in this build");
+}
