@@ -288,3 +288,31 @@ TEST(StoreRows, FromRowRefusesWrongTypesAndRanges) {
     }
   });
 }
+
+namespace {
+// Verse texts whose source failed on one read: that verse reads as none, and the failure is told.
+class FailingVerses : public MapVerses {
+ public:
+  std::optional<Error> read_failure() const override { return Error::sqlite("disk I/O error"); }
+};
+}  // namespace
+
+TEST_F(Reanchor, AFailedTextReadWritesNothingAndIsReturned) {
+  FailingVerses failing;
+  failing.set(V2, "And In the beginning God created");
+  // V1 has no text here only because its read failed: it must not be flagged.
+  insert_highlight(*store, {"lost-read", V1, "the", anchors::verse_sha256(GEN), 3, 6});
+  insert_highlight(*store, {"moved", V2, "the beginning", anchors::verse_sha256(GEN), 3, 16});
+  const HighlightRow a = highlight(*store, "lost-read"), b = highlight(*store, "moved");
+
+  auto r = store->reanchor(failing, false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "SQLite error: disk I/O error");
+  for (const HighlightRow* before : {&a, &b}) {
+    const HighlightRow after = highlight(*store, before->id);
+    EXPECT_EQ(after.stale, before->stale) << before->id;
+    EXPECT_EQ(after.start_offset, before->start_offset) << before->id;
+    EXPECT_EQ(after.content_sha256, before->content_sha256) << before->id;
+    EXPECT_EQ(after.content_version, before->content_version) << before->id;
+  }
+}

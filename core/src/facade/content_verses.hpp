@@ -22,6 +22,7 @@ class ContentVerses final : public user::VerseText {
 
   // The first read that failed (rather than found no verse) through verse_text, if any.
   const std::optional<Error>& failure() const { return failure_; }
+  std::optional<Error> read_failure() const override { return failure_; }
 
  private:
   ContentReader* reader_;

@@ -22,6 +22,9 @@ class VerseText {
   virtual ~VerseText() = default;
   // The verse's plain text, or none when the content has no such verse.
   virtual std::optional<std::string> verse_text(VerseId verse) const = 0;
+  // The first read that failed (as against a verse that does not exist), if the source can tell.
+  // Re-anchoring checks it before writing, so a failed read never marks annotations stale.
+  virtual std::optional<Error> read_failure() const { return std::nullopt; }
 };
 
 namespace anchors {

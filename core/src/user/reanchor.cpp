@@ -109,6 +109,8 @@ Result<ReanchorCounts> Store::reanchor(const VerseText& verses, bool only_other_
   };
   for (const auto& r : highlights) add(false, r);
   for (const auto& r : notes) add(true, r);
+  // A text that could not be read is not a text that changed: write nothing.
+  if (auto failure = verses.read_failure()) return std::move(*failure);
 
   ReanchorCounts counts;
   if (plan.empty()) return counts;
