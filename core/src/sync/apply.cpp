@@ -32,6 +32,17 @@ std::string lww_condition(std::string_view t) {
 
 namespace {
 
+// The file's five lists moved into a Snapshot; the header stays for the merge's warnings.
+Snapshot take_lists(SyncFile& f) {
+  Snapshot s;
+  s.highlights = std::move(f.highlights);
+  s.notes = std::move(f.notes);
+  s.bookmarks = std::move(f.bookmarks);
+  s.bookmark_groups = std::move(f.bookmark_groups);
+  s.group_items = std::move(f.group_items);
+  return s;
+}
+
 struct Accepted {
   SyncFile file;
   std::string name;
@@ -250,11 +261,12 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
   if (accepted.empty()) return report;
 
   // Phase 2: one merge and one transaction per file, against the result of the ones before.
-  Snapshot local = Snapshot::from_file(TRY(snapshot()));
+  SyncFile mine = TRY(snapshot());
+  Snapshot local = take_lists(mine);
   const std::int64_t merge_now = now();
   for (Accepted& a : accepted) {
     std::vector<std::pair<SyncFile, Snapshot>> one;
-    Snapshot theirs = Snapshot::from_file(a.file);
+    Snapshot theirs = take_lists(a.file);
     one.emplace_back(std::move(a.file), std::move(theirs));
     MergeOutcome outcome = merge::merge(local, one, merge_now);
     for (auto& w : outcome.clock_warnings) report.clock_warnings.push_back(std::move(w));
