@@ -43,6 +43,28 @@ SyncGroupItem to_record(const user::ItemRow& r) {
 
 namespace {
 
+// The row's texts moved into its record; the snapshot reads each row once and drops it.
+SyncHighlight take_record(user::HighlightRow&& r) {
+  SyncHighlight out{std::move(r.id), refs::Anchor{r.verse_id, std::move(r.quote), std::move(r.content_sha256), std::nullopt},
+                    std::move(r.color),
+                    Common{r.created_at, r.updated_at, r.deleted_at, std::move(r.device_id), std::move(r.content_version)}};
+  if (r.start_offset && r.end_offset) out.anchor.span = refs::Span{*r.start_offset, *r.end_offset};
+  return out;
+}
+SyncNote take_record(user::NoteRow&& r) {
+  model::NoteBody body = r.body();
+  SyncNote out{std::move(r.id), refs::Anchor{r.verse_id, std::move(r.quote), std::move(r.content_sha256), std::nullopt},
+               std::move(body),
+               Common{r.created_at, r.updated_at, r.deleted_at, std::move(r.device_id), std::move(r.content_version)},
+               std::move(r.scope)};
+  if (r.start_offset && r.end_offset) out.anchor.span = refs::Span{*r.start_offset, *r.end_offset};
+  return out;
+}
+template <class Row>
+auto take_record(Row&& r) {
+  return to_record(r);
+}
+
 // One full table read under one hold of the lock; the records are built after it is released.
 template <class Row, class Rec>
 Result<void> read_table(user::Store& store, const char* table, std::vector<Rec>& out) {
@@ -53,7 +75,7 @@ Result<void> read_table(user::Store& store, const char* table, std::vector<Rec>&
     return got;
   }));
   out.reserve(rows.size());
-  for (const Row& r : rows) out.push_back(to_record(r));
+  for (Row& r : rows) out.push_back(take_record(std::move(r)));
   return ok();
 }
 
