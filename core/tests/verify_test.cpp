@@ -138,6 +138,11 @@ TEST(VerifyCache, PrettyFormAndReading) {
   EXPECT_EQ(back->len, 42u);
   EXPECT_TRUE(back->mtime_ns == r.mtime_ns);
   EXPECT_EQ(back->verses_sha256, "abc");
+  // A time past 64 bits of nanoseconds (after the year 2554) survives the round trip.
+  const verify::CacheRecord wide{"p", 1, static_cast<unsigned __int128>(1) << 100, "s"};
+  const auto wide_back = verify::parse_cache(verify::cache_text(wide));
+  ASSERT_TRUE(wide_back.has_value());
+  EXPECT_TRUE(wide_back->mtime_ns == wide.mtime_ns);
 
   struct Case {
     const char* text;
@@ -153,7 +158,13 @@ TEST(VerifyCache, PrettyFormAndReading) {
       {R"({"path":"p","len":"1","mtime_ns":2,"verses_sha256":"s"})", false},
       {R"({"path":"p","len":-1,"mtime_ns":2,"verses_sha256":"s"})", false},
       {R"({"path":"p","len":1.0,"mtime_ns":2,"verses_sha256":"s"})", false},
-      {R"({"path":"p","len":1,"mtime_ns":1000000000000000000000000,"verses_sha256":"s"})", false},
+      // mtime_ns is 128 bits wide: past 64 bits it still reads, past 128 it does not.
+      {R"({"path":"p","len":1,"mtime_ns":1000000000000000000000000,"verses_sha256":"s"})", true},
+      {R"(["p",1,340282366920938463463374607431768211455,"s"])", true},
+      {R"({"path":"p","len":1,"mtime_ns":340282366920938463463374607431768211456,"verses_sha256":"s"})", false},
+      {R"({"path":"p","len":1,"mtime_ns":1e24,"verses_sha256":"s"})", false},
+      {R"({"path":"p","len":1,"mtime_ns":2.5,"verses_sha256":"s"})", false},
+      {R"({"path":"p","len":18446744073709551616,"mtime_ns":2,"verses_sha256":"s"})", false},
       {R"({"path":"p","len":1,"len":1,"mtime_ns":2,"verses_sha256":"s"})", false},
       {R"({"path":"p","len":1,"mtime_ns":2,"verses_sha256":"s"} x)", false},
       {R"({"path":null,"len":1,"mtime_ns":2,"verses_sha256":"s"})", false},

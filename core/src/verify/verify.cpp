@@ -44,6 +44,29 @@ struct Members {
   const json::Value* sha = nullptr;
 };
 
+// An unsigned integer member up to 128 bits. The JSON reader holds integers exactly only up
+// to 64 bits and reads wider literals as floating point, so those are read again from their
+// own text, which must then be plain digits.
+std::optional<unsigned __int128> wide_unsigned(const json::Value& v, std::string_view text) {
+  if (v.type() == json::Value::Type::UInt) return v.as_u64();
+  if (v.type() != json::Value::Type::Float) return std::nullopt;
+  const std::size_t end = v.end_offset();
+  if (end == 0 || end > text.size()) return std::nullopt;
+  auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; };
+  std::size_t begin = end;
+  while (begin > 0 && in_number(text[begin - 1])) --begin;
+  if (begin == end) return std::nullopt;
+  constexpr unsigned __int128 max = ~static_cast<unsigned __int128>(0);
+  unsigned __int128 value = 0;
+  for (const char c : text.substr(begin, end - begin)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string display_path(const std::filesystem::path& path) { return text::to_valid_utf8(path.native()); }
@@ -124,13 +147,13 @@ std::optional<CacheRecord> parse_cache(std::string_view text) {
   }
   if (m.path == nullptr || m.len == nullptr || m.mtime_ns == nullptr || m.sha == nullptr) return std::nullopt;
   // Unsigned members must be non-negative integers that the parser could hold exactly.
-  if (!m.path->is_string() || m.len->type() != json::Value::Type::UInt ||
-      m.mtime_ns->type() != json::Value::Type::UInt || !m.sha->is_string())
+  const std::optional<unsigned __int128> mtime = wide_unsigned(*m.mtime_ns, text);
+  if (!m.path->is_string() || m.len->type() != json::Value::Type::UInt || !mtime || !m.sha->is_string())
     return std::nullopt;
   CacheRecord r;
   r.path = m.path->as_string();
   r.len = m.len->as_u64();
-  r.mtime_ns = m.mtime_ns->as_u64();
+  r.mtime_ns = *mtime;
   r.verses_sha256 = m.sha->as_string();
   return r;
 }
