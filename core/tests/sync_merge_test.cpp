@@ -34,6 +34,9 @@ constexpr const char* kSpan =
     "the highlight's span marks no words (its offsets are empty or run backwards); the highlight is kept on the "
     "whole verse";
 
+// The fingerprint of a list of parts (a braced list alone would also fit the record overloads).
+std::string fp(const std::vector<std::string>& parts) { return merge::fingerprint(parts); }
+
 }  // namespace
 
 TEST(Normalise, ReasonsComeInTheirDocumentedOrder) {
@@ -149,7 +152,7 @@ TEST(Merge, LastWriterWinsWithTieBreaksAndLosses) {
 
   // Same time, same device, different content: the greater fingerprint wins, the other is lost.
   const SyncNote x = note("n", 1001001, "x", at(1000)), y = note("n", 1001001, "y", at(1000));
-  const bool y_greater = merge::fingerprint_of(y) > merge::fingerprint_of(x);
+  const bool y_greater = merge::fingerprint(y) > merge::fingerprint(x);
   Snapshot local;
   local.notes = {x};
   SyncFile file;
@@ -221,31 +224,31 @@ TEST(Merge, ClockSkewAndRecordsLostToNewer) {
 
 TEST(Merge, FingerprintsFollowTheirParts) {
   // SHA-256 of "a\x1f" "b\x1f".
-  EXPECT_EQ(merge::fingerprint({"a", "b"}), merge::fingerprint({"a", "b"}));
-  EXPECT_NE(merge::fingerprint({"ab", ""}), merge::fingerprint({"a", "b"}));
-  EXPECT_EQ(merge::fingerprint({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(merge::fingerprint({"abc"}), merge::fingerprint({"abc"}));
+  EXPECT_EQ(fp({"a", "b"}), fp({"a", "b"}));
+  EXPECT_NE(fp({"ab", ""}), fp({"a", "b"}));
+  EXPECT_EQ(fp({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(fp({"abc"}), fp({"abc"}));
 
   const SyncHighlight whole = hl("h", 1001001, "amber", at(1));
   const SyncHighlight empty_span = hl("h", 1001001, "amber", at(1), refs::Span{0, 0});
-  EXPECT_NE(merge::fingerprint_of(whole), merge::fingerprint_of(empty_span));
-  EXPECT_EQ(merge::fingerprint_of(whole), merge::fingerprint({"1001001", "q", "", "", "amber", "1", ""}));
-  EXPECT_EQ(merge::fingerprint_of(empty_span), merge::fingerprint({"1001001", "q", "0", "0", "amber", "1", ""}));
+  EXPECT_NE(merge::fingerprint(whole), merge::fingerprint(empty_span));
+  EXPECT_EQ(merge::fingerprint(whole), fp({"1001001", "q", "", "", "amber", "1", ""}));
+  EXPECT_EQ(merge::fingerprint(empty_span), fp({"1001001", "q", "0", "0", "amber", "1", ""}));
 
   // Ids, update times, devices, content versions and digests take no part.
   SyncHighlight other = whole;
   other.id = "other";
   other.common = Common{1, 99, std::nullopt, "z", "cv2"};
   other.anchor.content_sha256 = "different";
-  EXPECT_EQ(merge::fingerprint_of(other), merge::fingerprint_of(whole));
+  EXPECT_EQ(merge::fingerprint(other), merge::fingerprint(whole));
 
-  EXPECT_EQ(merge::fingerprint_of(SyncBookmarkGroup{"g", "Lent", at(1, 4)}), merge::fingerprint({"Lent", "1", "4"}));
-  EXPECT_EQ(merge::fingerprint_of(SyncGroupItem{"i", "g", "b", "m", at(1)}), merge::fingerprint({"g", "b", "m", "1", ""}));
-  EXPECT_EQ(merge::fingerprint_of(SyncBookmark{"b", 1001001, "L", at(1)}), merge::fingerprint({"1001001", "L", "1", ""}));
-  EXPECT_EQ(merge::fingerprint_of(note("n", 1001001, "t", at(1))),
-            merge::fingerprint({"1001001", "q", "", "", "text", "t", "", "", "1", "", "verse"}));
+  EXPECT_EQ(merge::fingerprint(SyncBookmarkGroup{"g", "Lent", at(1, 4)}), fp({"Lent", "1", "4"}));
+  EXPECT_EQ(merge::fingerprint(SyncGroupItem{"i", "g", "b", "m", at(1)}), fp({"g", "b", "m", "1", ""}));
+  EXPECT_EQ(merge::fingerprint(SyncBookmark{"b", 1001001, "L", at(1)}), fp({"1001001", "L", "1", ""}));
+  EXPECT_EQ(merge::fingerprint(note("n", 1001001, "t", at(1))),
+            fp({"1001001", "q", "", "", "text", "t", "", "", "1", "", "verse"}));
   SyncNote ink = note("n", 1001001, "", at(1));
   ink.body = {model::NoteBody::Ink{{0x0a, 0xff}, "image/png"}};
-  EXPECT_EQ(merge::fingerprint_of(ink),
-            merge::fingerprint({"1001001", "q", "", "", "ink", "", "0aff", "image/png", "1", "", "verse"}));
+  EXPECT_EQ(merge::fingerprint(ink),
+            fp({"1001001", "q", "", "", "ink", "", "0aff", "image/png", "1", "", "verse"}));
 }

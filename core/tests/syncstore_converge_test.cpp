@@ -25,7 +25,7 @@ using Key = std::tuple<std::string, std::string, std::string, bool>;  // kind, i
 
 template <class R>
 void keys_of(std::set<Key>& out, const char* kind, const std::vector<R>& v) {
-  for (const R& r : v) out.emplace(kind, r.id, sync::merge::fingerprint_of(r), r.common.deleted_at.has_value());
+  for (const R& r : v) out.emplace(kind, r.id, sync::merge::fingerprint(r), r.common.deleted_at.has_value());
 }
 
 std::set<Key> state(user::Store& s) {

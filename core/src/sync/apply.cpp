@@ -200,7 +200,7 @@ Result<void> write_kind(db::Connection& conn, const std::string& sql, const std:
   for (const R& r : merged) {
     auto it = local.find(r.id);
     const bool known = it != local.end();
-    if (known && (*it->second == r || merge::fingerprint_of(*it->second) == merge::fingerprint_of(r))) continue;
+    if (known && (*it->second == r || merge::fingerprint(*it->second) == merge::fingerprint(r))) continue;
     if (!st) {
       st = TRY(conn.prepare(sql));
     } else {

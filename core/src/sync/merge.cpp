@@ -44,8 +44,8 @@ Decision<R> decide(const R& existing, const R& incoming) {
   bool have_fp = false;
   auto fingerprints = [&] {
     if (!have_fp) {
-      fe = fingerprint_of(existing);
-      fr = fingerprint_of(incoming);
+      fe = fingerprint(existing);
+      fr = fingerprint(incoming);
       have_fp = true;
     }
   };
@@ -168,15 +168,15 @@ std::string fingerprint(const std::vector<std::string>& parts) {
   return p.finish();
 }
 
-std::string fingerprint_of(const SyncBookmarkGroup& r) {
+std::string fingerprint(const SyncBookmarkGroup& r) {
   return Parts().text(r.name).number(r.common.created_at).optional(r.common.deleted_at).finish();
 }
 
-std::string fingerprint_of(const SyncBookmark& r) {
+std::string fingerprint(const SyncBookmark& r) {
   return Parts().number(r.verse_id).text(r.label).number(r.common.created_at).optional(r.common.deleted_at).finish();
 }
 
-std::string fingerprint_of(const SyncGroupItem& r) {
+std::string fingerprint(const SyncGroupItem& r) {
   return Parts()
       .text(r.group_id)
       .text(r.bookmark_id)
@@ -186,7 +186,7 @@ std::string fingerprint_of(const SyncGroupItem& r) {
       .finish();
 }
 
-std::string fingerprint_of(const SyncHighlight& r) {
+std::string fingerprint(const SyncHighlight& r) {
   return Parts()
       .number(r.anchor.verse_id)
       .text(r.anchor.quote)
@@ -197,7 +197,7 @@ std::string fingerprint_of(const SyncHighlight& r) {
       .finish();
 }
 
-std::string fingerprint_of(const SyncNote& r) {
+std::string fingerprint(const SyncNote& r) {
   Parts p;
   p.number(r.anchor.verse_id).text(r.anchor.quote).span(r.anchor);
   // The body as its four stored columns: kind, text, data (hex), mime.

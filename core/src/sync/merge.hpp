@@ -40,11 +40,11 @@ namespace merge {
 // SHA-256 over the parts, each followed by 0x1F, as 64 lower-case hex digits.
 std::string fingerprint(const std::vector<std::string>& parts);
 
-std::string fingerprint_of(const SyncHighlight& r);
-std::string fingerprint_of(const SyncNote& r);
-std::string fingerprint_of(const SyncBookmark& r);
-std::string fingerprint_of(const SyncBookmarkGroup& r);
-std::string fingerprint_of(const SyncGroupItem& r);
+std::string fingerprint(const SyncHighlight& r);
+std::string fingerprint(const SyncNote& r);
+std::string fingerprint(const SyncBookmark& r);
+std::string fingerprint(const SyncBookmarkGroup& r);
+std::string fingerprint(const SyncGroupItem& r);
 
 // Merges each (file, snapshot of it) into the running result, in order.
 MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, Snapshot>>& files,
