@@ -90,7 +90,18 @@ TEST(Utf8, DecodingIsStrict) {
   for (const auto& c : cases) EXPECT_EQ(text::count_scalars(c.text), c.count) << c.text;
   EXPECT_EQ(text::byte_offset_of_scalar("a\xC3\xA9" "b", 2), 3u);
   EXPECT_EQ(text::byte_offset_of_scalar("ab", 3), std::nullopt);
-  EXPECT_EQ(text::to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  struct Repair { std::string in, out; };
+  const Repair repairs[] = {
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xED\xA0\x80", R + R + R},      // a surrogate: no valid prefix beyond the lead
+      {"\x80\x80", R + R},               // each stray continuation byte
+      {"\xE2\x82" "x", R + "x"},          // a truncated sequence is one maximal subpart
+      {"\xF0\x9F\x98", R},
+      {"\xF4\x90\x80\x80", R + R + R + R},
+      {"ok \xC3\xA9", "ok \xC3\xA9"},
+  };
+  for (const auto& r : repairs) EXPECT_EQ(text::to_valid_utf8(r.in), r.out) << r.in;
   EXPECT_TRUE(text::is_valid_utf8(text::to_valid_utf8("\xE2\x82\xC3\x28\xF0\x9F")));
 }
 

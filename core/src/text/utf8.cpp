@@ -78,6 +78,35 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+// Length of the maximal subpart of an ill-formed sequence at pos: the longest prefix of a valid
+// sequence (at least one byte). Each one is replaced by one U+FFFD, as Unicode recommends.
+std::size_t maximal_subpart(std::string_view s, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t n = 1;
+  for (; n < len && pos + n < s.size(); ++n) {
+    const auto b = static_cast<unsigned char>(s[pos + n]);
+    if (n == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+  }
+  return n;
+}
+}  // namespace
+
 std::string to_valid_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -88,16 +117,7 @@ std::string to_valid_utf8(std::string_view s) {
       out.append(s.substr(start, pos - start));
       continue;
     }
-    // Skip the maximal prefix of a valid sequence, at least one byte.
-    pos = start + 1;
-    while (pos < s.size() && pos - start < 4) {
-      const auto b = static_cast<unsigned char>(s[pos]);
-      if (b < 0x80 || b > 0xBF) break;
-      std::size_t probe = start;
-      std::string_view head = s.substr(0, pos + 1);
-      if (decode_next(head, probe)) break;
-      ++pos;
-    }
+    pos = start + maximal_subpart(s, start);
     append_utf8(out, 0xFFFD);
   }
   return out;
