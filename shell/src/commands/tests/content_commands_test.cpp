@@ -4,6 +4,7 @@
 
 #include "../../../../core/tests/content_fixture.hpp"
 #include "commands/bridge.hpp"
+#include "inline_host.hpp"
 #include "facade/test_parts.hpp"
 #include "json/json.hpp"
 
@@ -13,16 +14,6 @@ using ostrane::testing_content::Fixture;
 using ostrane::testing_content::TempDir;
 
 namespace {
-
-class ContentHost : public Host {
- public:
-  std::shared_ptr<OstraneCore> core;
-  std::shared_ptr<OstraneCore> state() override { return core; }
-  void set_menu_enabled(const std::map<std::string, bool>&) override {}
-  void set_shortcut_overrides(const std::map<std::string, std::string>&) override {}
-  Result<std::string> open_or_focus(const windows::WindowRequest&) override { return Error::invalid("no windows"); }
-  void spawn(std::function<void()> task) override { task(); }
-};
 
 class ContentCommands : public ::testing::Test {
  protected:
@@ -40,17 +31,11 @@ class ContentCommands : public ::testing::Test {
     facade::PartsForTest::set_content(*host.core, fx.open());
   }
 
-  Reply call(std::string_view name, std::string_view args) {
-    auto parsed = json::parse(args);
-    EXPECT_TRUE(parsed.ok()) << args;
-    Reply out;
-    EXPECT_TRUE(handle(host, name, Payload::json(std::move(parsed).value()), [&](Reply r) { out = std::move(r); }));
-    return out;
-  }
+  Reply call(std::string_view name, std::string_view args) { return bridge_test::call(host, name, args); }
 
   Fixture fx;
   TempDir data;
-  ContentHost host;
+  bridge_test::InlineHost host;
 };
 
 }  // namespace

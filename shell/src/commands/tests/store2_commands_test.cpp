@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "commands/bridge.hpp"
+#include "inline_host.hpp"
 #include "facade/test_parts.hpp"
 #include "json/json.hpp"
 #include "user/store.hpp"
@@ -15,16 +16,6 @@ using namespace ostrane;
 using namespace ostrane::commands;
 
 namespace {
-
-class Host1 : public Host {
- public:
-  std::shared_ptr<OstraneCore> core;
-  std::shared_ptr<OstraneCore> state() override { return core; }
-  void set_menu_enabled(const std::map<std::string, bool>&) override {}
-  void set_shortcut_overrides(const std::map<std::string, std::string>&) override {}
-  Result<std::string> open_or_focus(const windows::WindowRequest&) override { return Error::invalid("no windows"); }
-  void spawn(std::function<void()> task) override { task(); }
-};
 
 class Commands : public ::testing::Test {
  protected:
@@ -51,18 +42,7 @@ class Commands : public ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
 
-  Reply call(std::string_view name, std::string_view args) {
-    auto parsed = json::parse(args);
-    EXPECT_TRUE(parsed.ok()) << args;
-    Reply out;
-    int replies = 0;
-    EXPECT_TRUE(handle(host, name, Payload::json(std::move(parsed).value()), [&](Reply r) {
-      ++replies;
-      out = std::move(r);
-    }));
-    EXPECT_EQ(replies, 1);
-    return out;
-  }
+  Reply call(std::string_view name, std::string_view args) { return bridge_test::call(host, name, args); }
   json::Value ok_value(std::string_view name, std::string_view args) {
     Reply r = call(name, args);
     EXPECT_TRUE(r.ok) << name << ": " << r.json;
@@ -79,7 +59,7 @@ class Commands : public ::testing::Test {
 
   std::filesystem::path dir;
   std::atomic<std::int64_t> ms{1'000};
-  Host1 host;
+  bridge_test::InlineHost host;
   std::optional<events::EventReceiver> events;
 };
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "commands/bridge.hpp"
+#include "inline_host.hpp"
 #include "facade/test_parts.hpp"
 #include "json/json.hpp"
 #include "user/kv.hpp"
@@ -19,16 +20,6 @@ using namespace ostrane::commands;
 namespace fs = std::filesystem;
 
 namespace {
-
-class SyncHost : public Host {
- public:
-  std::shared_ptr<OstraneCore> core;
-  std::shared_ptr<OstraneCore> state() override { return core; }
-  void set_menu_enabled(const std::map<std::string, bool>&) override {}
-  void set_shortcut_overrides(const std::map<std::string, std::string>&) override {}
-  Result<std::string> open_or_focus(const windows::WindowRequest&) override { return Error::invalid("no windows"); }
-  void spawn(std::function<void()> task) override { task(); }
-};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -63,13 +54,7 @@ class SyncCommands : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  Reply call(std::string_view name, const std::string& args) {
-    auto parsed = json::parse(args);
-    EXPECT_TRUE(parsed.ok()) << args;
-    Reply out;
-    EXPECT_TRUE(handle(host, name, Payload::json(std::move(parsed).value()), [&](Reply r) { out = std::move(r); }));
-    return out;
-  }
+  Reply call(std::string_view name, std::string_view args) { return bridge_test::call(host, name, args); }
   int changes() {
     int n = 0;
     while (auto e = events->try_recv())
@@ -83,7 +68,7 @@ class SyncCommands : public ::testing::Test {
 
   fs::path dir;
   std::atomic<std::int64_t> ms{5'000};
-  SyncHost host;
+  bridge_test::InlineHost host;
   std::shared_ptr<user::Store> store;
   std::optional<events::EventReceiver> events;
 };
