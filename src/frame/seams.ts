@@ -1,0 +1,227 @@
+// The typed meeting points between the frame and the reading surface. The reader
+// publishes a ReaderController; the frame drives it from commands and jumps.
+// Keep these names stable: add members, never rename them.
+import type { ComponentType, ReactNode } from 'react';
+import type { Position, Span, VerseId } from '../client';
+
+/** Where the reader is: the verse under the anchor line and how far into it (0 to 1). */
+export interface ReaderPosition {
+  verseId: VerseId;
+  offset: number;
+}
+
+export type StepUnit = 'verse' | 'chapter' | 'book';
+export type Direction = -1 | 1;
+
+export interface GoToVerseOptions {
+  /** Push the position being left onto the back stack (default true). */
+  push?: boolean;
+  /** Fraction of the verse's height to aim at the anchor line. */
+  offset?: number;
+  instant?: boolean;
+  /** Flash the landed verse. */
+  wash?: boolean;
+}
+
+/** One search hit to paint: a span inside one verse's plain text. */
+export interface SpanPaint {
+  verseId: VerseId;
+  span: Span;
+}
+
+export interface HighlightOptions {
+  /** Read what was there first and announce with an undo (the verse card's one-tap mark). */
+  undoable?: boolean;
+}
+
+/** The route a shared passage leaves by; answers whether it was shared or the user cancelled. */
+export type ShareDelivery = (text: string, reference: string) => Promise<'shared' | 'cancelled'>;
+
+/**
+ * The reading surface's operations, published as soon as the surface mounts. Members
+ * marked optional are absent when the reader's source lacks what they need.
+ */
+export interface ReaderController {
+  /** Present when the source can resolve references; may answer the resolved start. */
+  goTo?: (ref: string) => Promise<unknown> | void;
+  isReady: () => boolean;
+  goToVerse: (verseId: VerseId, options?: GoToVerseOptions) => void;
+  step: (unit: StepUnit, direction: Direction) => void;
+  page: (direction: Direction) => void;
+  extendSelection: (direction: Direction) => void;
+  back: () => void;
+  forward: () => void;
+  continueReading: (options?: { push?: boolean }) => Promise<unknown> | void;
+  holdPlace: () => void;
+  hasCursor: () => boolean;
+  clearCursor: () => void;
+  openVerseSheet: () => void;
+  note: () => void;
+  /** Present when the source can read passages. */
+  copyWithReference?: () => Promise<unknown> | void;
+  /** Present when the source can read passages; the frame withholds it where sharing is impossible. */
+  share?: (deliver: ShareDelivery) => Promise<unknown> | void;
+  currentReference: () => string | null;
+  paintSpans: (spans: SpanPaint[]) => void;
+  /** Present when the source can write highlights. */
+  highlight?: (color?: string, options?: HighlightOptions) => Promise<unknown> | void;
+  /** Present when the source can clear highlights. */
+  clearHighlight?: () => Promise<unknown> | void;
+  /** Present when the source can write and list bookmarks. */
+  bookmark?: () => Promise<unknown> | void;
+}
+
+/** What the frame keeps of a controller while a modal dialog other than the palette is open. */
+export type ReducedReaderController = Pick<ReaderController, 'currentReference'>;
+
+/** The reader hands this to the frame (a ref-like slot the surface writes its controller into). */
+export type ControllerSink = (controller: ReaderController | null) => void;
+
+/**
+ * The print seam: copies the chapter on screen into a hidden print copy and answers it,
+ * or null when no chapter is on screen. Without it the print command is absent.
+ */
+export type PreparePrint = (doc: Document) => Element | null;
+
+/** The overlay slots, in the order the frame mounts them. */
+export const OVERLAY_SLOTS = [
+  'tour',
+  'picker',
+  'bookmarks',
+  'highlights',
+  'notes',
+  'settings',
+  'help',
+  'peek',
+  'searchSheet',
+  'selectionToolbar',
+  'verseSheet',
+  'shareImage',
+] as const;
+export type OverlaySlot = (typeof OVERLAY_SLOTS)[number];
+
+/** The main region's views. "notes" is in the type but never set: the Library's Notes tab opens instead. */
+export type AppView = 'reader' | 'topics' | 'notes' | 'search' | 'preface' | 'aboutBsb';
+
+export type SearchMode = 'search' | 'goTo';
+
+export type SettingsCategory =
+  | 'General'
+  | 'Appearance'
+  | 'Reading'
+  | 'Annotations'
+  | 'Sync'
+  | 'Shortcuts'
+  | 'Advanced'
+  | 'About';
+
+export type HelpTopic =
+  | 'Getting started'
+  | 'Reading'
+  | 'Finding a passage'
+  | 'Highlights & notes'
+  | 'Sync & your notes on other devices'
+  | 'Topics';
+
+/** Exactly one overlay is open at a time; opening one replaces the last. */
+export type Overlay =
+  | { kind: 'none' }
+  | { kind: 'settings'; category?: SettingsCategory }
+  | { kind: 'help'; topic?: HelpTopic }
+  | { kind: 'palette' }
+  | { kind: 'search'; mode: SearchMode; query?: string }
+  | { kind: 'picker' }
+  | { kind: 'bookmarks' }
+  | { kind: 'highlights' }
+  | { kind: 'notes' }
+  | { kind: 'tour' };
+
+export type OverlayKind = Overlay['kind'];
+
+/** The native text selection over scripture, as the surface reports it. */
+export interface SelectionArgs {
+  startVerseId: VerseId;
+  endVerseId: VerseId;
+  startOffset: number | null;
+  endOffset: number | null;
+}
+
+export interface ReaderSelection {
+  args: SelectionArgs;
+  rect: { top: number; left: number; width: number; height: number };
+}
+
+export interface VerseCard {
+  verseId: VerseId;
+  rect: { top: number; left: number; width: number; height: number };
+}
+
+/** An undo handed up with an announcement. */
+export type UndoAction = () => Promise<unknown> | void;
+
+/** What the frame itself needs of the reader's data source; the reader's full source extends it. */
+export interface FrameReaderSource {
+  getPosition?: (scope: string) => Promise<Position | null>;
+  resolveReference?: (ref: string) => Promise<VerseId | null>;
+  recordVisit?: (verseId: VerseId) => Promise<unknown>;
+}
+
+export interface LayoutFacts {
+  columns: 1 | 2 | 3;
+  hover: boolean;
+  coarse: boolean;
+}
+
+/** What the frame hands the reader screen it mounts in the main region. */
+export interface ReaderScreenProps {
+  source: FrameReaderSource;
+  /** Every stored preference; the reader reads its own keys. */
+  prefs: Readonly<Record<string, unknown>>;
+  /** The scripture size in px, as the size resolver gives it. */
+  scriptureSize: number;
+  layout: LayoutFacts;
+  panels: { outline: boolean; notesMargin: boolean };
+  onTogglePanel: (panel: 'outline' | 'notesMargin') => void;
+  /** The notes rail, only in the Study presentation; null otherwise. */
+  notesMargin: ReactNode;
+  focus: boolean;
+  barsAway: boolean;
+  highlightColor: string;
+  /** Always null: the frame drives the surface through the controller. */
+  position: ReaderPosition | null;
+  /** Whether the reader is the visible view (the screen is hidden, never unmounted). */
+  active: boolean;
+  controllerRef: ControllerSink;
+  onNavigate: (verseId: VerseId) => void;
+  onOpenVerseSheet: (verseId: VerseId, options?: { compose?: boolean; at?: 'note' }) => void;
+  onToggleChrome: () => void;
+  onAnnotationProblem: (message: string) => void;
+  onAnnouncement: (message: string, undo?: UndoAction) => void;
+  onNotice: (message: string) => void;
+  onTextSelection: (selection: ReaderSelection | null) => void;
+  onVerseCard: (card: VerseCard | null) => void;
+  onPositionChange: (position: ReaderPosition, shownVerse: VerseId | null) => void;
+  onHistoryDepth: (depth: number) => void;
+}
+
+/** Every overlay slot receives these; what else it needs it reads through the frame's hooks. */
+export interface OverlaySlotProps {
+  /** The open overlay (a slot tied to an overlay kind renders only while that kind is open). */
+  overlay: Overlay;
+  onClose: () => void;
+}
+
+/**
+ * What an area plugs into the frame. An area exports `frameSlots` from a file named
+ * `frame-slots.tsx` in its own folder; the frame collects them at build time.
+ */
+export interface FrameSlots {
+  readerScreen?: ComponentType<ReaderScreenProps>;
+  /** Builds the one reader source for the page's life. */
+  createReaderSource?: () => FrameReaderSource;
+  /** Copies the chapter on screen for printing. */
+  preparePrint?: PreparePrint;
+  /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
+  topicsMemoryKeys?: readonly string[];
+  slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
+}
