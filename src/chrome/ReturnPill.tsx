@@ -1,0 +1,107 @@
+import { useEffect, useRef, useState } from 'react';
+import { awayAfter, keyDistance, travel, wheelDistance } from './way-back';
+
+export interface ReturnPillProps {
+  label: string;
+  onReturn: () => void;
+  next?: string | null;
+  onNext?: () => void;
+}
+
+const MAIN = '.qw-chrome-main';
+
+function inside(target: EventTarget | null, selector: string): boolean {
+  return target instanceof Element && target.closest(selector) !== null;
+}
+
+export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillProps) {
+  const [away, setAway] = useState(false);
+  const [dismissed, setDismissed] = useState(false);
+  const bar = useRef<HTMLDivElement>(null);
+  const travelled = useRef(0);
+  const awayNow = useRef(false);
+
+  useEffect(() => {
+    const move = (dy: number) => {
+      travelled.current = travel(travelled.current, dy);
+      const nowAway = awayAfter(travelled.current, awayNow.current);
+      if (nowAway !== awayNow.current) {
+        awayNow.current = nowAway;
+        setAway(nowAway);
+      }
+    };
+    const onWheel = (e: WheelEvent) => {
+      if (!inside(e.target, MAIN)) return;
+      if (bar.current !== null && e.target instanceof Node && bar.current.contains(e.target)) return;
+      move(wheelDistance(e.deltaY, e.deltaMode));
+    };
+    let lastY: number | null = null;
+    const onTouchStart = (e: TouchEvent) => {
+      const t = e.touches[0];
+      lastY = t !== undefined && inside(e.target, MAIN) ? t.clientY : null;
+    };
+    const onTouchMove = (e: TouchEvent) => {
+      const t = e.touches[0];
+      if (lastY === null || t === undefined) return;
+      move(lastY - t.clientY);
+      lastY = t.clientY;
+    };
+    const onTouchEnd = () => {
+      lastY = null;
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.target !== document.body && !inside(e.target, MAIN)) return;
+      const dy = keyDistance(e.key, e.shiftKey);
+      if (dy !== 0) move(dy);
+    };
+    const passive = { capture: true, passive: true } as const;
+    document.addEventListener('wheel', onWheel, passive);
+    document.addEventListener('touchstart', onTouchStart, passive);
+    document.addEventListener('touchmove', onTouchMove, passive);
+    document.addEventListener('touchend', onTouchEnd, passive);
+    document.addEventListener('keydown', onKey, true);
+    return () => {
+      document.removeEventListener('wheel', onWheel, passive);
+      document.removeEventListener('touchstart', onTouchStart, passive);
+      document.removeEventListener('touchmove', onTouchMove, passive);
+      document.removeEventListener('touchend', onTouchEnd, passive);
+      document.removeEventListener('keydown', onKey, true);
+    };
+  }, []);
+
+  if (dismissed) return null;
+  const showAgain = () => {
+    travelled.current = 0;
+    awayNow.current = false;
+    setAway(false);
+  };
+  return (
+    <div ref={bar} role="group" aria-label="Way back" className="qw-chrome-returnpill" data-away={away ? 'true' : 'false'}>
+      <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-returnpill-back" onClick={onReturn}>
+        ← Back to {label}
+      </button>
+      {next !== null && onNext !== undefined && (
+        <button
+          type="button"
+          className="zvo-btn zvo-btn-ghost qw-chrome-returnpill-next"
+          aria-label={`Next citation, ${next}`}
+          onClick={() => {
+            showAgain();
+            onNext();
+          }}
+        >
+          Next →
+        </button>
+      )}
+      <button
+        type="button"
+        className="zvo-iconbtn qw-chrome-returnpill-hide"
+        aria-label="Hide the way back"
+        title="Hide the way back"
+        onClick={() => setDismissed(true)}
+      >
+        ×
+      </button>
+    </div>
+  );
+}
