@@ -1,0 +1,163 @@
+import { render } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import type { Block, Chapter as ChapterRecord } from '../client/records';
+import { chapterFixture, fixtures, NON_BMP, OMITTED_FIRST } from '../../tests/support/chapters';
+import { Chapter } from './Chapter';
+import { assertApparatusRuns, assertVerseText, blockClasses, footnoteMarkerSites, omittedSlots } from './chapter-model';
+import { toReaderBook } from './source';
+
+const block = (kind: Block['kind'], poetryLevel: 1 | 2 | null = null, extra: Partial<Block> = {}): Block => ({
+  id: 0,
+  ord: 0,
+  kind,
+  poetryLevel,
+  refrain: false,
+  declarative: false,
+  superscription: false,
+  segments: [],
+  ...extra,
+});
+
+describe('blockClasses', () => {
+  it('opens the first prose paragraph and each after a heading, airs register changes, and lets a refrain through', () => {
+    expect(
+      blockClasses([
+        block('p'),
+        block('p'),
+        block('p', 1),
+        block('p', 2, { refrain: true }),
+        block('p', 1),
+        block('p', null, { declarative: true }),
+        block('hdg'),
+        block('p', null, { superscription: true }),
+        block('label'),
+        block('p', 2),
+      ]),
+    ).toEqual([
+      'qw-p qw-prose qw-open',
+      'qw-p qw-prose',
+      'qw-p qw-poet-1 qw-air',
+      'qw-p qw-refrain',
+      'qw-p qw-poet-1',
+      'qw-p qw-prose qw-decl qw-air',
+      'qw-hdg',
+      'qw-p qw-prose qw-super qw-open',
+      'qw-label',
+      'qw-p qw-poet-2',
+    ]);
+  });
+});
+
+describe('footnoteMarkerSites', () => {
+  it('puts markers on the last non-empty segment of their verse, in letter order', () => {
+    const c = chapterFixture(43, 5);
+    const reversed: ChapterRecord = { ...c, footnotes: [...c.footnotes].reverse() };
+    const sites = footnoteMarkerSites(reversed);
+    const two = [...sites.entries()].find(([, fs]) => fs[0]!.verseId === 43005002)!;
+    expect(two[1].map((f) => f.letter)).toEqual(['a', 'b']);
+    const [bi, si] = two[0].split(':').map(Number);
+    const segs = c.blocks[bi!]!.segments;
+    expect(segs[si!]!.text.length).toBeGreaterThan(0);
+    expect(segs.slice(si! + 1).some((s) => s.verseId === 43005002 && s.text.length > 0)).toBe(false);
+  });
+
+  it('sites a footnote on an empty segment when that is all its verse has, and drops one for a verse not here', () => {
+    const c: ChapterRecord = {
+      ...OMITTED_FIRST,
+      blocks: [block('p', null, { segments: [{ verseId: 65001002, marker: true, anchor: true, text: '', verseOffset: 0, wj: [] }] })],
+      footnotes: [
+        { id: 1, letter: 'a', verseId: 65001002, runs: [] },
+        { id: 2, letter: 'b', verseId: 65001009, runs: [] },
+      ],
+    };
+    expect([...footnoteMarkerSites(c).entries()].map(([k, fs]) => [k, fs.map((f) => f.id)])).toEqual([['0:0', [1]]]);
+  });
+});
+
+describe('omittedSlots', () => {
+  it('places John 5:4 after the last block carrying verse 3', () => {
+    const c = chapterFixture(43, 5);
+    const slots = omittedSlots(c);
+    const [at] = [...slots.entries()].find(([, vs]) => vs.includes(4))!;
+    expect(c.blocks[at]!.segments.some((s) => s.verseId === 43005003)).toBe(true);
+    expect(c.blocks.slice(at + 1).some((b) => b.segments.some((s) => s.verseId === 43005003))).toBe(false);
+  });
+
+  it('places an omitted verse 1 after the last block', () => {
+    expect([...omittedSlots(OMITTED_FIRST).entries()]).toEqual([[0, [1]]]);
+  });
+});
+
+describe('run validation', () => {
+  it.each<[string, unknown, string]>([
+    ['a tab', 'a\tb', 'verse 7: verse text carries U+0009, which does not render as itself.'],
+    ['a line feed', 'a\nb', 'verse 7: verse text carries U+000A, which does not render as itself.'],
+    ['a line separator', 'a\u2028b', 'verse 7: verse text carries U+2028, which does not render as itself.'],
+    ['markup', 'a <i>b', 'verse 7: verse text carries markup, which the run model refuses: "a <i>b"'],
+    ['a number', 42, 'verse 7: verse text must be a string, got number'],
+  ])('refuses %s', (_, text, message) => {
+    expect(() => assertVerseText(7, text)).toThrow(message);
+  });
+
+  it('accepts a non-BMP character and the content text', () => {
+    expect(() => assertVerseText(7, 'The elder, 𝔊 to Gaius.')).not.toThrow();
+  });
+
+  it.each<[unknown, string]>([
+    [{}, 'footnote: runs must be an array'],
+    [[{ kind: 'bold', value: 'x' }], 'footnote: unknown run kind {"kind":"bold","value":"x"} — the model is text | italic | ref'],
+    [[{ kind: 'ref', value: { label: '<a>', target: 1 } }], 'footnote: a run value must be plain text: "<a>"'],
+    [[{ kind: 'text', value: 3 }], 'footnote: a run value must be plain text: 3'],
+  ])('refuses footnote runs %j', (runs, message) => {
+    expect(() => assertApparatusRuns(runs)).toThrow(message);
+  });
+});
+
+describe('Chapter', () => {
+  const books = fixtures.books.map(toReaderBook);
+  const bookOf = (n: number) => books.find((b) => b.number === n)!;
+  const noop = () => {};
+
+  it.each(Object.entries(fixtures.chapters))('renders %s with runs of text only and verses one space apart', (_, result) => {
+    if (result.status !== 'ok') return;
+    const c = result.value;
+    const { container } = render(<Chapter book={bookOf(c.book)} chapter={c} crossRefs={undefined} onFootnote={noop} onNavigate={noop} />);
+    for (const run of container.querySelectorAll('.qw-v')) {
+      expect([...run.childNodes].every((n) => n.nodeType === Node.TEXT_NODE)).toBe(true);
+    }
+    for (const p of container.querySelectorAll('p.qw-p')) {
+      for (const n of p.childNodes) {
+        if (n.nodeType === Node.TEXT_NODE) expect(n.textContent).toBe(' ');
+      }
+      const segs = [...p.querySelectorAll(':scope > .qw-seg')];
+      segs.forEach((s, i) => {
+        if (i === 0) return;
+        const gap = s.previousSibling;
+        const sameVerse = s.querySelector('.qw-v')!.getAttribute('data-v') === segs[i - 1]!.querySelector('.qw-v')!.getAttribute('data-v');
+        expect(gap?.nodeType === Node.TEXT_NODE ? gap.textContent : null).toBe(sameVerse ? null : ' ');
+      });
+    }
+    expect(container.querySelector('h2.qw-chapter-mark')!.textContent).toBe(`${bookOf(c.book).refName} ${c.number}`);
+  });
+
+  it('renders the omitted-verse line with no run or marker, and refuses markup by throwing', () => {
+    const { container } = render(<Chapter book={bookOf(43)} chapter={chapterFixture(43, 5)} crossRefs={undefined} onFootnote={noop} onNavigate={noop} />);
+    const line = container.querySelector('.qw-omitted')!;
+    expect([line.getAttribute('data-omitted-verse'), line.textContent, line.querySelector('.qw-v, .qw-vn, .qw-fnref')]).toEqual([
+      '4',
+      '4This verse is not in this translation.',
+      null,
+    ]);
+    expect(container.querySelector('[data-v="43005004"]')).toBeNull();
+    const err = console.error;
+    console.error = () => {};
+    try {
+      const bad = { ...NON_BMP, blocks: [{ ...NON_BMP.blocks[0]!, segments: [{ ...NON_BMP.blocks[0]!.segments[1]!, text: 'a<b' }] }] };
+      expect(() => render(<Chapter book={bookOf(43)} chapter={bad} crossRefs={undefined} onFootnote={noop} onNavigate={noop} />)).toThrow(
+        'verse 64001001: verse text carries markup',
+      );
+    } finally {
+      console.error = err;
+    }
+  });
+});
