@@ -2,6 +2,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { installNativeDouble } from '../support/native-double.js';
 import { launchChromium } from './chromium';
+import { disallowedStyles } from './style-allowlist';
 
 const baseUrl = inject('baseUrl');
 let browser: { context: BrowserContext; close: () => Promise<void> };
@@ -42,7 +43,10 @@ describe('the main page', () => {
     await page.goto(`${baseUrl}/index.html`);
     await page.waitForSelector('#root > .qw-chrome');
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => /event-source-[\w-]+\.js$/.test(e.name)));
-    expect(await page.$$eval('[style]', (els) => els.length)).toBe(0);
+    // The served page carries no style of its own; the live page only allowed custom properties.
+    const served = await (await fetch(`${baseUrl}/index.html`)).text();
+    expect(served).not.toMatch(/\sstyle\s*=|<style/i);
+    expect(await disallowedStyles(page)).toEqual([]);
     expect(await page.evaluate(() => [document.documentElement.className, document.body.className, document.title])).toEqual([
       'zvo',
       'zvo',

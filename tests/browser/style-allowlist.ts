@@ -1,0 +1,31 @@
+import type { Page } from 'playwright-core';
+
+/**
+ * The only properties a live page may set through an element's style attribute: custom
+ * properties the style sheets read. Areas that set another one add its name here.
+ */
+export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
+  '--qw-scripture-size',
+  '--qw-chrome-room-top',
+  '--qw-chrome-room-bottom',
+  '--qw-chrome-foot',
+];
+
+/**
+ * Every style declaration in the live document outside the allow-list, as
+ * "element-description: property". An empty answer means the page writes no look of its own.
+ */
+export async function disallowedStyles(page: Page, allowed: readonly string[] = ALLOWED_STYLE_PROPERTIES): Promise<string[]> {
+  return page.evaluate((names) => {
+    const found: string[] = [];
+    for (const el of Array.from(document.querySelectorAll('[style]'))) {
+      const style = (el as HTMLElement).style;
+      const where = `${el.tagName.toLowerCase()}${el.id ? `#${el.id}` : ''}${el.className && typeof el.className === 'string' ? `.${el.className.trim().split(/\s+/).join('.')}` : ''}`;
+      for (let i = 0; i < style.length; i += 1) {
+        const property = style.item(i);
+        if (!names.includes(property)) found.push(`${where}: ${property}`);
+      }
+    }
+    return found;
+  }, allowed as string[]);
+}
