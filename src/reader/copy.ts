@@ -1,0 +1,198 @@
+import type { Block, Passage, PassageVerse, VerseId } from '../client/records';
+import type { ReaderSource } from './source';
+
+export const TRANSLATION = 'Berean Standard Bible';
+export const TRANSLATION_ABBREV = 'BSB';
+
+export interface LaidOutPassage extends Passage {
+  layout: string | null;
+}
+
+/** The one join of verse text: one space between verses, nothing for an omitted one. */
+export function joinPassageText(verses: readonly PassageVerse[]): string {
+  const parts: string[] = [];
+  for (const v of verses) {
+    if (v.omitted) {
+      if (v.text.length > 0) {
+        throw new Error(
+          `copy: verse ${v.verseId} is flagged omitted and carries text ${JSON.stringify(v.text)}. The passage contradicts itself, so it is not copied.`,
+        );
+      }
+      continue;
+    }
+    parts.push(v.text);
+  }
+  return parts.join(' ');
+}
+
+const collapse = (s: string) => s.replace(/\s+/g, ' ').trim();
+
+/** The passage with its paragraph and poetry breaks; null when the layout would lose or change a word. */
+export function layoutPassage(blocks: readonly Block[], first: VerseId, last: VerseId, plain: string): string | null {
+  let out = '';
+  let previousPoetry: boolean | null = null;
+  for (const b of blocks) {
+    if (b.kind !== 'p') continue;
+    let line = '';
+    let prev: VerseId | null = null;
+    for (const s of b.segments) {
+      if (s.verseId === null || s.verseId < first || s.verseId > last) continue;
+      if (prev !== null && s.verseId !== prev) line += ' ';
+      prev = s.verseId;
+      line += s.text;
+    }
+    const text = line.trim();
+    if (text.length === 0) continue;
+    const poetry = b.poetryLevel !== null;
+    if (previousPoetry !== null) out += previousPoetry && poetry ? '\n' : '\n\n';
+    out += poetry ? '  '.repeat(b.poetryLevel === 2 ? 2 : 1) + text : text;
+    previousPoetry = poetry;
+  }
+  if (out.length === 0 || collapse(out) !== collapse(plain)) return null;
+  return out;
+}
+
+/** The passage, laid out when its range lies in one book and every chapter it touches reads. */
+export async function passageWithLayout(source: ReaderSource, first: VerseId, last: VerseId): Promise<LaidOutPassage | null> {
+  if (source.passage === undefined) return null;
+  const passage = await source.passage(first, last);
+  if (passage === null) return null;
+  const plainOnly: LaidOutPassage = { ...passage, layout: null };
+  const book = Math.floor(passage.range.start / 1_000_000);
+  if (book !== Math.floor(passage.range.end / 1_000_000)) return plainOnly;
+  try {
+    const from = Math.floor(passage.range.start / 1_000) % 1_000;
+    const to = Math.floor(passage.range.end / 1_000) % 1_000;
+    const blocks: Block[] = [];
+    for (let c = from; c <= to; c++) {
+      const r = await source.chapter(book, c);
+      if (r.status !== 'ok') return plainOnly;
+      blocks.push(...r.value.blocks);
+    }
+    const plain = joinPassageText(passage.verses);
+    return { ...passage, layout: layoutPassage(blocks, passage.range.start, passage.range.end, plain) };
+  } catch {
+    return plainOnly;
+  }
+}
+
+/** The clipboard string: the words (laid out when possible), a blank line, the reference and "(BSB)". */
+export function copyBlock(verses: readonly PassageVerse[], reference: string, layout?: string | null): string {
+  const plain = joinPassageText(verses);
+  return `${layout ?? plain}\n\n${reference} (${TRANSLATION_ABBREV})`;
+}
+
+export function referencedCopyText(p: LaidOutPassage): string | null {
+  try {
+    return copyBlock(p.verses, p.reference, p.layout);
+  } catch {
+    return null;
+  }
+}
+
+export interface ClipboardLike {
+  write?: (items: ClipboardItem[]) => Promise<void>;
+  writeText?: (text: string) => Promise<void>;
+}
+
+function reasonOf(e: unknown, fallback: string): string {
+  if (e !== null && typeof e === 'object') {
+    const m = (e as { message?: unknown }).message;
+    if (typeof m === 'string' && m.length > 0) return m;
+  }
+  const s = String(e);
+  return s.length > 0 && s !== '[object Object]' ? s : fallback;
+}
+
+/** Copies a passage with its reference; every outcome ends in exactly one of the two callbacks. */
+export async function copyPassageToClipboard(
+  load: () => Promise<LaidOutPassage | null>,
+  clipboard: ClipboardLike | null | undefined,
+  on: { onCopied: (reference: string) => void; onProblem: (message: string) => void },
+): Promise<void> {
+  const fail = (e: unknown) => on.onProblem(`The passage could not be copied. ${reasonOf(e, 'The clipboard gave no reason.')}`);
+  const loading = (async () => {
+    const p = await load();
+    if (p === null) throw new Error('The source has no passage for that range.');
+    return { reference: p.reference, text: copyBlock(p.verses, p.reference, p.layout) };
+  })();
+  let loadError: unknown = null;
+  loading.catch((e: unknown) => {
+    loadError = e;
+  });
+  try {
+    const canItems = typeof ClipboardItem === 'function' && clipboard?.write !== undefined;
+    if (!clipboard || (!canItems && clipboard.writeText === undefined)) {
+      try {
+        await loading;
+      } catch (e) {
+        fail(e);
+        return;
+      }
+      on.onProblem('The passage could not be copied. This build has no clipboard.');
+      return;
+    }
+    if (canItems) {
+      try {
+        // The item holds the pending text, so the write happens inside the reader's gesture.
+        const item = new ClipboardItem({ 'text/plain': loading.then((l) => new Blob([l.text], { type: 'text/plain' })) });
+        await clipboard.write!([item]);
+        on.onCopied((await loading).reference);
+        return;
+      } catch (e) {
+        if (loadError !== null) {
+          fail(loadError);
+          return;
+        }
+        if (clipboard.writeText === undefined) {
+          fail(e);
+          return;
+        }
+      }
+    }
+    let copied: { reference: string; text: string };
+    try {
+      copied = await loading;
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    if (clipboard.writeText === undefined) {
+      on.onProblem('The passage could not be copied. This build has no clipboard.');
+      return;
+    }
+    await clipboard.writeText(copied.text);
+    on.onCopied(copied.reference);
+  } catch (e) {
+    fail(e);
+  }
+}
+
+export type ShareDelivery = (text: string, reference: string) => Promise<'shared' | 'cancelled'>;
+
+export async function sharePassage(load: () => Promise<LaidOutPassage | null>, deliver: ShareDelivery, onProblem: (m: string) => void): Promise<void> {
+  const fail = (e: unknown) => onProblem(`The passage could not be shared. ${reasonOf(e, 'The share sheet gave no reason.')}`);
+  let p: LaidOutPassage | null;
+  try {
+    p = await load();
+  } catch (e) {
+    fail(e);
+    return;
+  }
+  if (p === null) {
+    onProblem('The passage could not be shared. The selection is not a passage.');
+    return;
+  }
+  let text: string;
+  try {
+    text = copyBlock(p.verses, p.reference, p.layout);
+  } catch (e) {
+    fail(e);
+    return;
+  }
+  try {
+    await deliver(text, p.reference);
+  } catch (e) {
+    fail(e);
+  }
+}
