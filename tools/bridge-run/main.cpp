@@ -2,10 +2,15 @@
 // steps that need no window. A test tool; it is not shipped.
 //
 //   ostrane-bridge-run [--data-dir DIR | --no-data-dir] [--content FILE] [--expected-digest HEX]
+//                      [--sync-loop]
 //
 // One stderr line tells how the content fared. Then each input line {"cmd": NAME, "args": VALUE}
 // (optionally "bytes": true) gets exactly one output line, {"ok": ...} or {"err": "..."}, followed
-// by one {"event": ...} line per event emitted while the command ran.
+// by one {"event": ...} line per event emitted while the command ran. "openWindow" answers the
+// label or the error the window code computes; no window is opened.
+//
+// With --sync-loop the background sync loop runs as in the app (a forced tick at start, then one
+// every second), and events are printed as they come instead of after each command.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -16,9 +21,15 @@
 #include <string>
 #include <system_error>
 
+#include <mutex>
+#include <thread>
+
 #include "commands/bridge.hpp"
 #include "ostrane/content_digest.hpp"
+#include "startup/engine_start.hpp"
+#include "sync_loop/sync_loop.hpp"
 #include "verify/verify.hpp"
+#include "windows/windows_logic.hpp"
 
 using namespace ostrane;
 
@@ -29,11 +40,13 @@ struct Options {
   bool no_data_dir = false;
   std::optional<std::filesystem::path> content;
   std::string expected_digest{kExpectedVersesSha256};
+  bool sync_loop = false;
 };
 
 [[noreturn]] void usage(const std::string& why) {
   std::cerr << "ostrane-bridge-run: " << why << "\n"
-            << "usage: ostrane-bridge-run [--data-dir DIR | --no-data-dir] [--content FILE] [--expected-digest HEX]\n";
+            << "usage: ostrane-bridge-run [--data-dir DIR | --no-data-dir] [--content FILE] [--expected-digest HEX]"
+               " [--sync-loop]\n";
   std::exit(2);
 }
 
@@ -49,6 +62,7 @@ Options parse_options(int argc, char** argv) {
     else if (a == "--no-data-dir") o.no_data_dir = true;
     else if (a == "--content") o.content = value();
     else if (a == "--expected-digest") o.expected_digest = value();
+    else if (a == "--sync-loop") o.sync_loop = true;
     else usage("unknown option " + a);
   }
   if (o.no_data_dir && o.data_dir) usage("--data-dir and --no-data-dir exclude each other");
@@ -68,15 +82,17 @@ const char* unverified_name(verify::Unverified::Kind k) {
 }
 
 // The shell around the bridge, without windows: menus are accepted and forgotten, tasks run at
-// once on this thread.
+// once on this thread, a window request is answered with what it would open.
 class HeadlessHost final : public commands::Host {
  public:
   explicit HeadlessHost(std::shared_ptr<OstraneCore> core) : core_(std::move(core)) {}
   std::shared_ptr<OstraneCore> state() override { return core_; }
   void set_menu_enabled(const std::map<std::string, bool>&) override {}
   void set_shortcut_overrides(const std::map<std::string, std::string>&) override {}
-  Result<std::string> open_or_focus(const windows::WindowRequest&) override {
-    return Error::invalid_reference("windows are not opened here");
+  Result<std::string> open_or_focus(const windows::WindowRequest& request) override {
+    auto plan = windows::plan_window(request, core_.get());
+    if (!plan) return std::move(plan).error();
+    return plan->label;
   }
   void spawn(std::function<void()> task) override { task(); }
 
@@ -89,50 +105,57 @@ bool is_plain_file(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Start-up: the facade on the data folder, the content located and verified once per
-// installation, the bus subscribed, content and store attached when verified.
+// Start-up through the shell's own steps: the facade on the data folder, the content located
+// and verified once per installation, the bus subscribed, content and store attached when
+// verified.
 std::shared_ptr<OstraneCore> start(const Options& o, std::optional<events::EventReceiver>& rx) {
   if (o.no_data_dir) {
     std::cerr << "ostrane-bridge-run: no content\n";
     return nullptr;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(*o.data_dir, ec);
-  if (ec) {
-    std::cerr << "ostrane-bridge-run: the data folder " << o.data_dir->string() << " could not be made: " << ec.message()
+  auto opened = startup::open_core(Result<std::filesystem::path>(std::filesystem::absolute(*o.data_dir)));
+  if (auto* why = std::get_if<startup::NoDataDir>(&opened)) {
+    std::cerr << "ostrane-bridge-run: the data folder " << o.data_dir->string() << " could not be made: " << why->detail
               << "\n";
     std::exit(1);
   }
-  auto core = std::make_shared<OstraneCore>(std::filesystem::absolute(*o.data_dir));
+  content_locate::ContentLocation where = content_locate::Missing{};
+  if (o.content && is_plain_file(*o.content)) where = content_locate::Found{std::filesystem::absolute(*o.content)};
 
-  std::optional<verify::VerifiedContent> verified;
-  std::string refusal;
-  if (!o.content) {
-    refusal = "no content";
-  } else if (!is_plain_file(*o.content)) {
-    refusal = "content refused: Missing";
-  } else {
-    auto outcome = verify::verify_once_per_install(core->data_dir() / "content-verified.json",
-                                                   std::filesystem::absolute(*o.content), o.expected_digest);
-    if (auto* pass = std::get_if<verify::VerifiedContent>(&outcome)) {
-      verified = *pass;
-    } else {
-      refusal = std::string("content refused: ") + unverified_name(std::get<verify::Unverified>(outcome).kind);
-    }
+  startup::Started started =
+      startup::start_engine(std::get<startup::OpenedCore>(std::move(opened)), where, o.expected_digest);
+  std::string said;
+  switch (started.outcome) {
+    case startup::Started::Outcome::Reader: said = "content verified"; break;
+    case startup::Started::Outcome::NotLocated: said = o.content ? "content refused: Missing" : "no content"; break;
+    case startup::Started::Outcome::Unverified:
+      said = std::string("content refused: ") + unverified_name(started.unverified->kind);
+      break;
+    case startup::Started::Outcome::OpenFailed: said = "content refused: " + started.open_error; break;
   }
+  std::cerr << "ostrane-bridge-run: " << said << "\n";
+  rx.emplace(std::move(started.receiver));
+  return std::move(started.state.core);
+}
 
-  rx.emplace(core->subscribe());
-  if (verified) {
-    auto attached = core->attach_content(*verified);
-    if (!attached) refusal = "content refused: " + attached.error().message();
-  }
-  std::cerr << "ostrane-bridge-run: " << (refusal.empty() ? std::string("content verified") : refusal) << "\n";
-  return core;
+// Output lines from the command loop and the event thread, one whole line at a time.
+std::mutex& out_lock() {
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 void print_line(const std::string& line) {
+  std::lock_guard<std::mutex> g(out_lock());
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string event_line(const OstraneEvent& event) {
+  std::string out = "{\"event\":";
+  events::write_json(out, event);
+  out += "}";
+  return out;
 }
 
 // One request line to one reply line.
@@ -150,9 +173,7 @@ std::string serve(commands::Host& host, const std::string& line) {
   const std::string& name = cmd->as_string();
 
   std::optional<commands::Reply> reply;
-  // Windows are not part of this harness: "openWindow" is answered as an unknown command.
-  const bool handled = name != "openWindow" &&
-                       commands::handle(host, name, std::move(payload), [&](commands::Reply r) { reply = std::move(r); });
+  const bool handled = commands::handle(host, name, std::move(payload), [&](commands::Reply r) { reply = std::move(r); });
   if (!handled) return "{\"err\":" + commands::json_string("Command " + name + " not found") + "}";
   if (!reply) return "{\"err\":" + commands::json_string("bridge-run: the command did not answer") + "}";
   return std::string(reply->ok ? "{\"ok\":" : "{\"err\":") + reply->json + "}";
@@ -166,19 +187,25 @@ int main(int argc, char** argv) {
   auto core = start(options, rx);
   HeadlessHost host(core);
 
+  std::shared_ptr<sync_loop::SyncLoop> loop;
+  if (options.sync_loop && core) {
+    std::thread([events = std::make_shared<events::EventReceiver>(std::move(*rx))] {
+      while (auto event = events->recv()) print_line(event_line(*event));
+    }).detach();
+    rx.reset();
+    loop = sync_loop::SyncLoop::create([core] { return core; });
+    loop->start();
+  }
+
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     print_line(serve(host, line));
     if (rx) {
-      while (auto event = rx->try_recv()) {
-        std::string out = "{\"event\":";
-        events::write_json(out, *event);
-        out += "}";
-        print_line(out);
-      }
+      while (auto event = rx->try_recv()) print_line(event_line(*event));
     }
-    std::fflush(stdout);
   }
+  // A tick in progress finishes; none starts after it.
+  if (loop) loop->stop();
   return 0;
 }

@@ -117,7 +117,7 @@ IN
   missing getSyncStatus "$STORE"
   missing getContentMeta "$CONTENT"
   echo '{"err":"Command getChapters not found"}'
-  echo '{"err":"Command openWindow not found"}'
+  echo '{"ok":"topics"}'
   echo '{"ok":null}'
   echo '{"err":"bridge-run: JSON error: expected ident at line 1 column 2"}'
 } >"$work/nocontent.out"

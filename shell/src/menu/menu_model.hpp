@@ -1,0 +1,50 @@
+#pragma once
+// The native menu bar as data: one static table of items carrying the front end's command ids,
+// laid out into File, Edit, View, Bible and Help, and the routing of a click to one window.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/menu.hpp"
+
+namespace ostrane::menu {
+
+struct MenuItemSpec {
+  std::string_view id;
+  std::string_view label;
+  std::uint32_t order;
+  std::uint8_t section;
+  bool separator_before;
+  bool mac_only;
+};
+
+extern const std::array<std::string_view, 7> SECTION_TITLES;
+extern const std::array<MenuItemSpec, 42> MENU_ITEMS;
+
+inline constexpr std::string_view kMenuEvent = "menu://command";
+
+// Every "&" doubled, so the menu shows it instead of taking it as a mnemonic marker.
+std::string menu_text(std::string_view label);
+
+// The bar: submenus in section order, Share left out, the standard editing and quit items in
+// their places. Only Undo has an accelerator.
+std::vector<platform::Submenu> build();
+
+bool is_item_id(std::string_view id);
+
+// The one window a click goes to: none for ids outside the table (standard items act natively).
+std::optional<std::string> target_for(std::string_view id, const std::optional<std::string>& focused_label);
+
+// None for Undo (never disabled), for an empty map and for an id the map lacks.
+std::optional<bool> enabled_for(std::string_view id, const std::map<std::string, bool>& enabled);
+
+// The user's changed key bindings, kept (the latest map wins) but not turned into accelerators:
+// the page handles its own keys, and native accelerators would take them first.
+void set_shortcut_overrides(std::map<std::string, std::string> overrides);
+std::map<std::string, std::string> shortcut_overrides();
+
+}  // namespace ostrane::menu
