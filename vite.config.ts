@@ -5,6 +5,8 @@ import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import react from '@vitejs/plugin-react';
 import { createLogger, defineConfig, type Plugin } from 'vite';
+import { licenceNotices } from './tools/licenses/notices.mjs';
+import { buildSettings } from './tools/licenses/settings.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -63,6 +65,19 @@ export function fontFiles(): Map<string, Buffer> {
   return files;
 }
 
+/** The font family's licence entry: its texts are exactly the files served under /fonts/. */
+export function fontEntry() {
+  const files = fontFiles();
+  const text = (name: string) => (files.get(`fonts/${name}`) as Buffer).toString('utf8');
+  return {
+    ecosystem: 'font',
+    name: 'Charis SIL',
+    version: charisRelease(),
+    spdx: 'OFL-1.1',
+    texts: [text('CharisSIL-OFL.txt'), text('FONTLOG.txt')],
+  };
+}
+
 const TYPES: Record<string, string> = {
   '.ttf': 'font/ttf',
   '.txt': 'text/plain; charset=utf-8',
@@ -117,7 +132,7 @@ export default defineConfig({
   root: resolve(here, 'public'),
   publicDir: false,
   base: '/',
-  plugins: [react(), ostraneStatic()],
+  plugins: [react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
   resolve: {
     alias: [
       { find: 'zvo-theme', replacement: resolve(here, 'src/design/zvo-theme.ts') },

@@ -1,10 +1,14 @@
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
+import { licenceNotices } from './tools/licenses/notices.mjs';
+import { buildSettings } from './tools/licenses/settings.mjs';
+import { fontEntry } from './vite.config';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
+  plugins: [licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
   resolve: { alias: { 'zvo-theme': resolve(here, 'src/design/zvo-theme.ts') } },
   test: {
     projects: [
@@ -13,7 +17,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
-          include: ['src/**/*.test.{ts,tsx}', 'design/**/*.test.ts'],
+          include: ['src/**/*.test.{ts,tsx}', 'design/**/*.test.ts', 'tools/**/*.test.ts'],
           restoreMocks: true,
         },
       },

@@ -1,0 +1,61 @@
+import { useMemo, useState } from 'react';
+import type { LicenceNotices, LicenseEntry } from './licence-types';
+import { reflowLicense } from './reflow';
+
+function Text({ text }: { text: string }) {
+  const shown = useMemo(() => reflowLicense(text), [text]);
+  return <pre className="zvo-license">{shown}</pre>;
+}
+
+// A text is laid out only while its disclosure is open: the notices run to megabytes.
+function Disclosure({ text, open: initially }: { text: string; open: boolean }) {
+  const [open, setOpen] = useState(initially);
+  return (
+    <details className="qw-chrome-license-text" open={open} onToggle={(e) => setOpen(e.currentTarget.open)}>
+      <summary>Licence text</summary>
+      {open && <Text text={text} />}
+    </details>
+  );
+}
+
+function Entry({ entry, texts, open }: { entry: LicenseEntry; texts: Record<string, string>; open: boolean }) {
+  return (
+    <li className="qw-chrome-license-entry">
+      <span className="zvo-license-name">{entry.name}</span> <span className="qw-chrome-license-version">{entry.version}</span>{' '}
+      <span className="zvo-license-spdx">{entry.spdx}</span>
+      {(entry.textIds ?? []).map((id) => (
+        <Disclosure key={id} text={texts[id] ?? ''} open={open} />
+      ))}
+    </li>
+  );
+}
+
+export function packageCount(n: number): string {
+  return `${n.toLocaleString()} ${n === 1 ? 'package' : 'packages'}`;
+}
+
+export function LicensesPane({ section, notices }: { section: 'app' | 'font' | 'thirdParty'; notices: LicenceNotices }) {
+  if (section === 'app') return <pre className="zvo-license">{notices.appLicense}</pre>;
+  if (section === 'font') {
+    const fonts = notices.entries.filter((e) => e.ecosystem === 'font');
+    if (fonts.length === 0) return <p>The bundled typeface’s licence appears here once the font assets ship.</p>;
+    return (
+      <ul className="qw-chrome-license-list">
+        {fonts.map((e) => (
+          <Entry key={`${e.ecosystem}:${e.name}`} entry={e} texts={notices.texts} open />
+        ))}
+      </ul>
+    );
+  }
+  const others = notices.entries.filter((e) => e.ecosystem !== 'font');
+  return (
+    <details className="qw-chrome-license-packages">
+      <summary>{packageCount(others.length)}</summary>
+      <ul className="qw-chrome-license-list">
+        {others.map((e) => (
+          <Entry key={`${e.ecosystem}:${e.name}`} entry={e} texts={notices.texts} open={false} />
+        ))}
+      </ul>
+    </details>
+  );
+}

@@ -1,0 +1,1 @@
+export type { LicenceNotices, LicenseEntry } from 'virtual:licence-notices';
