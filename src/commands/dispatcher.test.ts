@@ -1,0 +1,93 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dispatchKey } from './dispatcher';
+import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
+import { DEFAULT_COMMANDS } from './table';
+
+function fakeContext(extra: Partial<CommandContext> = {}): CommandContext {
+  const noop = () => undefined;
+  return {
+    api: {} as CommandContext['api'],
+    capabilities: {} as CommandContext['capabilities'],
+    toast: noop,
+    openSettings: noop,
+    openHelp: vi.fn(),
+    openPalette: vi.fn(),
+    openBookmarks: noop,
+    openTour: noop,
+    openHighlights: noop,
+    openSearch: vi.fn(),
+    goToView: noop,
+    currentView: 'reader',
+    toggleThemeMode: noop,
+    toggleFocus: noop,
+    togglePanel: noop,
+    stepTextSize: noop,
+    setPresentation: noop,
+    currentPresentation: 'study',
+    ...extra,
+  };
+}
+
+function key(k: string, mods: { ctrl?: boolean; shift?: boolean } = {}) {
+  return new KeyboardEvent('keydown', { key: k, ctrlKey: mods.ctrl ?? false, shiftKey: mods.shift ?? false, cancelable: true });
+}
+
+function focusOn(html: string): Element {
+  const parsed = new DOMParser().parseFromString(`<div>${html}</div>`, 'text/html').body.firstElementChild!;
+  const host = document.importNode(parsed, true);
+  document.body.replaceChildren(host);
+  const target = host.querySelector('[data-t]') as HTMLElement;
+  target.focus();
+  return target;
+}
+
+beforeEach(() => {
+  registerCommands(DEFAULT_COMMANDS);
+});
+afterEach(() => resetRegistryForTests());
+
+describe('the global dispatcher', () => {
+  it('stands down for a press another handler claimed, and claims the ones it runs', () => {
+    const ctx = fakeContext();
+    setCommandContext(ctx);
+    const claimed = key('k', { ctrl: true });
+    claimed.preventDefault();
+    expect(dispatchKey(claimed, {}, document.body)).toBeNull();
+    expect(ctx.openPalette).not.toHaveBeenCalled();
+    const fresh = key('k', { ctrl: true });
+    expect(dispatchKey(fresh, {}, document.body)).toBe('app.palette');
+    expect(fresh.defaultPrevented).toBe(true);
+    expect(ctx.openPalette).toHaveBeenCalledOnce();
+  });
+
+  it.each<[string, string, ReturnType<typeof key>, string | null]>([
+    ['j in a text box types', '<textarea data-t></textarea>', key('j'), null],
+    ['F1 in a text box opens Help', '<input data-t>', key('F1'), 'app.help'],
+    ['Space over a checkbox is the checkbox’s', '<input data-t type="checkbox">', key(' '), null],
+    ['Shift+Space over a button is the button’s', '<button data-t>b</button>', key(' ', { shift: true }), null],
+    ['j over a checkbox still moves the cursor', '<input data-t type="checkbox">', key('j'), 'verse.next'],
+    ['Space on the page turns a page', '<div data-t tabindex="0">x</div>', key(' '), 'bible.pageForward'],
+    ['Shift+j extends the selection', '<div data-t tabindex="0">x</div>', key('J', { shift: true }), 'verse.extendNext'],
+    ['/ opens search', '<div data-t tabindex="0">x</div>', key('/'), 'search.open'],
+    ['Ctrl+K in a text box opens the palette', '<input data-t>', key('k', { ctrl: true }), 'app.palette'],
+  ])('%s', (_, html, event, ran) => {
+    setCommandContext(fakeContext({ step: vi.fn(), page: vi.fn(), extendSelection: vi.fn() }));
+    const target = focusOn(html);
+    expect(dispatchKey(event, {}, target)).toBe(ran);
+    expect(event.defaultPrevented).toBe(ran !== null);
+  });
+
+  it('claims no gated bare key without a context', () => {
+    const event = key('j');
+    expect(dispatchKey(event, {}, document.body)).toBeNull();
+    expect(event.defaultPrevented).toBe(false);
+  });
+
+  it('follows the overrides: an emptied binding frees its key, a new one takes it', () => {
+    const ctx = fakeContext();
+    setCommandContext(ctx);
+    expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': '' }, document.body)).toBeNull();
+    expect(dispatchKey(key('y', { ctrl: true }), { 'app.palette': 'mod+Y' }, document.body)).toBe('app.palette');
+    expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': { bad: true } }, document.body)).toBe('app.palette');
+  });
+});
