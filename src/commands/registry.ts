@@ -261,3 +261,8 @@ export function resetRegistryForTests(): void {
   overrides = {};
   notify();
 }
+
+/** Tells every listener the offered rows may have changed (a dynamic row settled). */
+export function notifyCommandsChanged(): void {
+  notify();
+}

@@ -202,6 +202,8 @@ export interface ReaderScreenProps {
   onVerseCard: (card: VerseCard | null) => void;
   onPositionChange: (position: ReaderPosition, shownVerse: VerseId | null) => void;
   onHistoryDepth: (depth: number) => void;
+  /** The verse cursor's range changed (the frame re-evaluates what the commands offer). */
+  onSelectionChange?: (range: { start: VerseId; end: VerseId } | null) => void;
 }
 
 /** Every overlay slot receives these; what else it needs it reads through the frame's hooks. */
@@ -224,4 +226,13 @@ export interface FrameSlots {
   /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
   topicsMemoryKeys?: readonly string[];
   slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
+  /** The main region's screens other than the reader; a view without one is never shown. */
+  views?: Partial<Record<ScreenView, ComponentType<Record<string, never>>>>;
+  /** The bars; each reads what it needs through the frame's hooks. */
+  bars?: Partial<Record<BarSlot, ComponentType<Record<string, never>>>>;
 }
+
+/** The bars the frame mounts: above the main region, below it (two or more columns), and the compact thumb bar. */
+export type ScreenView = 'topics' | 'search' | 'preface' | 'aboutBsb';
+
+export type BarSlot = 'appBar' | 'statusStrip' | 'thumbBar';

@@ -1,0 +1,348 @@
+// Connects the registry to the frame, the native menu and the shell: builds the one live
+// context, gives the shell-bound commands their bodies, and keeps the menu in step.
+import { useEffect, useMemo, useRef } from 'react';
+import {
+  getCapabilities,
+
+  minimizeThisWindow,
+  openWindow,
+  pickOpenPath,
+  pickSavePath,
+  printPage,
+  subscribeMenuCommands,
+  syncMenuEnabled,
+  syncMenuShortcuts,
+  type Capabilities,
+  type ExportResult,
+  type MergeReport,
+  type OstraneApi,
+  toggleMaximizeThisWindow,
+} from '../client';
+import type { AppView, Direction, Overlay, PreparePrint, ReaderController, ReducedReaderController, StepUnit } from '../frame/seams';
+import { useGlobalShortcuts } from './dispatcher';
+import {
+  getAllCommands,
+  getCommand,
+  getCommandContext,
+  isOffered,
+  registerCommands,
+  setCommandContext,
+  setShortcutOverrides,
+  subscribeCommands,
+  type Command,
+  type CommandContext,
+  type ToastAction,
+  type ToastKind,
+} from './registry';
+import { overridesForShell, refusedOverrides } from './shortcuts';
+import { DEFAULT_COMMANDS } from './table';
+import { performMenuUndo, UNDO_COMMAND_ID, watchNativeTextUndo } from './undo';
+
+type Toast = (kind: ToastKind, message: string, action?: ToastAction) => void;
+
+/** The error's message, else its text, else the fixed sentence. */
+export function reasonOf(e: unknown): string {
+  let text = '';
+  if (e instanceof Error) text = e.message;
+  else if (typeof e === 'string') text = e;
+  else if (e !== null && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') {
+    text = (e as { message: string }).message;
+  }
+  return text.trim() === '' ? 'the core gave no reason' : text;
+}
+
+interface Counts {
+  highlights?: number;
+  notes?: number;
+  bookmarks?: number;
+}
+
+export interface ShellBodies {
+  exportAnnotations: () => Promise<void>;
+  importAnnotations: () => Promise<void>;
+  exportMarkdown: (scope: 'all' | 'book') => Promise<void>;
+  print: () => Promise<void>;
+}
+
+export interface ShellServices {
+  pickSavePath: typeof pickSavePath;
+  pickOpenPath: typeof pickOpenPath;
+  printPage: typeof printPage;
+}
+
+const realServices: ShellServices = { pickSavePath, pickOpenPath, printPage };
+
+export function shellBodies(api: OstraneApi, toast: Toast, preparePrint: PreparePrint | undefined, services: ShellServices = realServices): ShellBodies {
+  return {
+    async exportAnnotations() {
+      try {
+        const path = await services.pickSavePath('ostrane-annotations.json');
+        if (path === null) return;
+        const r = (await api.exportAnnotations(path)) as ExportResult & Counts;
+        toast('success', `Exported ${r.highlights ?? 0} highlights, ${r.notes ?? 0} notes and ${r.bookmarks ?? 0} bookmarks.`);
+      } catch (e) {
+        toast('error', `The export failed — ${reasonOf(e)}`);
+      }
+    },
+    async importAnnotations() {
+      try {
+        const paths = await services.pickOpenPath({ filters: [{ name: 'Ostrane annotations', extensions: ['json'] }] });
+        const path = paths?.[0];
+        if (path === undefined) return;
+        const report: MergeReport = await api.importAnnotations(path);
+        const rejected = report.filesRejected?.[0];
+        if (rejected !== undefined) {
+          toast('warning', `Not imported — ${rejected.reason}`);
+          return;
+        }
+        const n = report.highlightsAdded + report.highlightsUpdated;
+        const m = report.notesAdded + report.notesUpdated;
+        toast('success', `Merged ${n} highlights and ${m} notes.`);
+      } catch (e) {
+        toast('error', `The import failed — ${reasonOf(e)}`);
+      }
+    },
+    async exportMarkdown(scope) {
+      try {
+        const path = await services.pickSavePath('Ostrane notes.md');
+        if (path === null) return;
+        const r = (await api.exportMarkdown(path, scope === 'book')) as ExportResult & Counts;
+        toast('success', `Wrote ${r.highlights ?? 0} highlights, ${r.notes ?? 0} notes and ${r.bookmarks ?? 0} bookmarks as Markdown.`);
+      } catch (e) {
+        toast('error', `The export failed — ${reasonOf(e)}`);
+      }
+    },
+    async print() {
+      let copy: Element | null = null;
+      try {
+        copy = preparePrint === undefined ? null : preparePrint(document);
+      } catch (e) {
+        toast('error', `Printing failed — ${reasonOf(e)}`);
+        return;
+      }
+      if (copy === null) {
+        toast('warning', 'There is no chapter on screen to print.');
+        return;
+      }
+      try {
+        await services.printPage();
+      } catch (e) {
+        toast('error', `Printing failed — ${reasonOf(e)}`);
+      }
+    },
+  };
+}
+
+/** Every menu command: true when its condition passes; empty while there is no context. */
+export function menuEnablement(): Record<string, boolean> {
+  const ctx = getCommandContext();
+  const out: Record<string, boolean> = {};
+  if (ctx === null) return out;
+  for (const c of getAllCommands()) {
+    if (c.menu === undefined) continue;
+    out[c.id] = isOffered(c, ctx);
+  }
+  return out;
+}
+
+/** A menu click is explicit intent: it runs even when the condition says no. */
+export function runMenuCommand(id: string): void {
+  const c = getCommand(id);
+  const ctx = getCommandContext();
+  if (c === undefined || ctx === null) return;
+  try {
+    const r = c.run(ctx);
+    if (r instanceof Promise) r.catch((e: unknown) => console.error(`ostrane: the command "${id}" failed`, e));
+  } catch (e) {
+    console.error(`ostrane: the command "${id}" failed`, e);
+  }
+}
+
+/** The table with the shell bodies of its placeholder rows. */
+export function wiredCommands(): Command[] {
+  const bodies: Record<string, Command['run']> = {
+    'verse.share': () => undefined,
+    'window.passage': (c) => {
+      const ref = c.currentReference?.() ?? null;
+      if (ref === null) return undefined;
+      return openWindow({ kind: 'passage', ref, title: ref });
+    },
+    'window.minimize': () => minimizeThisWindow(),
+    'window.zoom': () => toggleMaximizeThisWindow(),
+  };
+  return DEFAULT_COMMANDS.map((c) => (bodies[c.id] === undefined ? c : { ...c, run: bodies[c.id]! }));
+}
+
+export interface WiringInputs {
+  api: OstraneApi;
+  toast: Toast;
+  setOverlay: (o: Overlay) => void;
+  goToView: (view: AppView) => void | Promise<void>;
+  currentView: AppView;
+  /** True while any modal other than the palette is open (the reader is reduced). */
+  modalOpen: boolean;
+  toggleFocus: () => void;
+  undoArmed: boolean;
+  undoLatest: () => boolean;
+  effectiveMode: 'light' | 'dark';
+  setMode: (mode: 'light' | 'dark') => void;
+  togglePanel: (panel: 'outline' | 'notesMargin') => void;
+  stepTextSize: (direction: -1 | 0 | 1) => void;
+  presentation: 'study' | 'read';
+  setPresentation: (p: 'study' | 'read') => void;
+  overrides: Readonly<Record<string, unknown>>;
+  reader: ReaderController | null;
+  /** The picker slot exists. */
+  canPickBooks: boolean;
+  preparePrint?: PreparePrint;
+  /** Bumped when something the conditions read changed without a new controller (the verse cursor). */
+  readerEpoch: number;
+}
+
+function readerMembers(reader: ReaderController | ReducedReaderController | null, full: boolean, canPickBooks: boolean, setOverlay: (o: Overlay) => void): Partial<CommandContext> {
+  if (reader === null) return {};
+  if (!full) return { currentReference: () => reader.currentReference() };
+  const r = reader as ReaderController;
+  const out: Partial<CommandContext> = {
+    step: (unit: StepUnit, direction: Direction) => r.step(unit, direction),
+    page: (direction: Direction) => r.page(direction),
+    extendSelection: (direction: Direction) => r.extendSelection(direction),
+    back: () => r.back(),
+    forward: () => r.forward(),
+    continueReading: (o?: { push?: boolean }) => r.continueReading(o),
+    hasCursor: () => r.hasCursor(),
+    openVerseSheet: () => r.openVerseSheet(),
+    note: () => r.note(),
+    currentReference: () => r.currentReference(),
+  };
+  if (r.goTo !== undefined) {
+    const goTo = r.goTo;
+    out.goTo = (ref: string) => goTo(ref);
+    if (canPickBooks) out.openBooksPicker = () => setOverlay({ kind: 'picker' });
+  }
+  if (r.copyWithReference !== undefined) {
+    const copy = r.copyWithReference;
+    out.copyWithReference = () => copy();
+  }
+  if (r.share !== undefined) out.share = r.share;
+  if (r.highlight !== undefined) {
+    const highlight = r.highlight;
+    out.highlight = (color, options) => highlight(color, options);
+  }
+  return out;
+}
+
+export function buildContext(inputs: WiringInputs, capabilities: Capabilities = getCapabilities()): CommandContext {
+  const { api, toast, setOverlay } = inputs;
+  const bodies = shellBodies(api, toast, inputs.preparePrint);
+  const ctx: CommandContext = {
+    api,
+    capabilities,
+    toast,
+    openSettings: (category) => setOverlay(category === undefined ? { kind: 'settings' } : { kind: 'settings', category }),
+    openHelp: (topic) => setOverlay(topic === undefined ? { kind: 'help' } : { kind: 'help', topic }),
+    openPalette: () => setOverlay({ kind: 'palette' }),
+    openBookmarks: () => setOverlay({ kind: 'bookmarks' }),
+    openTour: () => setOverlay({ kind: 'tour' }),
+    openHighlights: () => setOverlay({ kind: 'highlights' }),
+    openSearch: (mode = 'search') => setOverlay({ kind: 'search', mode }),
+    goToView: inputs.goToView,
+    currentView: inputs.currentView,
+    toggleThemeMode: () => inputs.setMode(inputs.effectiveMode === 'dark' ? 'light' : 'dark'),
+    toggleFocus: inputs.toggleFocus,
+    togglePanel: inputs.togglePanel,
+    stepTextSize: inputs.stepTextSize,
+    setPresentation: inputs.setPresentation,
+    currentPresentation: inputs.presentation,
+  };
+  if (inputs.undoArmed) ctx.undoLast = () => void inputs.undoLatest();
+  if (capabilities.filesystem) {
+    if (typeof api.exportAnnotations === 'function') ctx.exportAnnotations = bodies.exportAnnotations;
+    if (typeof api.importAnnotations === 'function') ctx.importAnnotations = bodies.importAnnotations;
+    if (typeof api.exportMarkdown === 'function') ctx.exportMarkdown = bodies.exportMarkdown;
+  }
+  if (capabilities.print && inputs.currentView === 'reader' && inputs.preparePrint !== undefined) ctx.print = bodies.print;
+  const readerShown = inputs.currentView === 'reader';
+  Object.assign(ctx, readerShown ? readerMembers(inputs.reader, !inputs.modalOpen, inputs.canPickBooks, setOverlay) : {});
+  return ctx;
+}
+
+/** Mounted once by the frame: registers the table, fills the context and keeps the shell in step. */
+export function useCommandWiring(inputs: WiringInputs): void {
+  const latest = useRef(inputs);
+  latest.current = inputs;
+
+  useEffect(() => {
+    const remove = registerCommands(wiredCommands());
+    return () => {
+      remove();
+      setCommandContext(null);
+    };
+  }, []);
+
+  const ctx = useMemo(
+    () => buildContext(inputs),
+    [
+      inputs.api,
+      inputs.toast,
+      inputs.setOverlay,
+      inputs.goToView,
+      inputs.currentView,
+      inputs.modalOpen,
+      inputs.toggleFocus,
+      inputs.undoArmed,
+      inputs.undoLatest,
+      inputs.effectiveMode,
+      inputs.setMode,
+      inputs.togglePanel,
+      inputs.stepTextSize,
+      inputs.presentation,
+      inputs.setPresentation,
+      inputs.reader,
+      inputs.canPickBooks,
+      inputs.preparePrint,
+      inputs.readerEpoch,
+    ],
+  );
+  useEffect(() => {
+    setCommandContext(ctx);
+  }, [ctx]);
+
+  // The menu's enabled rows: one call per actual change.
+  useEffect(() => {
+    let lastSent = '';
+    const send = () => {
+      const map = menuEnablement();
+      const text = JSON.stringify(map);
+      if (text === lastSent) return;
+      lastSent = text;
+      void syncMenuEnabled(map);
+    };
+    send();
+    return subscribeCommands(send);
+  }, []);
+
+  // Accelerators and the keyboard follow the saved overrides.
+  const overrides = inputs.overrides;
+  useEffect(() => {
+    setShortcutOverrides(overrides);
+    void syncMenuShortcuts(overridesForShell(overrides));
+    for (const id of refusedOverrides(overrides)) {
+      latest.current.toast('warning', `The saved shortcut for ${id} cannot be used, so that command has none.`);
+    }
+  }, [overrides]);
+
+  useEffect(() => watchNativeTextUndo(document), []);
+
+  useEffect(
+    () =>
+      subscribeMenuCommands((id) => {
+        if (id === UNDO_COMMAND_ID) performMenuUndo(() => latest.current.undoLatest());
+        else runMenuCommand(id);
+      }),
+    [],
+  );
+
+  useGlobalShortcuts(overrides);
+}
+

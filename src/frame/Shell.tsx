@@ -1,0 +1,678 @@
+// The frame's shell: the bars, the main region with the reader and the other views, the
+// overlays, the palette and the toasts, and the rules that hold whatever route a change takes.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from 'react';
+import { call, getApi, getCapabilities, openWindow, subscribeOstraneEvents, type JumpResult, type Position, type VerseId } from '../client';
+import { ReturnPill } from '../chrome/ReturnPill';
+import { CommandPalette } from '../commands/CommandPalette';
+import { isTypingTarget } from '../commands/bindings';
+import { createReferenceProvider } from '../commands/reference-row';
+import { notifyCommandsChanged, registerDynamicProvider } from '../commands/registry';
+import { useCommandWiring } from '../commands/wiring';
+import { useApp } from './app-state';
+import { ErrorBoundary } from './ErrorBoundary';
+import { FocusExit } from './FocusExit';
+import { FrameContext, type FrameState, type VerseSheetState } from './frame-context';
+import { focusTargetInModal, inertAttr } from './inert';
+import { useCompactLayout, useLayout } from './layout';
+import { lastColor } from './prefs';
+import { usePrefs, useScriptureSize } from './prefs-provider';
+import { continueOfferSentence, wayBackLabel, type JumpOrigin } from './sayings';
+import type {
+  AppView,
+  FrameReaderSource,
+  Overlay,
+  OverlaySlot,
+  OverlaySlotProps,
+  ReaderController,
+  ReaderPosition,
+  ReaderScreenProps,
+  ReaderSelection,
+  SpanPaint,
+  VerseCard,
+} from './seams';
+import { OVERLAY_SLOTS } from './seams';
+import { Splash, OPENING_SENTENCE } from './Splash';
+import { barComponent, frameSlots, slotComponent, viewComponent } from './slots';
+import { ToastHost } from './ToastHost';
+import { latestUndo, takeUndo } from './toasts';
+
+export const CONTINUING_SETTLE_MS = 600;
+const RETURNABLE = new Set<Overlay['kind']>(['bookmarks', 'highlights', 'notes', 'search']);
+const VIEW_NAMES: Record<AppView, string> = {
+  reader: 'Reader',
+  topics: 'Topics',
+  notes: 'Notes',
+  search: 'Search Results',
+  preface: 'Preface',
+  aboutBsb: 'About the Berean Standard Bible',
+};
+
+/** The frame's own small source over the client, used until the reader supplies its own. */
+export function clientReaderSource(): FrameReaderSource {
+  return {
+    getPosition: (scope) => call<Position | null>('getPosition', { scope }),
+    resolveReference: async (ref) => {
+      const r = await call<JumpResult | null>('parseReference', { input: ref });
+      return r !== null && r.status === 'exact' && typeof r.value.range.start === 'number' ? r.value.range.start : null;
+    },
+    recordVisit: (verseId) => getApi().recordVisit(verseId),
+  };
+}
+
+function withoutShare(c: ReaderController): ReaderController {
+  if (c.share === undefined || getCapabilities().share) return c;
+  const { share: _share, ...rest } = c;
+  return rest;
+}
+
+function slotFor(o: Overlay): OverlaySlot | null {
+  switch (o.kind) {
+    case 'tour':
+    case 'picker':
+    case 'bookmarks':
+    case 'highlights':
+    case 'notes':
+    case 'settings':
+    case 'help':
+      return o.kind;
+    case 'search':
+      return 'searchSheet';
+    default:
+      return null;
+  }
+}
+
+/** Slots that are not tied to one overlay kind: they read the frame's state themselves. */
+const FREE_SLOTS: ReadonlySet<OverlaySlot> = new Set(['peek', 'selectionToolbar', 'verseSheet', 'shareImage']);
+
+export interface ShellProps {
+  /** The passage window's verse: such a window never continues reading, says nothing at start and opens no tour. */
+  passageVerse: VerseId | null;
+}
+
+export function Shell({ passageVerse }: ShellProps) {
+  const prefsState = usePrefs();
+  const { prefs, setPref, loaded, freshStore, effectiveMode, onBeforeReflow } = prefsState;
+  const layout = useLayout();
+  const compact = useCompactLayout();
+  const app = useApp();
+  const { view, setView, overlay, setOverlay, focus, setFocus, toasts, toast, dismissToast, undoArmed, undoLatest } = app;
+  const size = useScriptureSize();
+  const isMain = passageVerse === null;
+  const slots = frameSlots();
+  const [source] = useState<FrameReaderSource>(() => slots.createReaderSource?.() ?? clientReaderSource());
+  const rootRef = useRef<HTMLDivElement>(null);
+  const mainRef = useRef<HTMLElement>(null);
+  const topBarRef = useRef<HTMLDivElement>(null);
+  const bottomBarRef = useRef<HTMLDivElement>(null);
+
+  const [controller, setController] = useState<ReaderController | null>(null);
+  const controllerRef = useRef<ReaderController | null>(null);
+  controllerRef.current = controller;
+  const controllerSink = useCallback((c: ReaderController | null) => setController(c === null ? null : withoutShare(c)), []);
+  const [readerEpoch, setReaderEpoch] = useState(0);
+  const [selection, setSelection] = useState<ReaderSelection | null>(null);
+  const [verseCard, setVerseCard] = useState<VerseCard | null>(null);
+  const [verseSheet, setVerseSheet] = useState<VerseSheetState | null>(null);
+  const [peekOpen, setPeekOpenState] = useState(false);
+  const [shareImage, setShareImage] = useState<{ body: string; citation: string } | null>(null);
+  const [jumpOrigin, setJumpOrigin] = useState<JumpOrigin | null>(null);
+  const [historyDepth, setHistoryDepth] = useState(0);
+  const historyDepthRef = useRef(0);
+  historyDepthRef.current = historyDepth;
+  const [pendingJump, setPendingJump] = useState<{ verseId: VerseId; spans?: SpanPaint['span'][] } | null>(null);
+  const pendingPaint = useRef<{ verseId: VerseId; spans: SpanPaint[] } | null>(null);
+  const [readerVerse, setReaderVerse] = useState<VerseId | null>(null);
+  const [shownVerse, setShownVerse] = useState<VerseId | null>(null);
+  const [readerPosition, setReaderPosition] = useState<string | null>(null);
+  const [barsAway, setBarsAway] = useState(false);
+  const viewRef = useRef(view);
+  viewRef.current = view;
+
+  // Only one of the verse sheet and the passage peek is open: whichever opens second closes the other.
+  const openVerseSheet = useCallback((state: VerseSheetState) => {
+    setPeekOpenState(false);
+    setVerseSheet(state);
+  }, []);
+  const closeVerseSheet = useCallback(() => setVerseSheet(null), []);
+  const setPeekOpen = useCallback((open: boolean) => {
+    if (open) setVerseSheet(null);
+    setPeekOpenState(open);
+  }, []);
+
+  const clearReaderSelection = useCallback(() => {
+    window.getSelection?.()?.removeAllRanges();
+    setSelection(null);
+    setVerseCard(null);
+    controllerRef.current?.clearCursor();
+  }, []);
+
+  // Rules that hold whatever route changes the view.
+  const previousView = useRef(view);
+  useEffect(() => {
+    const before = previousView.current;
+    previousView.current = view;
+    if (before === view) return;
+    if (before === 'reader') {
+      clearReaderSelection();
+      setJumpOrigin(null);
+    } else if (view !== 'reader') {
+      setJumpOrigin(null);
+    }
+  }, [view, clearReaderSelection]);
+
+  // Opening a returnable overlay again, by any route, spends an overlay origin.
+  const previousOverlay = useRef(overlay);
+  useEffect(() => {
+    const before = previousOverlay.current;
+    previousOverlay.current = overlay;
+    if (before === overlay) return;
+    if (RETURNABLE.has(overlay.kind)) setJumpOrigin((o) => (o?.kind === 'overlay' ? null : o));
+    if (before.kind === 'tour' && overlay.kind !== 'tour') setPref('app.firstRunStrip', 'dismissed');
+  }, [overlay, setPref]);
+
+  // The jump into the text.
+  const jumpToVerse = useCallback(
+    (verseId: VerseId, spans?: SpanPaint['span'][], from?: Overlay) => {
+      clearReaderSelection();
+      const depthBefore = historyDepthRef.current;
+      if (from !== undefined) {
+        setJumpOrigin({ kind: 'overlay', overlay: from, depthBefore, place: controllerRef.current?.currentReference() ?? null });
+      } else if (viewRef.current !== 'reader') {
+        setJumpOrigin({ kind: 'view', view: viewRef.current, depthBefore });
+      }
+      setView('reader');
+      viewRef.current = 'reader';
+      setPendingJump(spans === undefined ? { verseId } : { verseId, spans });
+      setBarsAway(false);
+      source.recordVisit?.(verseId)?.catch(() => undefined);
+    },
+    [clearReaderSelection, setView, source],
+  );
+
+  useEffect(() => {
+    if (pendingJump === null) return;
+    if (view !== 'reader') {
+      setPendingJump(null);
+      return;
+    }
+    if (controller === null) return;
+    setPendingJump(null);
+    controller.goToVerse(pendingJump.verseId, { push: true, wash: true });
+    if (pendingJump.spans !== undefined && pendingJump.spans.length > 0) {
+      const paints = pendingJump.spans.map((span) => ({ verseId: pendingJump.verseId, span }));
+      controller.paintSpans(paints);
+      pendingPaint.current = { verseId: pendingJump.verseId, spans: paints };
+    } else {
+      pendingPaint.current = null;
+    }
+  }, [pendingJump, controller, view]);
+
+  // The way back.
+  const topicPath: string | null = null;
+  const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
+  const takeWayBack = useCallback(() => {
+    const origin = jumpOrigin;
+    if (origin === null) return;
+    setJumpOrigin(null);
+    if (historyDepthRef.current > origin.depthBefore) controllerRef.current?.back();
+    if (origin.kind === 'view') {
+      setView(origin.view);
+    } else if (!(origin.overlay.kind === 'search' && origin.overlay.mode === 'goTo' && origin.place)) {
+      setOverlay(origin.overlay);
+    }
+  }, [jumpOrigin, setView, setOverlay]);
+
+  // Engine events.
+  const jumpRef = useRef(jumpToVerse);
+  jumpRef.current = jumpToVerse;
+  const [offerAsks, setOfferAsks] = useState(0);
+  useEffect(
+    () =>
+      subscribeOstraneEvents((event) => {
+        if (event.kind === 'goToVerse') jumpRef.current(event.value.verseId);
+        else if (event.kind === 'annotationsChanged' && event.value.verseIds.length === 0) setOfferAsks((n) => n + 1);
+      }),
+    [],
+  );
+
+  // The continue-reading offer, in the main window only.
+  useEffect(() => {
+    if (!isMain) return;
+    const api = getApi();
+    if (typeof api.takeContinueOffer !== 'function' || typeof api.requestGoToVerse !== 'function') return;
+    let live = true;
+    api.takeContinueOffer().then(
+      (offer) => {
+        if (!live || offer === null || typeof offer !== 'object') return;
+        toast('info', continueOfferSentence(String(offer.deviceName ?? ''), String(offer.reference ?? '')), {
+          label: 'Continue',
+          onClick: () => {
+            api.requestGoToVerse(offer.verseId).catch((e: unknown) => console.error('ostrane: could not ask to continue there', e));
+          },
+        });
+      },
+      () => console.error('ostrane: could not ask for a place to continue from'),
+    );
+    return () => {
+      live = false;
+    };
+  }, [isMain, offerAsks, toast]);
+
+  // Start-up: continue reading once, and say where.
+  const continued = useRef(false);
+  const [sayContinuing, setSayContinuing] = useState(false);
+  useEffect(() => {
+    if (!isMain || controller === null || continued.current) return;
+    continued.current = true;
+    Promise.resolve(controller.continueReading({ push: false })).catch(() => undefined);
+    source.getPosition?.('reader').then(
+      (p) => {
+        if (p !== null && p !== undefined) setSayContinuing(true);
+      },
+      () => undefined,
+    );
+  }, [controller, isMain, source]);
+  useEffect(() => {
+    if (!sayContinuing || readerPosition === null) return;
+    const timer = setTimeout(() => {
+      setSayContinuing(false);
+      toast('info', `Continuing at ${readerPosition}`);
+    }, CONTINUING_SETTLE_MS);
+    return () => clearTimeout(timer);
+  }, [sayContinuing, readerPosition, toast]);
+
+  // The first-launch decision and the tour.
+  const firstRun = prefs['app.firstRunStrip'];
+  const decided = useRef(false);
+  useEffect(() => {
+    if (!isMain || !loaded || decided.current || firstRun !== 'undecided') return;
+    decided.current = true;
+    if (!freshStore) {
+      setPref('app.firstRunStrip', 'dismissed');
+      return;
+    }
+    if (source.getPosition === undefined) {
+      setPref('app.firstRunStrip', 'show');
+      return;
+    }
+    source.getPosition('reader').then(
+      (p) => setPref('app.firstRunStrip', p !== null && p !== undefined ? 'dismissed' : 'show'),
+      () => undefined,
+    );
+  }, [isMain, loaded, firstRun, freshStore, setPref, source]);
+  useEffect(() => {
+    if (isMain && firstRun === 'show' && overlay.kind === 'none') setOverlay({ kind: 'tour' });
+  }, [isMain, firstRun, overlay.kind, setOverlay]);
+
+  // The document root carries the presentation and the size; written in effects, never rendered.
+  const presentation = prefs['read.presentation'];
+  useLayoutEffect(() => {
+    document.documentElement.setAttribute('data-presentation', presentation);
+    document.documentElement.style.setProperty('--qw-scripture-size', `${size.size}px`);
+  }, [presentation, size.size]);
+  useEffect(
+    () =>
+      onBeforeReflow(() => {
+        setSelection(null);
+        setVerseCard(null);
+        controllerRef.current?.holdPlace();
+      }),
+    [onBeforeReflow],
+  );
+
+  // Key handlers, in the order a press is offered: dialogs (their own), Focus's Escape, the toasts' Ctrl+Z, then the dispatcher.
+  useEffect(() => {
+    if (!focus) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.key !== 'Escape') return;
+      e.preventDefault();
+      setFocus(false);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [focus, setFocus]);
+  const toastsRef = useRef(toasts);
+  toastsRef.current = toasts;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.shiftKey || e.altKey || !(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== 'z') return;
+      if (isTypingTarget(document.activeElement)) return;
+      const offer = latestUndo(toastsRef.current);
+      if (offer === null) return;
+      e.preventDefault();
+      takeUndo(offer, dismissToast);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [dismissToast]);
+
+  // The command wiring.
+  const modalOpen = (overlay.kind !== 'none' && overlay.kind !== 'palette') || verseSheet !== null;
+  const setMode = useCallback((mode: 'light' | 'dark') => setPref('theme.mode', mode), [setPref]);
+  const toggleFocus = useCallback(() => setFocus((f) => !f), [setFocus]);
+  const togglePanel = useCallback(
+    (panel: 'outline' | 'notesMargin') => setPref(panel === 'outline' ? 'panels.outline' : 'panels.notesMargin', (v) => !v),
+    [setPref],
+  );
+  const setPresentation = useCallback((p: 'study' | 'read') => setPref('read.presentation', p), [setPref]);
+  const columnsRef = useRef(layout.columns);
+  columnsRef.current = layout.columns;
+  const goToView = useCallback(
+    async (target: AppView) => {
+      if (target === 'notes') {
+        setOverlay({ kind: 'notes' });
+        return;
+      }
+      setOverlay({ kind: 'none' });
+      if (target !== 'topics' || !getCapabilities().windows || columnsRef.current < 2) {
+        setView(target);
+        return;
+      }
+      const label = await openWindow({ kind: 'topics' });
+      if (label === null) setView('topics');
+    },
+    [setOverlay, setView],
+  );
+  const api = useMemo(() => getApi(), []);
+  useCommandWiring({
+    api,
+    toast,
+    setOverlay,
+    goToView,
+    currentView: view,
+    modalOpen,
+    toggleFocus,
+    undoArmed,
+    undoLatest,
+    effectiveMode,
+    setMode,
+    togglePanel,
+    stepTextSize: size.step,
+    presentation,
+    setPresentation,
+    overrides: prefs['shortcuts.overrides'],
+    reader: controller,
+    canPickBooks: slotComponent('picker') !== undefined,
+    preparePrint: slots.preparePrint,
+    readerEpoch,
+  });
+
+  // The palette's reference row.
+  useEffect(() => {
+    const resolve = source.resolveReference;
+    if (resolve === undefined) return;
+    const { provider, dispose } = createReferenceProvider({
+      resolveReference: resolve,
+      goTo: (text) => controllerRef.current?.goTo?.(text),
+      onSettled: notifyCommandsChanged,
+    });
+    const remove = registerDynamicProvider(provider);
+    return () => {
+      remove();
+      dispose();
+    };
+  }, [source]);
+
+  // Focus under a dialog: anything landing in the main region goes to the last open modal.
+  const dialogUp = overlay.kind !== 'none' || verseSheet !== null;
+  useEffect(() => {
+    if (!dialogUp) return;
+    const onFocusIn = (e: FocusEvent) => {
+      const main = mainRef.current;
+      if (main === null || !(e.target instanceof Node) || !main.contains(e.target)) return;
+      focusTargetInModal()?.focus();
+    };
+    document.addEventListener('focusin', onFocusIn);
+    return () => document.removeEventListener('focusin', onFocusIn);
+  }, [dialogUp]);
+
+  // Compact layout: the bars lie over the reading region, and their room is published.
+  const barsOver = compact && view === 'reader';
+  useLayoutEffect(() => {
+    const root = rootRef.current;
+    if (root === null) return;
+    const names = ['--qw-chrome-room-top', '--qw-chrome-room-bottom', '--qw-chrome-foot'];
+    if (!barsOver) {
+      for (const n of names) root.style.removeProperty(n);
+      return;
+    }
+    const measure = () => {
+      const top = topBarRef.current?.getBoundingClientRect().height;
+      const bottom = bottomBarRef.current?.getBoundingClientRect().height;
+      // A bar that is not drawn keeps the room it had.
+      if (top !== undefined) root.style.setProperty('--qw-chrome-room-top', `${Math.round(top)}px`);
+      if (bottom !== undefined) {
+        root.style.setProperty('--qw-chrome-room-bottom', `${Math.round(bottom)}px`);
+        root.style.setProperty('--qw-chrome-foot', `${Math.round(bottom)}px`);
+      }
+    };
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(measure);
+    if (topBarRef.current !== null) observer.observe(topBarRef.current);
+    if (bottomBarRef.current !== null) observer.observe(bottomBarRef.current);
+    return () => observer.disconnect();
+  }, [barsOver, focus]);
+  useBarsSlide(barsOver && !dialogUp && verseCard === null && selection === null, setBarsAway);
+
+  const toggleChrome = useCallback(() => {
+    if (barsAway) setBarsAway(false);
+    else setFocus((f) => !f);
+  }, [barsAway, setFocus]);
+
+  const frame = useMemo<FrameState>(
+    () => ({
+      controller,
+      source,
+      readerPosition,
+      readerVerse,
+      shownVerse,
+      historyDepth,
+      selection,
+      verseCard,
+      setVerseCard,
+      verseSheet,
+      openVerseSheet,
+      closeVerseSheet,
+      peekOpen,
+      setPeekOpen,
+      shareImage,
+      setShareImage,
+      jumpOrigin,
+      jumpToVerse,
+      barsAway,
+      setBarsAway,
+      toggleChrome,
+    }),
+    [controller, source, readerPosition, readerVerse, shownVerse, historyDepth, selection, verseCard, verseSheet, openVerseSheet, closeVerseSheet, peekOpen, setPeekOpen, shareImage, jumpOrigin, jumpToVerse, barsAway, toggleChrome],
+  );
+
+  // What the reader screen is given.
+  const onPositionChange = useCallback((position: ReaderPosition, shown: VerseId | null) => {
+    setReaderVerse(position.verseId);
+    setShownVerse(shown);
+    setReaderPosition(controllerRef.current?.currentReference() ?? null);
+    const held = pendingPaint.current;
+    if (held !== null && held.verseId === position.verseId) {
+      pendingPaint.current = null;
+      controllerRef.current?.paintSpans(held.spans);
+    }
+  }, []);
+  const onAnnouncement = useCallback(
+    (message: string, undo?: () => unknown) => {
+      toast('success', message, undo === undefined ? undefined : { label: 'Undo', onClick: () => void undo() });
+    },
+    [toast],
+  );
+  const readerProps: ReaderScreenProps = {
+    source,
+    prefs: prefs as unknown as Record<string, unknown>,
+    scriptureSize: size.size,
+    layout,
+    panels: { outline: prefs['panels.outline'], notesMargin: prefs['panels.notesMargin'] },
+    onTogglePanel: togglePanel,
+    notesMargin: null,
+    focus,
+    barsAway,
+    highlightColor: lastColor(prefs),
+    position: null,
+    active: view === 'reader',
+    controllerRef: controllerSink,
+    onNavigate: jumpToVerse,
+    onOpenVerseSheet: (verseId, o) => openVerseSheet({ verseId, compose: o?.compose ?? false, ...(o?.at === undefined ? {} : { at: o.at }) }),
+    onToggleChrome: toggleChrome,
+    onAnnotationProblem: (m) => toast('error', m),
+    onAnnouncement,
+    onNotice: (m) => toast('info', m),
+    onTextSelection: setSelection,
+    onVerseCard: setVerseCard,
+    onPositionChange,
+    onHistoryDepth: setHistoryDepth,
+    onSelectionChange: () => setReaderEpoch((n) => n + 1),
+  };
+
+  const ReaderScreen = slots.readerScreen;
+  const AppBar = barComponent('appBar');
+  const StatusStrip = barComponent('statusStrip');
+  const ThumbBar = barComponent('thumbBar');
+  const showStrip = !focus && layout.columns > 1 && StatusStrip !== undefined;
+  const showThumb = !focus && compact && ThumbBar !== undefined;
+  const closeOverlay = useCallback(() => setOverlay({ kind: 'none' }), [setOverlay]);
+  const ViewScreen = view === 'reader' || view === 'notes' ? undefined : viewComponent(view);
+
+  if (!loaded) {
+    // The commands and the keyboard are already live; the preferences are still being read.
+    return (
+      <FrameContext.Provider value={frame}>
+        <Splash status={OPENING_SENTENCE} />
+      </FrameContext.Provider>
+    );
+  }
+
+  return (
+    <FrameContext.Provider value={frame}>
+      <div
+        ref={rootRef}
+        className="qw-chrome"
+        data-focus={focus ? 'true' : 'false'}
+        data-strip={showStrip || (showThumb && !barsOver) ? 'true' : undefined}
+        data-bars={barsAway ? 'away' : 'shown'}
+        data-bars-flow={barsOver ? 'out' : 'in'}
+        data-view={view}
+      >
+        {!focus && AppBar !== undefined && (
+          <div ref={topBarRef} className="qw-chrome-bar-top" {...inertAttr(dialogUp)} onFocus={() => setBarsAway(false)}>
+            <AppBar />
+          </div>
+        )}
+        <main ref={mainRef} className="qw-chrome-main" aria-label={VIEW_NAMES[view]} aria-hidden={dialogUp ? true : undefined}>
+          <ErrorBoundary>
+            {ReaderScreen !== undefined && (
+              <div className="qw-chrome-reader" hidden={view !== 'reader'} {...inertAttr(view !== 'reader')}>
+                <ReaderScreen {...readerProps} />
+              </div>
+            )}
+            {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
+            {backLabel !== null && jumpOrigin !== null && <ReturnPill key={JSON.stringify(jumpOrigin)} label={backLabel} onReturn={takeWayBack} />}
+            {view !== 'reader' && (
+              <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>
+                ← Reading
+              </button>
+            )}
+            {ViewScreen !== undefined && <ViewScreen />}
+          </ErrorBoundary>
+        </main>
+        {showStrip && (
+          <div className="qw-chrome-bar-strip" {...inertAttr(dialogUp)}>
+            <StatusStrip />
+          </div>
+        )}
+        {showThumb && (
+          <div ref={bottomBarRef} className="qw-chrome-bar-bottom" {...inertAttr(dialogUp)} onFocus={() => setBarsAway(false)}>
+            <ThumbBar />
+          </div>
+        )}
+        {focus && <FocusExit onExit={() => setFocus(false)} rootRef={rootRef} />}
+        <Overlays overlay={overlay} onClose={closeOverlay} />
+        <CommandPalette
+          open={overlay.kind === 'palette'}
+          onClose={closeOverlay}
+          onSearch={slotComponent('searchSheet') === undefined ? undefined : (query) => setOverlay({ kind: 'search', mode: 'search', query })}
+          overrides={prefs['shortcuts.overrides']}
+        />
+        <ToastHost toasts={toasts} onDismiss={dismissToast} />
+      </div>
+    </FrameContext.Provider>
+  );
+}
+
+function Overlays({ overlay, onClose }: OverlaySlotProps) {
+  return (
+    <>
+      {OVERLAY_SLOTS.map((name) => {
+        const Slot: ComponentType<OverlaySlotProps> | undefined = slotComponent(name);
+        if (Slot === undefined) return null;
+        if (!FREE_SLOTS.has(name) && slotFor(overlay) !== name) return null;
+        return <Slot key={name} overlay={overlay} onClose={onClose} />;
+      })}
+    </>
+  );
+}
+
+export const BARS_AWAY_AFTER_PX = 24;
+export const BARS_BACK_AFTER_PX = 12;
+export const SCROLL_REST_MS = 180;
+
+/** The phone bars slide away after a finger scroll down and come back after a little up or at the top. */
+function useBarsSlide(enabled: boolean, setAway: (away: boolean) => void): void {
+  useEffect(() => {
+    if (!enabled) return;
+    let touching = false;
+    let gesture = false;
+    let rest: ReturnType<typeof setTimeout> | undefined;
+    let lastTop: number | null = null;
+    let travelled = 0;
+    const onTouchStart = () => {
+      touching = true;
+      gesture = true;
+    };
+    const onTouchEnd = () => {
+      touching = false;
+    };
+    const onScroll = (e: Event) => {
+      const box = e.target;
+      if (!(box instanceof Element) || !box.classList.contains('qw-scroll')) return;
+      const top = box.scrollTop;
+      const before = lastTop ?? top;
+      lastTop = top;
+      clearTimeout(rest);
+      rest = setTimeout(() => {
+        if (!touching) gesture = false;
+        travelled = 0;
+      }, SCROLL_REST_MS);
+      if (top <= 0) {
+        setAway(false);
+        travelled = 0;
+        return;
+      }
+      if (!gesture) return;
+      const dy = top - before;
+      travelled = Math.sign(dy) === Math.sign(travelled) || travelled === 0 ? travelled + dy : dy;
+      if (travelled >= BARS_AWAY_AFTER_PX) setAway(true);
+      else if (travelled <= -BARS_BACK_AFTER_PX) setAway(false);
+    };
+    document.addEventListener('touchstart', onTouchStart, { capture: true, passive: true });
+    document.addEventListener('touchend', onTouchEnd, { capture: true, passive: true });
+    document.addEventListener('touchcancel', onTouchEnd, { capture: true, passive: true });
+    document.addEventListener('scroll', onScroll, { capture: true, passive: true });
+    return () => {
+      clearTimeout(rest);
+      document.removeEventListener('touchstart', onTouchStart, true);
+      document.removeEventListener('touchend', onTouchEnd, true);
+      document.removeEventListener('touchcancel', onTouchEnd, true);
+      document.removeEventListener('scroll', onScroll, true);
+    };
+  }, [enabled, setAway]);
+}
+
