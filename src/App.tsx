@@ -1,4 +1,84 @@
-// The mount point of the front end. The application frame takes this place.
-export function App() {
-  return <div className="qw-chrome" data-testid="app" />;
+// The root of the main and passage windows: opens the command client, then mounts the
+// providers and the frame; a client that fails or never answers gives the failure form.
+import { useEffect, useState } from 'react';
+import { initApi, type VerseId } from './client';
+import { AppProvider } from './frame/app-state';
+import { LayoutProvider } from './frame/layout';
+import { PrefsProvider } from './frame/prefs-provider';
+import { Shell } from './frame/Shell';
+import { OPENING_SENTENCE, Splash } from './frame/Splash';
+
+export const SPLASH_DELAY_MS = 400;
+export const INIT_CEILING_MS = 10_000;
+export const TOO_SLOW = 'the reader did not open in time. Try again, or close the app and open it again.';
+
+export function failureText(e: unknown): string {
+  const message = e instanceof Error ? e.message : typeof e === 'string' ? e : '';
+  return message.trim() === '' ? 'the adapter gave no reason' : message;
+}
+
+export function App({ passageVerse = null }: { passageVerse?: VerseId | null }) {
+  const [attempt, setAttempt] = useState(0);
+  const [ready, setReady] = useState(false);
+  const [splash, setSplash] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  useEffect(() => {
+    let settled = false;
+    const splashTimer = setTimeout(() => setSplash(true), SPLASH_DELAY_MS);
+    const ceiling = setTimeout(() => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(splashTimer);
+      setFailure((f) => f ?? TOO_SLOW);
+    }, INIT_CEILING_MS);
+    const stop = () => {
+      settled = true;
+      clearTimeout(splashTimer);
+      clearTimeout(ceiling);
+    };
+    let start: Promise<unknown>;
+    try {
+      start = initApi();
+    } catch (e) {
+      start = Promise.reject(e);
+    }
+    start.then(
+      () => {
+        if (settled) return;
+        stop();
+        setReady(true);
+      },
+      (e: unknown) => {
+        if (settled) return;
+        stop();
+        setFailure((f) => f ?? failureText(e));
+      },
+    );
+    return stop;
+  }, [attempt]);
+
+  if (failure !== null) {
+    return (
+      <Splash
+        status={OPENING_SENTENCE}
+        failure={failure}
+        onRetry={() => {
+          setFailure(null);
+          setSplash(false);
+          setAttempt((n) => n + 1);
+        }}
+      />
+    );
+  }
+  if (!ready) return splash ? <Splash status={OPENING_SENTENCE} /> : null;
+  return (
+    <PrefsProvider>
+      <LayoutProvider>
+        <AppProvider>
+          <Shell passageVerse={passageVerse} />
+        </AppProvider>
+      </LayoutProvider>
+    </PrefsProvider>
+  );
 }

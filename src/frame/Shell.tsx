@@ -1,7 +1,7 @@
 // The frame's shell: the bars, the main region with the reader and the other views, the
 // overlays, the palette and the toasts, and the rules that hold whatever route a change takes.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from 'react';
-import { call, getApi, getCapabilities, openWindow, subscribeOstraneEvents, type JumpResult, type Position, type VerseId } from '../client';
+import { call, getApi, getCapabilities, isInsideShell, openWindow, subscribeOstraneEvents, type JumpResult, type Position, type VerseId } from '../client';
 import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
 import { isTypingTarget } from '../commands/bindings';
@@ -238,7 +238,7 @@ export function Shell({ passageVerse }: ShellProps) {
 
   // The continue-reading offer, in the main window only.
   useEffect(() => {
-    if (!isMain) return;
+    if (!isMain || !isInsideShell()) return;
     const api = getApi();
     if (typeof api.takeContinueOffer !== 'function' || typeof api.requestGoToVerse !== 'function') return;
     let live = true;
@@ -252,7 +252,8 @@ export function Shell({ passageVerse }: ShellProps) {
           },
         });
       },
-      () => console.error('ostrane: could not ask for a place to continue from'),
+      // Background work nobody asked for: logged, never shown.
+      () => console.warn('ostrane: could not ask for a place to continue from'),
     );
     return () => {
       live = false;

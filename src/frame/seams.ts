@@ -223,6 +223,8 @@ export interface FrameSlots {
   createReaderSource?: () => FrameReaderSource;
   /** Copies the chapter on screen for printing. */
   preparePrint?: PreparePrint;
+  /** The Topics window's own root ("index.html?view=topics"). */
+  topicsWindow?: ComponentType;
   /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
   topicsMemoryKeys?: readonly string[];
   slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
