@@ -220,17 +220,19 @@ class EntryReader {
       TopicEntry e;
       e.ref_text = refs;
       std::size_t from = 0;
+      std::string book;  // the book as printed last; "17" after "Co 8:16" is in it too
       for (const Line::Cite& c : line.cites) {
+        if (std::size_t sp = c.label.rfind(' '); sp != std::string::npos) book = c.label.substr(0, sp);
         std::size_t at = e.ref_text.find(c.label, from);
         if (at == std::string::npos) {
           problems_.add("nave.imp " + headword_ + ": citation \"" + c.label + "\" lost from \"" + e.ref_text + "\"");
           continue;
         }
         from = at + c.label.size();
-        auto range = parse_osis_ref(c.osis);
+        auto range = parse_osis_ref(osis_as_printed(c.osis, book));
         if (!range) {
           ++report_.dropped_targets;
-          if (report_.dropped_examples.size() < 20) report_.dropped_examples.push_back(headword_ + ": " + c.osis);
+          report_.dropped_examples.push_back(headword_ + ": " + c.osis);
           continue;
         }
         e.targets.push_back(TopicTarget{c.label, range->start, range->end});
@@ -287,6 +289,20 @@ std::string title_case(std::string_view headword) {
     i = end;
   }
   return out;
+}
+
+std::string osis_as_printed(std::string_view osis, std::string_view book) {
+  constexpr int kColossians = 51;
+  auto point = parse_point(osis.substr(0, osis.find('-')));
+  if (book != "Co" || !point || point->book != kColossians ||
+      point->chapter <= canon::BOOKS[kColossians - 1].chapter_count())
+    return std::string(osis);
+  auto mend = [](std::string_view part) {
+    return part.substr(0, 4) == "Col." ? "2Cor." + std::string(part.substr(4)) : std::string(part);
+  };
+  std::size_t dash = osis.find('-');
+  if (dash == std::string_view::npos) return mend(osis);
+  return mend(osis.substr(0, dash)) + "-" + mend(osis.substr(dash + 1));
 }
 
 std::optional<OsisRange> parse_osis_ref(std::string_view ref) {

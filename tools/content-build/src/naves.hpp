@@ -20,9 +20,14 @@ struct OsisRange {
 };
 std::optional<OsisRange> parse_osis_ref(std::string_view ref);
 
+// The osisRef a citation means, given the book it is printed under ("Co 8:16", or "17" after
+// it). The "2" of "2 Co" went to the citation before ("Titus 2Co 8:16" was read as "Titus 2" and
+// "Co 8:16"), leaving references to chapters of Colossians past its last: those are 2 Corinthians.
+std::string osis_as_printed(std::string_view osis, std::string_view book);
+
 struct NaveReport {
   std::size_t dropped_targets = 0;  // citations whose osisRef names no canon verse
-  std::vector<std::string> dropped_examples;
+  std::vector<std::string> dropped_examples;  // every one, "HEADWORD: osisRef"
 };
 
 // Appends the topics; problems name the entry.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "text/utf8.hpp"
 #include "text_util.hpp"
@@ -17,7 +18,7 @@ bool space32(char32_t c) { return c == U' ' || c == U'\n' || c == U'\t' || c == 
 void push_unit(std::vector<QuoteUnit>& units, std::u32string_view text, std::size_t start, std::size_t end) {
   while (end > start && space32(text[end - 1])) --end;
   while (start < end && space32(text[start])) ++start;
-  if (start < end) units.push_back(QuoteUnit{start, end});
+  if (start < end) units.push_back(QuoteUnit{start, end, {}});
 }
 
 // The SWORD English names of the books the red-letter file uses.
@@ -36,16 +37,93 @@ int book_of_web_name(std::string_view name) {
   return 0;
 }
 
+// A word of a quotation: case-folded, punctuation dropped (apostrophes join, so the WEB's
+// "Abraham’s" and this text's "Abrahamʼs" are one word), and whether the WEB gives it to Jesus.
+struct Word {
+  std::u32string text;
+  bool christ = false;
+};
+
+std::vector<Word> words_of(std::u32string_view t, std::size_t start, std::size_t end,
+                           const std::vector<bool>* christ = nullptr) {
+  std::vector<Word> out;
+  Word w;
+  auto flush = [&] {
+    if (!w.text.empty()) out.push_back(std::move(w));
+    w = Word{};
+  };
+  for (std::size_t i = start; i < end && i < t.size(); ++i) {
+    char32_t c = t[i];
+    if (c == U'\'' || c == U'\u2019' || c == U'\u02BC') continue;
+    bool ascii_word = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    bool other_letter = c >= 0xC0 && !(c >= 0x2000 && c <= 0x2BFF);
+    if (!ascii_word && !other_letter) {
+      flush();
+      continue;
+    }
+    if (w.text.empty()) w.christ = christ != nullptr && (*christ)[i];
+    w.text.push_back(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+  }
+  flush();
+  return out;
+}
+
+using Bag = std::vector<std::u32string>;  // sorted, repeats kept
+
+Bag bag_of(const std::vector<Word>& words) {
+  Bag b;
+  for (const Word& w : words) b.push_back(w.text);
+  std::sort(b.begin(), b.end());
+  return b;
+}
+
+// How many words two quotations share, each word counted as often as both have it.
+std::size_t shared(const Bag& a, const Bag& b) {
+  std::size_t n = 0;
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    if (*i < *j) ++i;
+    else if (*j < *i) ++j;
+    else ++n, ++i, ++j;
+  }
+  return n;
+}
+
+enum class Verdict { Christ, Other, Unclear, Nothing };
+
+// A pairing is accepted when it shares at least twice as many words as the best pairing that
+// would decide the other way (the Lord's words or not). Quotations are short, so common words
+// ("you", "a", "the") give almost any two of them a word or three in common, while a rendering
+// of the same words shares most of them. Twice is the least margin that keeps that noise out:
+// "You know I love You." shares 4 words with Peter's “Yes, Lord; you know that I have affection
+// for you” and 2 with the Lord's question before it (accepted), while Pilate's “Then You are a
+// king!” shares 5 with his “Are you a king then?” and 3 with the Lord's long answer (a doubt).
+// One word against none (“Yes,” and “Yes.”) is accepted. Two pairings that decide alike (both
+// the Lord's) are no doubt.
+Verdict decide(std::size_t christ_best, std::size_t other_best) {
+  if (christ_best == 0 && other_best == 0) return Verdict::Nothing;
+  if (christ_best >= 2 * other_best) return Verdict::Christ;
+  if (other_best >= 2 * christ_best) return Verdict::Other;
+  return Verdict::Unclear;
+}
+
 }  // namespace
 
 std::vector<QuoteUnit> quote_units(std::u32string_view text, QuoteState& state, bool nested_singles,
                                    const std::vector<std::size_t>& paragraph_starts) {
   constexpr char32_t kOpenSingle = U'\u2018', kCloseSingle = U'\u2019';
   std::vector<QuoteUnit> units;
+  std::vector<QuoteUnit> inner;  // first-level nested quotations, given to their units at the end
   std::size_t start = 0;
   bool seen_mark = false;
+  // A nested quotation opened in an earlier verse runs on from this verse's start.
+  std::optional<std::size_t> inner_start;
+  if (state.open && !state.inner.empty()) inner_start = 0;
   auto at_paragraph_start = [&](std::size_t i) {
     return std::find(paragraph_starts.begin(), paragraph_starts.end(), i) != paragraph_starts.end();
+  };
+  auto close_inner = [&](std::size_t end) {
+    if (inner_start) push_unit(inner, text, *inner_start, end);
+    inner_start.reset();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
@@ -55,6 +133,7 @@ std::vector<QuoteUnit> quote_units(std::u32string_view text, QuoteState& state, 
         continue;
       }
       // A new opening while one is open: the open one ended at a paragraph break unclosed.
+      close_inner(i);
       if (state.open) push_unit(units, text, start, i);
       state.open = true;
       state.inner.clear();
@@ -74,12 +153,20 @@ std::vector<QuoteUnit> quote_units(std::u32string_view text, QuoteState& state, 
       }
       seen_mark = true;
     } else if (nested_singles && state.open && c == kOpenSingle) {
+      if (state.inner.empty()) inner_start = i + 1;
       state.inner.push_back(kOpenSingle);
     } else if (nested_singles && state.open && c == kCloseSingle) {
-      if (!state.inner.empty() && state.inner.back() == kOpenSingle) state.inner.pop_back();
+      if (!state.inner.empty() && state.inner.back() == kOpenSingle) {
+        state.inner.pop_back();
+        if (state.inner.empty()) close_inner(i);
+      }
     }
   }
+  close_inner(text.size());
   if (state.open) push_unit(units, text, start, text.size());
+  for (const QuoteUnit& q : inner)
+    for (QuoteUnit& u : units)
+      if (q.start >= u.start && q.end <= u.end) u.inner.push_back(QuoteUnit{q.start, q.end, {}});
   return units;
 }
 
@@ -166,6 +253,148 @@ WebVerse read_web_markup(std::string_view m) {
   return out;
 }
 
+std::vector<WebQuotation> web_quotations(const WebVerse& web) {
+  QuoteState state;
+  std::vector<QuoteUnit> units = quote_units(web.text, state, false);
+  if (units.empty()) {
+    // A verse wholly inside a quotation that runs on from the verses around it.
+    bool any = std::any_of(web.christ.begin(), web.christ.end(), [](bool b) { return b; });
+    if (any) push_unit(units, web.text, 0, web.text.size());
+  }
+  std::vector<WebQuotation> out;
+  for (const QuoteUnit& u : units) {
+    std::size_t in = 0, letters = 0;
+    for (std::size_t i = u.start; i < u.end; ++i) {
+      if (space32(web.text[i])) continue;
+      ++letters;
+      if (web.christ[i]) ++in;
+    }
+    out.push_back(WebQuotation{u, letters > 0 && in * 2 >= letters});
+  }
+  return out;
+}
+
+VerseAlignment align_by_words(std::u32string_view text, const std::vector<QuoteUnit>& units, const WebVerse& web) {
+  VerseAlignment out;
+  const std::vector<WebQuotation> wq = web_quotations(web);
+  // Each WEB quotation as a whole, and cut into its runs of the Lord's words and of others'
+  // (“He said, ‘I am Jesus…’”: a speaker quoting the Lord is two runs).
+  struct Piece {
+    Bag words;
+    bool christ = false;
+  };
+  std::vector<Bag> whole;
+  std::vector<bool> mixed;
+  std::vector<Piece> runs;
+  for (const WebQuotation& q : wq) {
+    std::vector<Word> w = words_of(web.text, q.unit.start, q.unit.end, &web.christ);
+    whole.push_back(bag_of(w));
+    bool some = false, all = !w.empty();
+    for (std::size_t i = 0; i < w.size();) {
+      std::size_t j = i;
+      while (j < w.size() && w[j].christ == w[i].christ) ++j;
+      auto from = w.begin() + static_cast<std::ptrdiff_t>(i), to = w.begin() + static_cast<std::ptrdiff_t>(j);
+      runs.push_back(Piece{bag_of(std::vector<Word>(from, to)), w[i].christ});
+      some = some || w[i].christ;
+      all = all && w[i].christ;
+      i = j;
+    }
+    mixed.push_back(some && !all);
+  }
+  out.quoted_within = std::any_of(mixed.begin(), mixed.end(), [](bool b) { return b; });
+  auto label = [](std::size_t i) { return "quotation " + std::to_string(i + 1) + " of this text"; };
+
+  // Each quotation of this text against each of the WEB's. A clear best is an anchor; the
+  // anchors must keep the order of both texts.
+  const std::size_t n = units.size(), m = wq.size();
+  std::vector<std::vector<std::size_t>> score(n, std::vector<std::size_t>(m, 0));
+  std::vector<std::optional<std::size_t>> anchor(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Bag b = bag_of(words_of(text, units[i].start, units[i].end));
+    std::size_t best = 0, second = 0;
+    std::optional<std::size_t> at;
+    for (std::size_t j = 0; j < m; ++j) {
+      score[i][j] = shared(b, whole[j]);
+      if (!at || score[i][j] > best) {
+        second = at ? best : 0;
+        best = score[i][j];
+        at = j;
+      } else if (score[i][j] > second) {
+        second = score[i][j];
+      }
+    }
+    if (at && best > 0 && best >= 2 * second) anchor[i] = at;
+  }
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!anchor[i]) continue;
+    if (last && *anchor[i] < *last) {
+      out.doubt = "its quotations pair with the WEB's out of order";
+      return out;
+    }
+    last = anchor[i];
+  }
+
+  auto inner_marks = [&](const QuoteUnit& u, std::vector<QuoteUnit>& marks) -> bool {
+    for (std::size_t k = 0; k < u.inner.size(); ++k) {
+      Bag b = bag_of(words_of(text, u.inner[k].start, u.inner[k].end));
+      std::size_t c = 0, o = 0;
+      for (const Piece& p : runs) (p.christ ? c : o) = std::max(p.christ ? c : o, shared(b, p.words));
+      Verdict v = decide(c, o);
+      if (v == Verdict::Unclear) return false;
+      if (v == Verdict::Christ) marks.push_back(QuoteUnit{u.inner[k].start, u.inner[k].end, {}});
+    }
+    return true;
+  };
+
+  std::vector<QuoteUnit> marks;
+  for (std::size_t i = 0; i < n; ++i) {
+    // The WEB quotations this one may pair with: between the anchors before and after it.
+    std::size_t lo = 0, hi = m;
+    for (std::size_t k = i; k-- > 0;)
+      if (anchor[k]) {
+        lo = *anchor[k];
+        break;
+      }
+    for (std::size_t k = i + 1; k < n; ++k)
+      if (anchor[k]) {
+        hi = *anchor[k] + 1;
+        break;
+      }
+    if (anchor[i]) lo = *anchor[i], hi = *anchor[i] + 1;
+    std::size_t c = 0, o = 0;
+    std::optional<std::size_t> partner_c, partner_o;
+    for (std::size_t j = lo; j < hi && j < m; ++j) {
+      if (wq[j].christ && (!partner_c || score[i][j] > c)) c = score[i][j], partner_c = j;
+      if (!wq[j].christ && (!partner_o || score[i][j] > o)) o = score[i][j], partner_o = j;
+    }
+    Verdict v = decide(c, o);
+    std::optional<std::size_t> partner = v == Verdict::Christ ? partner_c : v == Verdict::Other ? partner_o : std::nullopt;
+    // A speaker quoting the Lord: the nested quotation is his, not the speaker's words around it.
+    bool quotes_within = !units[i].inner.empty() && (v == Verdict::Unclear || (partner && mixed[*partner]));
+    if (quotes_within) {
+      if (!inner_marks(units[i], marks)) {
+        out.doubt = "a quotation inside " + label(i) + " pairs as well with the Lord's words as with another's";
+        return out;
+      }
+    } else if (v == Verdict::Unclear) {
+      out.doubt = label(i) + " pairs as well with the Lord's words as with another's";
+      return out;
+    } else if (v == Verdict::Christ) {
+      marks.push_back(QuoteUnit{units[i].start, units[i].end, {}});
+    }
+  }
+  if (marks.empty()) {
+    bool nested = std::any_of(units.begin(), units.end(), [](const QuoteUnit& u) { return !u.inner.empty(); });
+    out.doubt = n == 0 ? "the WEB quotes words this text does not have"
+                : out.quoted_within && !nested
+                    ? "the WEB quotes the Lord inside another speaker's words; this text gives them as reported speech"
+                    : "no quotation of this text pairs with the Lord's words";
+  }
+  out.marks = std::move(marks);
+  return out;
+}
+
 WjReport apply_words_of_christ(std::string_view imp, Content& content, Problems& problems) {
   WjReport report;
   // Verse -> its text segments, in reading order.
@@ -226,24 +455,12 @@ WjReport apply_words_of_christ(std::string_view imp, Content& content, Problems&
       continue;
     }
     WebVerse web = read_web_markup(markup);
-    QuoteState web_state;
-    std::vector<QuoteUnit> web_units = quote_units(web.text, web_state, false);
-    if (web_units.empty()) {
-      // A verse wholly inside a quotation that runs on from the verses around it.
-      bool any = std::any_of(web.christ.begin(), web.christ.end(), [](bool b) { return b; });
-      if (any) push_unit(web_units, web.text, 0, web.text.size());
-    }
+    std::vector<WebQuotation> wq = web_quotations(web);
+    std::vector<QuoteUnit> web_units;
     std::vector<bool> christ;
-    for (const QuoteUnit& u : web_units) {
-      std::size_t in = 0, letters = 0;
-      for (std::size_t i = u.start; i < u.end; ++i) {
-        if (space32(web.text[i])) continue;
-        ++letters;
-        if (web.christ[i]) ++in;
-      }
-      christ.push_back(letters > 0 && in * 2 >= letters);
-    }
+    for (const WebQuotation& q : wq) web_units.push_back(q.unit), christ.push_back(q.christ);
     const std::vector<QuoteUnit>& bsb = units_of_chapter(id / 1000)[id];
+    std::u32string bsb_text = to_u32(text_it->second);
     bool all = !christ.empty() && std::all_of(christ.begin(), christ.end(), [](bool b) { return b; });
     std::vector<QuoteUnit> marks;
     if (!bsb.empty() && bsb.size() == web_units.size()) {
@@ -253,7 +470,6 @@ WjReport apply_words_of_christ(std::string_view imp, Content& content, Problems&
       marks = bsb;
     } else if (!bsb.empty() && !web_units.empty()) {
       // Interrupted sentences counted as one on both sides.
-      std::u32string bsb_text = to_u32(text_it->second);
       std::vector<std::size_t> wg = sentence_groups(web.text, web_units), bg = sentence_groups(bsb_text, bsb);
       if (wg.back() == bg.back()) {
         std::vector<bool> group_christ(wg.back() + 1, false);
@@ -262,9 +478,13 @@ WjReport apply_words_of_christ(std::string_view imp, Content& content, Problems&
           if (group_christ[bg[i]]) marks.push_back(bsb[i]);
       }
     }
+    VerseAlignment by_words = align_by_words(bsb_text, bsb, web);
+    // The count rules keep the marks they have always made, save where the WEB has the Lord
+    // quoted inside another speaker's words: there the pairing by words marks the quotation
+    // alone, where those rules marked the speaker's frame with it.
+    if (marks.empty() || (by_words.quoted_within && by_words.doubt.empty())) marks = by_words.marks;
     if (marks.empty()) {
-      report.unmarked.push_back(key + ": " + std::to_string(web_units.size()) + " quotation(s) in the WEB, " +
-                                std::to_string(bsb.size()) + " in this text");
+      report.unmarked.push_back(key + ": " + by_words.doubt);
       continue;
     }
     ++report.marked;

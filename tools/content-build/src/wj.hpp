@@ -8,10 +8,12 @@
 
 namespace ostrane::content_build {
 
-// A top-level quotation: the scalar offsets of the words inside the marks, end exclusive.
+// A top-level quotation: the scalar offsets of the words inside the marks, end exclusive, and the
+// quotations nested in it at the first level (‘…’ in this text), in the same offsets.
 struct QuoteUnit {
   std::size_t start = 0;
   std::size_t end = 0;
+  std::vector<QuoteUnit> inner;
 };
 
 // Where a verse stands in its quotations; carried from verse to verse within a chapter.
@@ -39,6 +41,24 @@ struct WebVerse {
 };
 // The plain text of one verse's markup, notes left out.
 WebVerse read_web_markup(std::string_view markup);
+
+// The WEB's top-level quotations of a verse; one is Christ's when at least half of its non-space
+// characters lie inside his quotation markup.
+struct WebQuotation {
+  QuoteUnit unit;
+  bool christ = false;
+};
+std::vector<WebQuotation> web_quotations(const WebVerse& web);
+
+// The words of a verse of this text that are Christ's, found by pairing its quotations (`units`,
+// from quote_units with nested singles) with the WEB's by the words they share, in order. When
+// a quotation cannot be paired clearly, nothing is marked and `doubt` says why.
+struct VerseAlignment {
+  std::vector<QuoteUnit> marks;  // verse offsets
+  std::string doubt;
+  bool quoted_within = false;  // the WEB has the Lord's words inside another speaker's quotation
+};
+VerseAlignment align_by_words(std::u32string_view text, const std::vector<QuoteUnit>& units, const WebVerse& web);
 
 struct WjReport {
   std::size_t listed = 0;

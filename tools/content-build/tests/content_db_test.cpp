@@ -142,8 +142,36 @@ TEST_F(ContentDb, WordsOfChristCoverQuotedWordsOnly) {
   EXPECT_EQ(text("SELECT group_concat(substr(s.text, w.start_off + 1, w.end_off - w.start_off), '|') FROM segment_wj w "
                  "JOIN segments s ON s.id = w.segment_id WHERE s.verse_id = 40015034"),
             "How many loaves do you have?");
-  EXPECT_GT(integer("SELECT COUNT(DISTINCT s.verse_id) FROM segment_wj w JOIN segments s ON s.id = w.segment_id"), 1990);
+  EXPECT_GE(integer("SELECT COUNT(DISTINCT s.verse_id) FROM segment_wj w JOIN segments s ON s.id = w.segment_id"), 2040);
   EXPECT_EQ(integer("SELECT COUNT(*) FROM segment_wj w JOIN segments s ON s.id = w.segment_id WHERE s.verse_id < 40000000"), 0);
+}
+
+TEST_F(ContentDb, WordsOfChristWhereTheTwoTextsQuoteDifferently) {
+  struct Case {
+    VerseId verse;
+    const char* marked;  // the spans, "|" between
+  };
+  const Case cases[] = {
+      // Split by "He asked." here, one quotation in the WEB; Peter's "Yes," before it is not marked.
+      {40017025, "What do you think, Simon?|From whom do the kings of the earth collect customs and taxes: from their own "
+                 "sons, or from others?"},
+      // Peter's answer, in two quotations here, between the Lord's question and his charge.
+      {43021015, "Simon son of John, do you love Me more than these?|Feed My lambs."},
+      // One quotation here; in the WEB the Pharisees' question ends in this verse too.
+      {41012015, "Why are you testing Me? Bring Me a denarius to inspect."},
+      // Another speaker quoting the Lord: his words, not the speaker's.
+      {43005011, "Pick up your mat and walk."},
+      {44020035, "It is more blessed to give than to receive."},
+      {44022010, "Get up and go into Damascus,|There you will be told all that you have been appointed to do."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text("SELECT group_concat(t, '|') FROM (SELECT substr(s.text, w.start_off + 1, w.end_off - w.start_off) AS t "
+                   "FROM segment_wj w JOIN segments s ON s.id = w.segment_id WHERE s.verse_id = " +
+                   std::to_string(c.verse) + " ORDER BY s.id, w.ord)"),
+              c.marked)
+        << c.verse;
+  // Reported speech here ("How can You say that the Son of Man must be lifted up?") stays unmarked.
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM segment_wj w JOIN segments s ON s.id = w.segment_id WHERE s.verse_id = 43012034"), 0);
 }
 
 TEST_F(ContentDb, TopicalIndex) {
@@ -157,6 +185,11 @@ TEST_F(ContentDb, TopicalIndex) {
                  "WHERE t.path = 'Aaron \xE2\x80\xBA Lineage of'"),
             "Ex 6:16-20=2006016-2006020 Jos 21:4=6021004-6021004 10=6021010-6021010 1Ch 6:2=13006002-13006002 "
             "3=13006003-13006003 23:13=13023013-13023013");
+  // "By Titus 2 Co 8:16": the "2" of "2 Co" went to "Titus"; chapters past Colossians' last are 2 Corinthians.
+  EXPECT_EQ(text("SELECT group_concat(tt.label || '=' || tt.start_verse_id, ' ') FROM topics t JOIN topic_entries e ON "
+                 "e.topic_id = t.id JOIN topic_targets tt ON tt.entry_id = e.id WHERE t.path = 'Corinth \xE2\x80\xBA Visited \xE2\x80\xBA By'"),
+            "Titus 2=56002001 Co 8:16=47008016 17=47008017 12:18=47012018");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM topic_targets WHERE start_verse_id / 1000000 = 51 AND start_verse_id / 1000 % 1000 > 4"), 0);
   EXPECT_GT(integer("SELECT COUNT(*) FROM topics_fts WHERE topics_fts MATCH 'aaron'"), 1);
   EXPECT_GT(integer("SELECT COUNT(*) FROM verses_fts WHERE verses_fts MATCH 'LORD'"), 5000);
 }

@@ -184,6 +184,84 @@ TEST(Quotations, InterruptedSentencesGroup) {
   EXPECT_EQ(sentence_groups(t, units), (std::vector<std::size_t>{0, 0, 1, 2}));
 }
 
+TEST(Quotations, NestedQuotationsBelongToTheirUnits) {
+  struct Case {
+    const char* text;
+    const char* open_inner_before;  // "" when no quotation is open before the verse
+    std::vector<std::vector<std::string>> inner;  // per unit
+  };
+  const Case cases[] = {
+      {"He said, \xE2\x80\x9CHe told me, \xE2\x80\x98Walk.\xE2\x80\x99\xE2\x80\x9D Then \xE2\x80\x9CGo.\xE2\x80\x9D", nullptr, {{"Walk."}, {}}},
+      // Two nested quotations, one with a double quotation nested again inside it.
+      {"\xE2\x80\x9C\xE2\x80\x98" "A \xE2\x80\x9C" "b\xE2\x80\x9D c,\xE2\x80\x99 and \xE2\x80\x98" "D.\xE2\x80\x99\xE2\x80\x9D", nullptr,
+       {{"A \xE2\x80\x9C" "b\xE2\x80\x9D c,", "D."}}},
+      // Inside a speech open since an earlier verse, and inside a nested quotation open since one.
+      {"I heard, \xE2\x80\x98Rise.\xE2\x80\x99", "", {{"Rise."}}},
+      {"and live.\xE2\x80\x99 So I went.", "\xE2\x80\x98", {{"and live."}}},
+  };
+  for (const Case& c : cases) {
+    std::u32string t = to_u32(c.text);
+    QuoteState state;
+    if (c.open_inner_before) {
+      state.open = true;
+      state.inner = to_u32(c.open_inner_before);
+    }
+    auto units = quote_units(t, state, true);
+    ASSERT_EQ(units.size(), c.inner.size()) << c.text;
+    for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(unit_texts(t, units[i].inner), c.inner[i]) << c.text;
+  }
+}
+
+// One verse of this text against one of the WEB's: the words marked, or the doubt.
+struct Pairing {
+  const char* name;
+  const char* bsb;
+  const char* web;  // the WEB's markup
+  std::vector<std::string> marked;
+  bool doubt;
+};
+
+TEST(WordsOfChrist, QuotationsPairByTheirWords) {
+  const Pairing cases[] = {
+      {"a speech split in two here, one in the WEB",
+       "\xE2\x80\x9CYes,\xE2\x80\x9D he said. \xE2\x80\x9CWhat do you think, Simon?\xE2\x80\x9D He asked. "
+       "\xE2\x80\x9C" "From whom do kings take taxes?\xE2\x80\x9D",
+       "He said, \xE2\x80\x9CYes.\xE2\x80\x9D Jesus said, <q who=\"Jesus\">\xE2\x80\x9CWhat do you think, Simon? From whom do the "
+       "kings of the earth receive toll?\xE2\x80\x9D</q>",
+       {"What do you think, Simon?", "From whom do kings take taxes?"}, false},
+      {"one quotation here, two in the WEB",
+       "But Jesus said, \xE2\x80\x9CWhy are you testing Me? Bring Me a denarius.\xE2\x80\x9D",
+       "Shall we give?\xE2\x80\x9D He said, <q who=\"Jesus\">\xE2\x80\x9CWhy do you test me? Bring me a denarius.\xE2\x80\x9D</q>",
+       {"Why are you testing Me? Bring Me a denarius."}, false},
+      {"a speaker quoting the Lord: the nested quotation alone",
+       "He answered, \xE2\x80\x9CThe man who made me well told me, \xE2\x80\x98Pick up your mat and walk.\xE2\x80\x99\xE2\x80\x9D",
+       "He answered, \xE2\x80\x9CHe who made me well said to me, <q who=\"Jesus\">\xE2\x80\x98Take up your mat and walk.\xE2\x80\x99</q> \xE2\x80\x9D",
+       {"Pick up your mat and walk."}, false},
+      {"reported speech here: nothing to mark",
+       "\xE2\x80\x9CWho told you to pick it up and walk?\xE2\x80\x9D they asked.",
+       "They asked, \xE2\x80\x9CWho is the man who said to you, <q who=\"Jesus\">\xE2\x80\x98Take up your mat and walk\xE2\x80\x99</q>?\xE2\x80\x9D",
+       {}, true},
+      // "Come and see" shares as many words with the Lord's call as with Philip's.
+      {"two pairings equally good",
+       "\xE2\x80\x9C" "Come and see,\xE2\x80\x9D they said.",
+       "<q who=\"Jesus\">\xE2\x80\x9C" "Come, and see.\xE2\x80\x9D</q> Philip said, \xE2\x80\x9C" "Come and see!\xE2\x80\x9D",
+       {}, true},
+      {"pairings out of order",
+       "\xE2\x80\x9C" "Follow Me,\xE2\x80\x9D He said. \xE2\x80\x9CMay I first bury my father?\xE2\x80\x9D he asked.",
+       "He asked, \xE2\x80\x9CLet me first go and bury my father.\xE2\x80\x9D He said, <q who=\"Jesus\">\xE2\x80\x9C"
+       "Follow me.\xE2\x80\x9D</q>",
+       {}, true},
+  };
+  for (const Pairing& c : cases) {
+    std::u32string t = to_u32(c.bsb);
+    QuoteState state;
+    auto units = quote_units(t, state, true);
+    VerseAlignment a = align_by_words(t, units, read_web_markup(c.web));
+    EXPECT_EQ(unit_texts(t, a.marks), c.marked) << c.name;
+    EXPECT_EQ(!a.doubt.empty(), c.doubt) << c.name << ": " << a.doubt;
+  }
+}
+
 TEST(WordsOfChrist, WebMarkupAndAlignment) {
   WebVerse web = read_web_markup(
       "<w lemma=\"x\">But</w> Jesus said, <q marker=\"\" who=\"Jesus\">\xE2\x80\x9C<w>Allow</w> it &amp; go.\xE2\x80\x9D</q>"
@@ -197,17 +275,21 @@ TEST(WordsOfChrist, WebMarkupAndAlignment) {
                      "\\c 1\n\\p\n\\v 1 \xE2\x80\x9CHow many loaves do you have?\xE2\x80\x9D Jesus asked. \xE2\x80\x9CSeven,\xE2\x80\x9D "
                      "they replied, \xE2\x80\x9C" "and a few small fish.\xE2\x80\x9D\n"
                      "\\v 2 He said, \xE2\x80\x9C" "Blessed are\n\\q1 the poor.\xE2\x80\x9D\n"
-                     "\\p\n\\v 3 Then they left.\n");
+                     "\\p\n\\v 3 Then they left.\n"
+                     "\\v 4 \xE2\x80\x9C" "Come and see,\xE2\x80\x9D they said.\n");
   std::string imp =
       "$$$Matthew 1:1\nJesus said to them, <q who=\"Jesus\">\xE2\x80\x9CHow many loaves do you have?\xE2\x80\x9D</q> "
       "They said, \xE2\x80\x9CSeven, and a few small fish.\xE2\x80\x9D\n"
       "$$$Matthew 1:2\nHe said, <q who=\"Jesus\">\xE2\x80\x9C" "Blessed are the poor.\xE2\x80\x9D</q>\n"
       "$$$Matthew 1:3\n<q who=\"Jesus\">\xE2\x80\x9CGo.\xE2\x80\x9D</q>\n"
-      "$$$Matthew 1:99\n<q who=\"Jesus\">x</q>\n";
+      "$$$Matthew 1:99\n<q who=\"Jesus\">x</q>\n"
+      // As many words shared with the Lord's call as with Philip's: left to the report.
+      "$$$Matthew 1:4\n<q who=\"Jesus\">\xE2\x80\x9C" "Come, and see.\xE2\x80\x9D</q> Philip said, \xE2\x80\x9C" "Come and see!\xE2\x80\x9D\n";
   WjReport report = apply_words_of_christ(imp, r.content, r.problems);
-  EXPECT_EQ(report.listed, 4u);
+  EXPECT_EQ(report.listed, 5u);
   EXPECT_EQ(report.marked, 2u);
-  EXPECT_EQ(report.unmarked.size(), 2u);
+  ASSERT_EQ(report.unmarked.size(), 3u);
+  EXPECT_EQ(report.unmarked[2], "Matthew 1:4: quotation 1 of this text pairs as well with the Lord's words as with another's");
   auto spans_of = [&](VerseId v) {
     std::vector<std::string> out;
     for (const Block& b : r.content.chapters[0].blocks)
@@ -220,6 +302,7 @@ TEST(WordsOfChrist, WebMarkupAndAlignment) {
   // Across a line break: one span in each segment, in the segment's own offsets.
   EXPECT_EQ(spans_of(40001002), (std::vector<std::string>{"Blessed are", "the poor."}));
   EXPECT_TRUE(spans_of(40001003).empty());
+  EXPECT_TRUE(spans_of(40001004).empty());
 }
 
 TEST(Naves, HeadwordsAndCitations) {
@@ -279,6 +362,45 @@ TEST(Naves, HeadwordsAndCitations) {
   // A line of citations with no words of its own is an entry of the headword itself.
   ASSERT_EQ(topics[0].entries.size(), 1u);
   EXPECT_EQ(topics[0].entries[0].ref_text, "1Sa 6:18");
+}
+
+TEST(Naves, ColossiansPastItsLastChapterUnderCoIsSecondCorinthians) {
+  struct Case {
+    const char* osis;
+    const char* book;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"Col.8.16", "Co", "2Cor.8.16"},
+      {"Col.12.18", "Co", "2Cor.12.18"},
+      {"Col.8.16-Col.8.23", "Co", "2Cor.8.16-2Cor.8.23"},
+      {"Col.4.2", "Co", "Col.4.2"},     // a chapter Colossians has
+      {"Col.8.16", "Col", "Col.8.16"},  // printed as Colossians: left unlinked
+      {"1Cor.8.16", "1Co", "1Cor.8.16"},
+      {"Exod.3.29", "Ex", "Exod.3.29"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(osis_as_printed(c.osis, c.book), c.read) << c.osis << " under " << c.book;
+
+  // "By Titus 2 Co 8:16, 17; 12:18" as the source has it: the numbers after "Co 8:16" are in it too.
+  std::vector<Topic> topics;
+  Problems problems;
+  NaveReport report = read_naves(
+      "$$$CORINTH\n<entryFree n=\"CORINTH\"> <def> <list> <item>By <ref osisRef=\"Titus.2\">Titus 2</ref>"
+      "<ref osisRef=\"Col.8.16\">Co 8:16</ref>,<ref osisRef=\"Col.8.17\">17</ref>; <ref osisRef=\"Col.12.18\">12:18</ref>"
+      "</item> <item>Paul <ref osisRef=\"Col.1.1\">Col 1:1</ref>, <ref osisRef=\"Col.9.9\">9:9</ref></item> </list></def> "
+      "</entryFree>\n",
+      topics, problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(report.dropped_targets, 1u);
+  EXPECT_EQ(report.dropped_examples, (std::vector<std::string>{"CORINTH: Col.9.9"}));
+  ASSERT_EQ(topics.size(), 3u);
+  ASSERT_EQ(topics[1].entries.size(), 1u);
+  EXPECT_EQ(topics[1].entries[0].ref_text, "Titus 2 Co 8:16, 17; 12:18");
+  std::vector<std::string> targets;
+  for (const TopicTarget& t : topics[1].entries[0].targets)
+    targets.push_back(t.label + "=" + std::to_string(t.start) + "-" + std::to_string(t.end));
+  EXPECT_EQ(targets, (std::vector<std::string>{"Titus 2=56002001-56002015", "Co 8:16=47008016-47008016",
+                                               "17=47008017-47008017", "12:18=47012018-47012018"}));
 }
 
 TEST(References, PrintedReferencesResolveWithTheEngineParser) {
