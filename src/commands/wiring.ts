@@ -133,6 +133,34 @@ export function shellBodies(api: OstraneApi, toast: Toast, preparePrint: Prepare
   };
 }
 
+export interface ViewSwitches {
+  setOverlay: (o: Overlay) => void;
+  setView: (view: AppView) => void;
+  windows: boolean;
+  columns: number;
+  openWindow: typeof openWindow;
+}
+
+/** Notes opens the Library's tab; Topics opens its own window when there is room, else the view. */
+export async function goToViewWith(target: AppView, s: ViewSwitches): Promise<void> {
+  if (target === 'notes') {
+    s.setOverlay({ kind: 'notes' });
+    return;
+  }
+  s.setOverlay({ kind: 'none' });
+  if (target !== 'topics' || !s.windows || s.columns < 2) {
+    s.setView(target);
+    return;
+  }
+  let label: string | null = null;
+  try {
+    label = await s.openWindow({ kind: 'topics' });
+  } catch {
+    label = null;
+  }
+  if (label === null) s.setView('topics');
+}
+
 /** Every menu command: true when its condition passes; empty while there is no context. */
 export function menuEnablement(): Record<string, boolean> {
   const ctx = getCommandContext();

@@ -7,7 +7,7 @@ import { CommandPalette } from '../commands/CommandPalette';
 import { isTypingTarget } from '../commands/bindings';
 import { createReferenceProvider } from '../commands/reference-row';
 import { notifyCommandsChanged, registerDynamicProvider } from '../commands/registry';
-import { useCommandWiring } from '../commands/wiring';
+import { goToViewWith, useCommandWiring } from '../commands/wiring';
 import { useApp } from './app-state';
 import { ErrorBoundary } from './ErrorBoundary';
 import { FocusExit } from './FocusExit';
@@ -360,19 +360,8 @@ export function Shell({ passageVerse }: ShellProps) {
   const columnsRef = useRef(layout.columns);
   columnsRef.current = layout.columns;
   const goToView = useCallback(
-    async (target: AppView) => {
-      if (target === 'notes') {
-        setOverlay({ kind: 'notes' });
-        return;
-      }
-      setOverlay({ kind: 'none' });
-      if (target !== 'topics' || !getCapabilities().windows || columnsRef.current < 2) {
-        setView(target);
-        return;
-      }
-      const label = await openWindow({ kind: 'topics' });
-      if (label === null) setView('topics');
-    },
+    (target: AppView) =>
+      goToViewWith(target, { setOverlay, setView, windows: getCapabilities().windows, columns: columnsRef.current, openWindow }),
     [setOverlay, setView],
   );
   const api = useMemo(() => getApi(), []);

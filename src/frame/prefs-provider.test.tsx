@@ -1,0 +1,93 @@
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { PrefsProvider, usePrefs, useScriptureSize, type PrefsState, type PrefsStore, type ScriptureSize } from './prefs-provider';
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+function mount(store: PrefsStore) {
+  const seen: { prefs: PrefsState | null; size: ScriptureSize | null } = { prefs: null, size: null };
+  function Probe() {
+    seen.prefs = usePrefs();
+    seen.size = useScriptureSize();
+    return null;
+  }
+  render(
+    <PrefsProvider store={store}>
+      <Probe />
+    </PrefsProvider>,
+  );
+  return seen;
+}
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('the preference provider', () => {
+  it('lays keys set while the file was being read over the stored answer', async () => {
+    const load = deferred<Record<string, unknown>>();
+    const save = vi.fn(() => Promise.resolve());
+    const seen = mount({ load: () => load.promise, save });
+    expect(seen.prefs!.loaded).toBe(false);
+    act(() => seen.size!.step(1));
+    expect(seen.size!.size).toBe(20);
+    await act(async () => load.resolve({ 'read.scriptureSize': 26, 'theme.mode': 'dark' }));
+    expect(seen.prefs!.loaded).toBe(true);
+    expect(seen.prefs!.freshStore).toBe(false);
+    expect(seen.prefs!.prefs['read.scriptureSize']).toBe(20);
+    expect(seen.prefs!.prefs['theme.mode']).toBe('dark');
+    expect(save.mock.calls).toEqual([['read.scriptureSize', 20]]);
+  });
+
+  it('after a failed read writes only the key that changed', async () => {
+    const save = vi.fn(() => Promise.resolve());
+    const seen = mount({ load: () => Promise.resolve({}), save });
+    await act(async () => undefined);
+    expect(seen.prefs!.freshStore).toBe(true);
+    act(() => seen.prefs!.setPref('read.justify', (v) => !v));
+    act(() => seen.prefs!.setPref('read.justify', (v) => !v));
+    expect(save.mock.calls).toEqual([
+      ['read.justify', false],
+      ['read.justify', true],
+    ]);
+  });
+
+  it('keeps a value that could not be saved and logs the key', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const seen = mount({ load: () => Promise.resolve({}), save: () => Promise.reject(new Error('disk full')) });
+    await act(async () => undefined);
+    await act(async () => seen.prefs!.setPref('read.measure', 'wide'));
+    expect(seen.prefs!.prefs['read.measure']).toBe('wide');
+    expect(error).toHaveBeenCalledWith('ostrane: the preference "read.measure" could not be saved');
+  });
+
+  it('renders an absurd stored size at 18 without writing, and steps as the ladder says', async () => {
+    const save = vi.fn(() => Promise.resolve());
+    const seen = mount({ load: () => Promise.resolve({ 'read.scriptureSize': 5000 }), save });
+    await act(async () => undefined);
+    expect(seen.size!.size).toBe(18);
+    expect(seen.prefs!.prefs['read.scriptureSize']).toBe(5000);
+    expect(save).not.toHaveBeenCalled();
+    act(() => seen.size!.step(-1));
+    expect(save.mock.calls).toEqual([['read.scriptureSize', 16]]);
+    act(() => seen.size!.step(0));
+    expect(seen.size!.size).toBe(18);
+  });
+
+  it('stamps the theme from the effective mode', async () => {
+    const seen = mount({ load: () => Promise.resolve({ 'theme.mode': 'dark', 'theme.accent': 'blueMoon' }), save: () => Promise.resolve() });
+    await act(async () => undefined);
+    expect(seen.prefs!.effectiveMode).toBe('dark');
+    const root = document.documentElement;
+    expect([root.dataset.mode, root.dataset.brand, root.dataset.accent]).toEqual(['dark', 'ostrane', 'blue-moon']);
+  });
+});
