@@ -5,7 +5,7 @@ import { aboutLinks } from './links';
 import type { LicenceNotices } from './licence-types';
 import { LicensesPane } from './LicensesPane';
 import { reflowLicense } from './reflow';
-import { chromeToast } from './toast';
+import { useAppOptional } from '../frame/app-state';
 
 export const ABOUT_SECTIONS = ['The Scripture text', 'This edition', 'The app', 'Fonts', 'Third-party software'] as const;
 
@@ -56,6 +56,7 @@ function Alert({ title, message }: { title: string; message: string }) {
 }
 
 export function AboutLinks() {
+  const app = useAppOptional();
   if (!getCapabilities().openExternal) return null;
   return (
     <nav aria-label="Links" className="zvo-about-links qw-chrome-about-links">
@@ -67,7 +68,7 @@ export function AboutLinks() {
           onClick={() => {
             openExternally(link.url).catch((e: unknown) => {
               console.error('ostrane: an external link could not be opened', e);
-              chromeToast()?.('error', `Could not open ${link.label} in your browser.`);
+              app?.toast('error', `Could not open ${link.label} in your browser.`);
             });
           }}
         >

@@ -1,6 +1,6 @@
 import type { FrontMatterBlock, FrontMatterPage, FrontMatterPageId, Span } from './front-matter-types';
 import { FRONT_MATTER } from './front-matter-data';
-import { runChromeCommand } from '../chrome/run-command';
+import { runCommand } from '../commands/registry';
 
 function Spans({ spans }: { spans: Span[] }) {
   return (
@@ -72,7 +72,7 @@ export function FrontMatterScreen({ page }: { page: FrontMatterPageId }) {
             className="zvo-link qw-chrome-frontmatter-about"
             onClick={() => {
               Promise.resolve()
-                .then(() => runChromeCommand('app.about'))
+                .then(() => runCommand('app.about'))
                 .catch((e: unknown) => console.error('ostrane: opening About from the front matter failed', e));
             }}
           >

@@ -9,7 +9,7 @@ import { AboutPane, copyrightLine } from './AboutPane';
 import { aboutLinks } from './links';
 import type { LicenceNotices } from './licence-types';
 import { LicensesPane, packageCount } from './LicensesPane';
-import { setChromeToast } from './toast';
+import { AppProvider, useApp } from '../frame/app-state';
 import { fontFiles } from '../../vite.config';
 
 const META: ContentMeta = {
@@ -100,25 +100,29 @@ describe('the links', () => {
   });
 
   it('hand the exact address to the opener, and toast when it refuses', async () => {
-    const toast = vi.fn();
-    const restore = setChromeToast(toast);
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     native.responders['plugin:opener|open_url'] = (args: { url: string }) =>
       args.url === OPENER_SCOPE[1] ? Promise.reject('not in scope') : null;
-    render(<AboutPane />);
+    function Toasts() {
+      return <output>{useApp().toasts.map((t) => `${t.kind}: ${t.message}`).join('|')}</output>;
+    }
+    render(
+      <AppProvider>
+        <AboutPane />
+        <Toasts />
+      </AppProvider>,
+    );
     const nav = screen.getByRole('navigation', { name: 'Links' });
     expect(within(nav).getAllByRole('button').map((b) => b.textContent)).toEqual(['Website', 'Privacy', 'Terms', 'Support']);
     fireEvent.click(within(nav).getByRole('button', { name: 'Website' }));
     fireEvent.click(within(nav).getByRole('button', { name: 'Privacy' }));
-    await waitFor(() => expect(toast).toHaveBeenCalledWith('error', 'Could not open Privacy in your browser.'));
-    expect(toast).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('error: Could not open Privacy in your browser.'));
     expect(errors).toHaveBeenCalledWith('ostrane: an external link could not be opened', expect.anything());
     expect(native.calls.filter((c) => c.name === 'plugin:opener|open_url').map((c) => (c.args as { url: string }).url)).toEqual([
       OPENER_SCOPE[0],
       OPENER_SCOPE[1],
     ]);
     expect(within(nav).queryAllByRole('link')).toHaveLength(0);
-    restore();
   });
 
   it('are not drawn without an opener', () => {

@@ -1,12 +1,17 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setChromeCommandRunner } from '../chrome/run-command';
+import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from '../commands/registry';
 import { FrontMatter, FrontMatterScreen } from './FrontMatter';
 import { PREFACE } from './front-matter-data';
 import type { FrontMatterPage } from './front-matter-types';
 
+function installAbout(run: () => unknown) {
+  registerCommands([{ id: 'app.about', label: 'About Ostrane Bible', group: 'App', run }]);
+  setCommandContext({} as CommandContext);
+}
+
 afterEach(() => {
-  setChromeCommandRunner(null);
+  resetRegistryForTests();
   document.body.innerHTML = '';
 });
 
@@ -35,17 +40,17 @@ describe('the front matter', () => {
 
   it('labels the article with its title; only About the translation offers the way to About', async () => {
     const run = vi.fn();
-    setChromeCommandRunner(run);
+    installAbout(run);
     const { rerender } = render(<FrontMatterScreen page="preface" />);
     expect(screen.getByRole('article', { name: PREFACE.title })).toBeDefined();
     expect(screen.queryByRole('button', { name: 'Version, copyright and licences →' })).toBeNull();
     rerender(<FrontMatterScreen page="aboutBsb" />);
     fireEvent.click(screen.getByRole('button', { name: 'Version, copyright and licences →' }));
-    await waitFor(() => expect(run).toHaveBeenCalledWith('app.about'));
+    await waitFor(() => expect(run).toHaveBeenCalledTimes(1));
   });
 
   it('logs a failing About command and changes nothing else', async () => {
-    setChromeCommandRunner(() => Promise.reject(new Error('no')));
+    installAbout(() => Promise.reject(new Error('no')));
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<FrontMatterScreen page="aboutBsb" />);
     fireEvent.click(screen.getByRole('button', { name: 'Version, copyright and licences →' }));
