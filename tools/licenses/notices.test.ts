@@ -153,5 +153,6 @@ describe('Debian copyright files', () => {
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
-  });
+    // Compiling and linking the probe takes seconds on a busy machine.
+  }, 60_000);
 });
