@@ -141,6 +141,7 @@ export function ReaderScreen(props: ReaderScreenProps) {
         onHistoryDepth={props.onHistoryDepth}
         onTextSelection={props.onTextSelection}
         onVerseCard={props.onVerseCard}
+        onSelectionChange={(r) => props.onSelectionChange?.(r === null ? null : { start: r[0], end: r[1] })}
       />
       <ChapterProgress handle={progress} hidden={focus || (barsAway && layout.columns === 1)} />
       {showNotesButton ? (

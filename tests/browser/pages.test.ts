@@ -39,7 +39,7 @@ describe('the main page', () => {
   it('mounts under the production policy and loads the event module lazily inside the shell', async () => {
     const page = await browser.context.newPage();
     const seen = await watch(page);
-    await page.addInitScript({ content: `(${installNativeDouble.toString()})(window, { label: 'main' });` });
+    await page.addInitScript({ content: `(${installNativeDouble.toString()})(window, { label: 'main', responders: { getBooks: [] } });` });
     await page.goto(`${baseUrl}/index.html`);
     await page.waitForSelector('#root > .qw-chrome');
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => /event-source-[\w-]+\.js$/.test(e.name)));
@@ -63,7 +63,8 @@ describe('the main page', () => {
     await page.waitForSelector('#root > .qw-chrome');
     await page.waitForLoadState('networkidle');
     expect(seen.loaded.some((p) => p.includes('event-source'))).toBe(false);
-    expect(seen.problems).toEqual([]);
+    // Outside the shell there is no engine: the reader screen logs that it has no book list.
+    expect(seen.problems.filter((p) => p !== 'ostrane: the reader screen could not read the book list')).toEqual([]);
     await page.close();
   });
 });
