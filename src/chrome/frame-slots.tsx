@@ -1,0 +1,23 @@
+// What the chrome plugs into the frame: Settings, Help and the front-matter views.
+import type { FrameSlots, OverlaySlotProps } from '../frame/seams';
+import { FrontMatterScreen } from '../help/FrontMatter';
+import { HelpScreen } from '../help/HelpScreen';
+import { SettingsScreen } from '../settings/SettingsScreen';
+
+function SettingsSlot({ overlay, onClose }: OverlaySlotProps) {
+  if (overlay.kind !== 'settings') return null;
+  return <SettingsScreen {...(overlay.category === undefined ? {} : { category: overlay.category })} onClose={onClose} />;
+}
+
+function HelpSlot({ overlay, onClose }: OverlaySlotProps) {
+  if (overlay.kind !== 'help') return null;
+  return <HelpScreen {...(overlay.topic === undefined ? {} : { topic: overlay.topic })} onClose={onClose} />;
+}
+
+export const frameSlots: FrameSlots = {
+  slots: { settings: SettingsSlot, help: HelpSlot },
+  views: {
+    preface: () => <FrontMatterScreen page="preface" />,
+    aboutBsb: () => <FrontMatterScreen page="aboutBsb" />,
+  },
+};

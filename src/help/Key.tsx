@@ -1,0 +1,32 @@
+import { printChord } from '../commands/bindings';
+import { getCommand, getShortcutOverrides, useRegistryVersion } from '../commands/registry';
+import { effectiveShortcut } from '../commands/shortcuts';
+import { useCoarsePointer } from '../frame/layout';
+
+/** A command's binding in force (the user's override where set), or null: unknown or unbound. */
+export function effectiveChord(id: string): string | null {
+  const c = getCommand(id);
+  if (c === undefined) return null;
+  const binding = effectiveShortcut(c, getShortcutOverrides());
+  return binding === null ? null : printChord(binding);
+}
+
+/** A key chip naming a command's binding in force; nothing under a coarse pointer or without one. */
+export function Key({ id }: { id: string }) {
+  useRegistryVersion();
+  const coarse = useCoarsePointer();
+  const chord = coarse ? null : effectiveChord(id);
+  if (chord === null) return null;
+  return (
+    <>
+      {' '}
+      <kbd className="zvo-kbd">{chord}</kbd>
+    </>
+  );
+}
+
+/** A named key ("Enter", "Shift", "J") drawn as a chip; hidden under a coarse pointer. */
+export function NamedKey({ name }: { name: string }) {
+  if (useCoarsePointer()) return null;
+  return <kbd className="zvo-kbd">{name}</kbd>;
+}
