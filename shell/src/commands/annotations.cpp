@@ -6,13 +6,6 @@
 
 namespace ostrane::commands::annotations {
 
-using facade::Part;
-
-namespace {
-// The annotation records' own writers (lists and optional records included).
-constexpr auto write_record = [](std::string& out, const auto& v) { model::write_json(out, v); };
-}  // namespace
-
 Reply listHighlights(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(range, c, "range", model::read_verse_range_args);

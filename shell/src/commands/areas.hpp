@@ -19,9 +19,9 @@ namespace ostrane::commands {
   if (!var##_read_) return (call).rejected();     \
   auto& var = *var##_read_
 
-// For an operation whose part is not in this build yet: its part check, then the answer a
-// build without that part gives.
-Reply not_in_build(const OstraneCore& core, std::string_view name, facade::Part need);
+// The records' own writers (lists included), found by argument-dependent lookup in the records'
+// namespace.
+constexpr auto write_record = [](std::string& out, const auto& v) { write_json(out, v); };
 
 namespace navigation {
 Reply getBooks(Call& c);

@@ -104,12 +104,6 @@ void write_value(std::string& out, bool v) { out += v ? "true" : "false"; }
 void write_value(std::string& out, std::uint32_t v) { out += std::to_string(v); }
 void write_value(std::string& out, const std::string& v) { out += json_string(v); }
 
-Reply not_in_build(const OstraneCore& core, std::string_view name, facade::Part need) {
-  auto check = core.check_part(name, need);
-  if (!check) return reply_error(std::move(check).error());
-  return reply_error(Error::part_missing(std::string(name), facade::part_name(need)));
-}
-
 bool handle(Host& host, std::string_view name, Payload payload, Responder respond) {
   const Entry* entry = find(name);
   if (!entry) return false;

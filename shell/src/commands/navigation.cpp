@@ -6,13 +6,6 @@
 
 namespace ostrane::commands::navigation {
 
-using facade::Part;
-
-namespace {
-// The content records' own writers (lists included).
-constexpr auto write_record = [](std::string& out, const auto& v) { model::write_json(out, v); };
-}  // namespace
-
 Reply getBooks(Call& c) {
   OSTRANE_STATE(c);
   return answer(core->get_books(), write_record);

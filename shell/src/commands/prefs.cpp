@@ -4,8 +4,6 @@
 
 namespace ostrane::commands::prefs {
 
-using facade::Part;
-
 Reply getPref(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(key, c, "key", json::read_string);

@@ -6,13 +6,6 @@
 
 namespace ostrane::commands::search {
 
-using facade::Part;
-
-namespace {
-// The content records' own writers (lists included).
-constexpr auto write_record = [](std::string& out, const auto& v) { model::write_json(out, v); };
-}  // namespace
-
 Reply quickSearch(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(q, c, "q", json::read_string);

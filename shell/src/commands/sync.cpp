@@ -4,30 +4,23 @@
 
 namespace ostrane::commands::sync {
 
-namespace {
-template <class T>
-void write_record(std::string& out, const T& v) {
-  model::write_json(out, v);
-}
-}  // namespace
-
 Reply exportAnnotations(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(path, c, "path", json::read_string);
-  return answer(core->export_annotations(path), write_record<model::ExportResult>);
+  return answer(core->export_annotations(path), write_record);
 }
 
 Reply importAnnotations(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(path, c, "path", json::read_string);
-  return answer(core->import_annotations(path), write_record<model::MergeReport>);
+  return answer(core->import_annotations(path), write_record);
 }
 
 Reply exportMarkdown(Call& c) {
   OSTRANE_STATE(c);
   OSTRANE_ARG(path, c, "path", json::read_string);
   OSTRANE_ARG(current_book, c, "currentBook", json::read_bool);
-  return answer(core->export_markdown(path, current_book), write_record<model::ExportResult>);
+  return answer(core->export_markdown(path, current_book), write_record);
 }
 
 Reply setSyncFolder(Call& c) {
@@ -37,12 +30,12 @@ Reply setSyncFolder(Call& c) {
   std::optional<std::filesystem::path> folder;
   if (path) folder = std::filesystem::path(*path);
   security_scope::PlatformScope scope;
-  return answer(core->set_sync_folder(folder, scope), write_record<model::SetSyncFolderResult>);
+  return answer(core->set_sync_folder(folder, scope), write_record);
 }
 
 Reply getSyncStatus(Call& c) {
   OSTRANE_STATE(c);
-  return answer(core->get_sync_status(), write_record<model::SyncStatus>);
+  return answer(core->get_sync_status(), write_record);
 }
 
 }  // namespace ostrane::commands::sync
