@@ -2,9 +2,9 @@
 // The application layer over GTK 3 and WebKitGTK: lifecycle, windows by label, the asset
 // scheme, the page bridge, events to pages, per-window grants and the page services.
 //
-// Threads: everything that touches a window runs on the main thread. post(), emit(), emit_to(),
-// quit() and Responder may be used from any thread; call_on_main() lets a worker wait for a
-// main-thread answer.
+// Threads: everything that touches a window runs on the main thread (debug builds end the process
+// when a window method is called elsewhere). post(), emit(), emit_to(), quit() and Responder may
+// be used from any thread; call_on_main() lets a worker wait for a main-thread answer.
 #include <functional>
 #include <future>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ostrane/result.hpp"
@@ -50,7 +51,9 @@ struct WindowConfig {
   std::string title = std::string(kProductName);
   int width = 800, height = 600;     // inner size
   std::optional<std::pair<int, int>> position;
-  std::string init_script;           // runs in the page before its own scripts
+  // Each sets window[name] to the value, as a string, before the page's own scripts run. The
+  // layer quotes both, so no value can become code.
+  std::vector<std::pair<std::string, std::string>> init_globals;
   bool accept_first_mouse = false;   // no effect on this platform
 };
 
@@ -96,7 +99,8 @@ struct AppOptions {
   std::string application_id = std::string(kApplicationId);
   const AssetTable* assets = nullptr;  // default: app_assets()
   std::string web_data_dir;            // web view data (local storage); empty: WebKit's default
-  std::string store_dir;               // folder of the key-value store files
+  std::string store_dir;               // folder of the key-value store files; empty: none (every
+                                       // store command refuses, nothing touches the current folder)
   bool developer_tools = kDebugBuild;  // the web inspector, in debug builds only
   bool follow_color_scheme = true;     // follow the desktop portal's colour scheme
 };
@@ -177,13 +181,12 @@ template <class F>
 auto App::call_on_main(F fn) -> std::optional<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
   static_assert(!std::is_void_v<R>, "call_on_main needs a result; use post() for fire-and-forget");
-  std::optional<R> out;
-  if (on_main_thread()) {
-    out.emplace(fn());
-    return out;
-  }
-  if (!post_and_wait([&] { out.emplace(fn()); })) return std::nullopt;
-  return out;
+  if (on_main_thread()) return std::optional<R>(fn());
+  // The result is shared with the queued closure, which may outlive a wait that gave up (it is
+  // then dropped unrun, so what fn refers to is never touched after this returns).
+  auto out = std::make_shared<std::optional<R>>();
+  if (!post_and_wait([out, fn = std::move(fn)]() mutable { out->emplace(fn()); })) return std::nullopt;
+  return std::move(*out);
 }
 
 // Prints "ostrane: {line}" to standard error and ends the process with status 101.

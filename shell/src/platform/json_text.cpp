@@ -6,8 +6,10 @@
 
 namespace ostrane::platform {
 
-std::optional<std::string> json_quote(std::string_view text) {
-  if (!ostrane::text::is_valid_utf8(text)) return std::nullopt;
+std::string json_quote(std::string_view raw) {
+  std::string repaired;
+  if (!ostrane::text::is_valid_utf8(raw)) repaired = ostrane::text::to_valid_utf8(raw);
+  std::string_view text = repaired.empty() ? raw : std::string_view(repaired);
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -38,6 +40,16 @@ std::optional<std::string> json_quote(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::optional<std::string> path_json(std::string_view path) {
+  if (!ostrane::text::is_valid_utf8(path)) return std::nullopt;
+  return json_quote(path);
+}
+
+std::string unusable_path_sentence(std::string_view path) {
+  return "The path " + ostrane::text::to_valid_utf8(path) +
+         " is not valid UTF-8, so the app cannot use it. Rename it and choose it again.";
 }
 
 }  // namespace ostrane::platform

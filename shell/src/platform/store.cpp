@@ -1,10 +1,10 @@
 #include "platform/store.hpp"
 
 #include <fcntl.h>
-#include <jsc/jsc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,46 +12,44 @@
 #include <fstream>
 #include <sstream>
 
+#include "json/json.hpp"
 #include "platform/json_text.hpp"
-#include "platform/jsc_shared.hpp"
 #include "text/utf8.hpp"
 
 namespace ostrane::platform {
 
 namespace fs = std::filesystem;
 
-Result<std::vector<std::pair<std::string, std::string>>> parse_json_object(std::string_view text) {
-  if (!ostrane::text::is_valid_utf8(text) || text.find('\0') != std::string_view::npos)
-    return Error::json("the text is not valid UTF-8");
-  std::string owned(text);
-  JSCContext* ctx = shared_json_context();
-  JSCValue* value = jsc_value_new_from_json(ctx, owned.c_str());
+namespace {
+
+// The members of a JSON object, each value as compact JSON; a repeated key keeps its first place
+// and its last value, as a page reading the file would see it.
+Result<std::vector<std::pair<std::string, std::string>>> read_object(std::string_view text) {
+  auto parsed = json::parse(text);
+  if (!parsed) return std::move(parsed).error();
+  if (!parsed->is_object()) return Error::json("the text is not a JSON object");
   std::vector<std::pair<std::string, std::string>> out;
-  bool ok = value && !jsc_context_get_exception(ctx) && jsc_value_is_object(value) &&
-            !jsc_value_is_array(value);
-  if (ok) {
-    gchar** names = jsc_value_object_enumerate_properties(value);
-    for (gchar** n = names; n && *n; ++n) {
-      JSCValue* member = jsc_value_object_get_property(value, *n);
-      char* json = jsc_value_to_json(member, 0);
-      out.emplace_back(*n, json ? json : "null");
-      g_free(json);
-      g_object_unref(member);
-    }
-    g_strfreev(names);
+  for (const auto& [key, value] : parsed->as_object()) {
+    std::string compact = json::to_string(value);
+    auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+    if (same != out.end()) same->second = std::move(compact);
+    else out.emplace_back(key, std::move(compact));
   }
-  if (value) g_object_unref(value);
-  jsc_context_clear_exception(ctx);
-  if (!ok) return Error::json("the text is not a JSON object");
   return out;
 }
+
+// What the engine keeps in the data folder; a page may never reach these through the store.
+constexpr std::string_view kEngineFiles[] = {"content-verified.json"};
+constexpr std::string_view kEnginePrefix = "ostrane.sqlite";  // the database and its companions
+
+}  // namespace
 
 std::string render_store(const std::vector<std::pair<std::string, std::string>>& entries) {
   if (entries.empty()) return "{}\n";
   std::string out = "{\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out += "  ";
-    out += json_quote(entries[i].first).value_or("\"\"");
+    out += json_quote(entries[i].first);
     out += ": ";
     out += entries[i].second;
     out += i + 1 < entries.size() ? ",\n" : "\n";
@@ -63,9 +61,23 @@ std::string render_store(const std::vector<std::pair<std::string, std::string>>&
 KeyValueStores::KeyValueStores(fs::path folder) : folder_(std::move(folder)) {}
 
 Result<void> KeyValueStores::check_name(std::string_view name) {
+  const std::string shown = ostrane::text::to_valid_utf8(name);
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
       name.find('\0') != std::string_view::npos)
-    return Error::io("the store name \"" + std::string(name) + "\" is not a bare file name");
+    return Error::io("the store name \"" + shown + "\" is not a bare file name");
+  constexpr std::string_view kSuffix = ".json";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return Error::io("the store name \"" + shown + "\" does not end in .json");
+  if (std::find(std::begin(kEngineFiles), std::end(kEngineFiles), name) != std::end(kEngineFiles) ||
+      name.substr(0, kEnginePrefix.size()) == kEnginePrefix)
+    return Error::io("the store name \"" + shown + "\" is one of the app's own files");
+  return ok();
+}
+
+Result<void> KeyValueStores::usable(std::string_view name) const {
+  TRY(check_name(name));
+  if (!has_folder())
+    return Error::io("there is no data folder, so " + std::string(name) + " cannot be read or saved");
   return ok();
 }
 
@@ -92,7 +104,7 @@ Result<KeyValueStores::Store> KeyValueStores::read_file(const std::string& name)
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  auto parsed = parse_json_object(text);
+  auto parsed = read_object(text);
   if (parsed) return Store{std::move(parsed).value()};
 
   // Keep the unreadable file for the user; a fresh store then starts beside it.
@@ -109,7 +121,7 @@ Result<KeyValueStores::Store> KeyValueStores::read_file(const std::string& name)
 }
 
 Result<void> KeyValueStores::load(std::string_view name) {
-  TRY(check_name(name));
+  TRY(usable(name));
   if (is_loaded(name)) return ok();
   Store s = TRY(read_file(std::string(name)));
   stores_.emplace(std::string(name), std::move(s));
@@ -117,7 +129,7 @@ Result<void> KeyValueStores::load(std::string_view name) {
 }
 
 Result<void> KeyValueStores::reload(std::string_view name) {
-  TRY(check_name(name));
+  TRY(usable(name));
   Store s = TRY(read_file(std::string(name)));
   stores_.insert_or_assign(std::string(name), std::move(s));
   return ok();

@@ -1,6 +1,7 @@
 #pragma once
-// The key-value store behind the page's "prefs.json": JSON object files in one folder, held
-// in memory after the first load and written whole on every save.
+// The key-value store behind the page's "prefs.json": JSON object files in one folder (the data
+// folder, beside the engine's own files), held in memory after the first load and written whole
+// on every save.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,11 +16,14 @@ namespace ostrane::platform {
 
 class KeyValueStores {
  public:
+  // An empty path means no store folder: every operation then refuses, and nothing is read from
+  // or written to the current directory.
   explicit KeyValueStores(std::filesystem::path folder);
   KeyValueStores(const KeyValueStores&) = delete;
   KeyValueStores& operator=(const KeyValueStores&) = delete;
 
-  // A store name from a page must be a bare file name: no folder part, not "." or "..".
+  // A store name from a page must be a bare file name ending in ".json" that is none of the
+  // engine's files ("content-verified.json", the annotations database and its companions).
   static Result<void> check_name(std::string_view name);
 
   // Reads the file on first use. A file that does not parse as a JSON object is renamed aside
@@ -43,12 +47,14 @@ class KeyValueStores {
   // Temporary file, fsync, rename, fsync of the folder.
   Result<void> save(std::string_view name);
 
-  const std::filesystem::path& folder() const { return folder_; }
+  bool has_folder() const { return !folder_.empty(); }
+  const std::filesystem::path& folder() const { return folder_; }  // empty without a folder
 
  private:
   struct Store {
     std::vector<std::pair<std::string, std::string>> entries;
   };
+  Result<void> usable(std::string_view name) const;
   Result<Store*> ready(std::string_view name);
   Result<Store> read_file(const std::string& name);
 
@@ -58,9 +64,5 @@ class KeyValueStores {
 
 // The file's content for a store: a JSON object, two-space indented, keys in store order.
 std::string render_store(const std::vector<std::pair<std::string, std::string>>& entries);
-
-// Parses a JSON object's members into (key, compact JSON value) pairs; error when the text is
-// not a JSON object.
-Result<std::vector<std::pair<std::string, std::string>>> parse_json_object(std::string_view text);
 
 }  // namespace ostrane::platform

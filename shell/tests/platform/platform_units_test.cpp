@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "json/json.hpp"
 #include "platform/app.hpp"
 #include "platform/assets.hpp"
 #include "platform/color_scheme.hpp"
+#include "platform/framework_commands.hpp"
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
 #include "platform/manifest.hpp"
@@ -207,6 +211,28 @@ TEST(Grants, WindowsAndCommands) {
   EXPECT_EQ(store_commands, 14);
 }
 
+// Every permission the window grants name has a handler, and every handler is granted.
+TEST(Grants, CapabilityFileMatchesTheFrameworkCommands) {
+  auto file = ostrane::json::parse(slurp(OSTRANE_CAPABILITIES));
+  ASSERT_TRUE(file.ok()) << file.error().message();
+  const ostrane::json::Value* listed = file->find("permissions");
+  ASSERT_TRUE(listed && listed->is_array());
+  std::set<std::string> granted;
+  for (const auto& p : listed->as_array()) {
+    ASSERT_TRUE(p.is_string());
+    EXPECT_TRUE(granted.insert(p.as_string()).second) << "listed twice: " << p.as_string();
+  }
+  std::set<std::string> handled;
+  for (std::string_view p : framework_command_permissions())
+    EXPECT_TRUE(handled.insert(std::string(p)).second) << "two handlers: " << p;
+  for (const auto& p : granted) EXPECT_TRUE(handled.count(p)) << "granted without a handler: " << p;
+  for (const auto& p : handled) EXPECT_TRUE(granted.count(p)) << "a handler nobody is granted: " << p;
+  // The compiled-in grants are the file's.
+  std::set<std::string> compiled;
+  for (std::string_view p : default_capability().permissions) compiled.insert(std::string(p));
+  EXPECT_EQ(compiled, granted);
+}
+
 TEST(Grants, OpenerScopeIsExact) {
   const auto& scope = opener_scope();
   ASSERT_EQ(scope.size(), 4u);
@@ -233,17 +259,112 @@ TEST(JsonQuote, EscapesForScripts) {
       {"line\u2028para\u2029end", "\"line\\u2028para\\u2029end\""},
       {"</script><b>", "\"</script><b>\""},
       {"\u00e9\u2014", "\"\u00e9\u2014\""},
+      // Not UTF-8: one U+FFFD per maximal invalid subpart.
+      {"bad \xff byte", "\"bad \uFFFD byte\""},
+      {"cut \xe2\x80", "\"cut \uFFFD\""},
+      {"\xc0\xaf\"", "\"\uFFFD\uFFFD\\\"\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(json_quote(c.in).value_or("FAILED"), c.out) << c.in;
-  EXPECT_FALSE(json_quote("bad \xff byte").has_value());
-  EXPECT_FALSE(json_quote("\xe2\x80").has_value());
+  for (const auto& c : cases) EXPECT_EQ(json_quote(c.in), c.out) << c.in;
 }
 
-TEST(Store, NamesMustBeBare) {
-  for (const char* ok_name : {"prefs.json", ".hidden", "a..b"}) EXPECT_TRUE(KeyValueStores::check_name(ok_name).ok()) << ok_name;
-  for (const char* bad : {"", ".", "..", "../prefs.json", "a/b", "/etc/passwd"})
+TEST(JsonQuote, PathsThatAreNotUtf8AreRefusedNotRepaired) {
+  EXPECT_EQ(path_json("/home/reader/caf\u00e9.json").value_or("?"), "\"/home/reader/caf\u00e9.json\"");
+  EXPECT_FALSE(path_json("/home/reader/caf\xe9.json").has_value());
+  EXPECT_EQ(unusable_path_sentence("/home/reader/caf\xe9.json"),
+            "The path /home/reader/caf\uFFFD.json is not valid UTF-8, so the app cannot use it. Rename it and choose "
+            "it again.");
+}
+
+TEST(Store, OnlyJsonNamesThatAreNoneOfTheEngineFiles) {
+  for (const char* ok_name : {"prefs.json", "other.json", "a..b.json", ".hidden.json"})
+    EXPECT_TRUE(KeyValueStores::check_name(ok_name).ok()) << ok_name;
+  for (const char* bad : {"", ".", "..", "../prefs.json", "a/b.json", "/etc/passwd", ".json", "prefs",
+                          "prefs.json.bak", "content-verified.json", "ostrane.sqlite", "ostrane.sqlite-wal",
+                          "ostrane.sqlite-shm", "ostrane.sqlite-journal", "ostrane.sqlite.json"})
     EXPECT_FALSE(KeyValueStores::check_name(bad).ok()) << bad;
-  EXPECT_FALSE(KeyValueStores::check_name(std::string_view("a\0b", 3)).ok());
+  EXPECT_FALSE(KeyValueStores::check_name(std::string_view("a\0b.json", 8)).ok());
+}
+
+// Whatever a page names, the engine's files beside the store are never read, moved or written.
+TEST(Store, EngineFilesAreNeverReadMovedOrWritten) {
+  TempDir dir;
+  const std::map<std::string, std::string> engine{
+      {"ostrane.sqlite", std::string("SQLite format 3\0not json", 24)},
+      {"ostrane.sqlite-wal", "wal bytes"},
+      {"content-verified.json", "{\"contentPath\": \"/x\"}"}};
+  for (const auto& [name, bytes] : engine) spit(dir.path / name, bytes);
+  KeyValueStores s(dir.path);
+  for (const auto& [name, bytes] : engine) {
+    EXPECT_FALSE(s.load(name).ok()) << name;
+    EXPECT_FALSE(s.reload(name).ok()) << name;
+    EXPECT_FALSE(s.get(name, "contentPath").ok()) << name;
+    EXPECT_FALSE(s.set(name, "k", "1").ok()) << name;
+    EXPECT_FALSE(s.clear(name).ok()) << name;
+    EXPECT_FALSE(s.save(name).ok()) << name;
+    EXPECT_FALSE(s.is_loaded(name)) << name;
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"content-verified.json", "ostrane.sqlite", "ostrane.sqlite-wal"}));
+  for (const auto& [name, bytes] : engine) EXPECT_EQ(slurp(dir.path / name), bytes) << name;
+}
+
+// Without a store folder every operation refuses; the current directory is never used.
+TEST(Store, NoFolderRefusesEveryOperation) {
+  TempDir dir;
+  spit(dir.path / "prefs.json", "{\"k\": 1}");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path);
+  {
+    KeyValueStores s{fs::path()};
+    std::vector<std::pair<const char*, ostrane::Result<void>>> results;
+    results.emplace_back("load", s.load("prefs.json"));
+    results.emplace_back("reload", s.reload("prefs.json"));
+    results.emplace_back("set", s.set("prefs.json", "k", "2"));
+    results.emplace_back("clear", s.clear("prefs.json"));
+    results.emplace_back("save", s.save("prefs.json"));
+    for (auto& [op, r] : results) {
+      ASSERT_FALSE(r.ok()) << op;
+      EXPECT_EQ(r.error().message(), "I/O error: there is no data folder, so prefs.json cannot be read or saved") << op;
+    }
+    EXPECT_FALSE(s.get("prefs.json", "k").ok());
+    EXPECT_FALSE(s.keys("prefs.json").ok());
+    EXPECT_FALSE(s.length("prefs.json").ok());
+    EXPECT_FALSE(s.is_loaded("prefs.json"));
+  }
+  fs::current_path(was);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"prefs.json"});
+  EXPECT_EQ(slurp(dir.path / "prefs.json"), "{\"k\": 1}");
+}
+
+// A key the page could not have written (a lone surrogate) makes the file unreadable: it is kept
+// aside rather than read with two keys folded into one.
+TEST(Store, LoneSurrogateInTheFileIsUnreadable) {
+  TempDir dir;
+  const std::string bad = "{\"a\\ud800b\": 1, \"a\": 2}";
+  spit(dir.path / "prefs.json", bad);
+  KeyValueStores s(dir.path);
+  ASSERT_TRUE(s.load("prefs.json").ok());
+  EXPECT_EQ(*s.length("prefs.json"), 0u);
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    if (e.path().filename().string().rfind("prefs.json.unreadable-", 0) == 0 && slurp(e.path()) == bad) ++aside;
+  EXPECT_EQ(aside, 1);
+}
+
+// Members keep file order; a repeated key keeps its first place and its last value, as the page
+// would read it.
+TEST(Store, FileMembersInOrderAndRepeatedKeys) {
+  TempDir dir;
+  spit(dir.path / "prefs.json", "{\"z\": 1, \"a\": {\"x\": [true, null, \"\\u00e9\"]}, \"z\": 3, \"n\": -4.5}");
+  KeyValueStores s(dir.path);
+  auto entries = s.entries("prefs.json");
+  ASSERT_TRUE(entries.ok());
+  std::vector<std::pair<std::string, std::string>> want{
+      {"z", "3"}, {"a", "{\"x\":[true,null,\"\u00e9\"]}"}, {"n", "-4.5"}};
+  EXPECT_EQ(*entries, want);
 }
 
 TEST(Store, SurvivesARestart) {
@@ -277,10 +398,7 @@ TEST(Store, WriteBeforeLoadKeepsWhatTheFileHeld) {
   KeyValueStores s(dir.path);
   ASSERT_TRUE(s.set("prefs.json", "b", "2").ok());
   ASSERT_TRUE(s.save("prefs.json").ok());
-  auto back = parse_json_object(slurp(dir.path / "prefs.json"));
-  ASSERT_TRUE(back.ok());
-  std::vector<std::pair<std::string, std::string>> want{{"a", "1"}, {"nested", "{\"x\":[true,null]}"}, {"b", "2"}};
-  EXPECT_EQ(*back, want);
+  EXPECT_EQ(slurp(dir.path / "prefs.json"), "{\n  \"a\": 1,\n  \"nested\": {\"x\":[true,null]},\n  \"b\": 2\n}\n");
 }
 
 TEST(Store, UnreadableFileIsKeptAsideNeverOverwritten) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "json/json.hpp"
 #include "platform/app.hpp"
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
@@ -60,13 +61,24 @@ void pump_for(int ms) {
 // Fields of a JSON object result, each as compact JSON text.
 std::map<std::string, std::string> fields(const std::string& json) {
   std::map<std::string, std::string> out;
-  auto parsed = parse_json_object(json);
-  if (parsed)
-    for (auto& [k, v] : *parsed) out[k] = v;
+  auto parsed = ostrane::json::parse(json);
+  if (parsed && parsed->is_object())
+    for (auto& [k, v] : parsed->as_object()) out[k] = ostrane::json::to_string(v);
   return out;
 }
 
-std::string q(std::string_view s) { return json_quote(s).value_or("\"?\""); }
+std::string q(std::string_view s) { return json_quote(s); }
+
+// Runs the script in the view once its page has loaded (the page's own scripts have run).
+void run_when_loaded(WebKitWebView* view, std::string script) {
+  g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent ev, gpointer d) {
+                          if (ev != WEBKIT_LOAD_FINISHED) return;
+                          auto* s = static_cast<std::string*>(d);
+                          webkit_web_view_evaluate_javascript(v, s->c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+                        }),
+                        new std::string(std::move(script)),
+                        +[](gpointer d, GClosure*) { delete static_cast<std::string*>(d); }, GConnectFlags(0));
+}
 
 // Test doubles for the native services.
 struct FakeDialogs : Dialogs {
@@ -140,13 +152,14 @@ class WebView : public ::testing::Test {
   }
 
   // Opens a window and waits until its page has loaded.
-  void open(const std::string& label, const std::string& page, const std::string& init_script = {}) {
+  void open(const std::string& label, const std::string& page,
+            std::vector<std::pair<std::string, std::string>> init_globals = {}) {
     WindowConfig c;
     c.label = label;
     c.page = page;
     c.width = 640;
     c.height = 480;
-    c.init_script = init_script;
+    c.init_globals = std::move(init_globals);
     auto made = app().create_window(c);
     ASSERT_TRUE(made.ok()) << made.error().message();
     WebKitWebView* view = app().web_view(label);
@@ -217,6 +230,22 @@ TEST_F(WebView, WindowByLabelWithItsPageAndBridge) {
   EXPECT_FALSE(app().create_window(again).ok()) << "a label names one window";
   // The page cannot replace the bridge.
   EXPECT_EQ(js("main", "window.__OSTRANE__ = null; return typeof window.__OSTRANE__.invoke;"), "\"function\"");
+}
+
+// The initial globals are values, never code: whatever they hold arrives as the same string.
+TEST_F(WebView, InitialGlobalsArriveAsTheirStrings) {
+  const std::vector<std::pair<std::string, std::string>> globals{
+      {"__OSTRANE_PLAIN__", "plain"},
+      {"__OSTRANE_BREAKOUT__", "\"; window.__OSTRANE_INJECTED__ = true; \""},
+      {"__OSTRANE_SCRIPT__", "</script><script>window.__OSTRANE_INJECTED__ = true</script>"},
+      {"__OSTRANE_LINES__", "a\u2028b\nc\\"},
+      {"odd name'); window.__OSTRANE_INJECTED__ = true; ('", "x"},
+  };
+  open("main", "index.html", globals);
+  for (const auto& [name, value] : globals)
+    EXPECT_EQ(js("main", "return window[" + q(name) + "] === " + q(value) + ";"), "true") << name;
+  EXPECT_EQ(js("main", "return typeof window.__OSTRANE_INJECTED__;"), "\"undefined\"");
+  EXPECT_EQ(js("main", "return typeof window.__OSTRANE__.invoke;"), "\"function\"");
 }
 
 TEST_F(WebView, InvokeResolvesAndRejectsWithPlainStrings) {
@@ -377,7 +406,7 @@ TEST_F(WebView, PolicyBlocksInlineCodeAndAllowsDataImages) {
   EXPECT_NE(f["blockColor"], "\"rgb(255, 0, 0)\"");
   EXPECT_EQ(f["image"], "1");
   EXPECT_EQ(f["scriptType"], "\"text/javascript; charset=utf-8\"");
-  EXPECT_EQ(f["scriptPolicy"], "null") << "the policy goes with HTML documents";
+  EXPECT_EQ(f["scriptPolicy"], q(kProductionCsp)) << "a script, a worker or an image document takes its own response's policy";
   EXPECT_EQ(f["secure"], "true");
 
   auto page = fields(js("main", R"(
@@ -453,7 +482,7 @@ TEST_F(WebView, RefusalSentenceIsShownAsPlainText) {
   const std::string sentence =
       "The scripture text is missing from this installation. The app expected to find it at:\n\n"
       "/opt/<ostrane>/content/\"bsb\".sqlite \\ & </p><b>bold</b>\u2028next\n\nReinstalling should replace it.";
-  open("refusal", "refusal.html", "window.__OSTRANE_REFUSAL__ = " + *json_quote(sentence) + ";");
+  open("refusal", "refusal.html", {{"__OSTRANE_REFUSAL__", sentence}});
   // Compared as UTF-8 bytes, so no JSON escaping choice can hide a difference.
   std::string hex;
   for (unsigned char c : sentence) {
@@ -609,6 +638,26 @@ TEST_F(WebView, WorkersWaitForTheMainThread) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
 }
 
+// A stream of posts that keeps feeding itself must not keep the loop from its other sources.
+TEST_F(WebView, MainQueueRunsOneBatchAtATime) {
+  constexpr int kChain = 5000;
+  int ran = 0;
+  std::function<void()> step = [&] {
+    if (++ran < kChain) app().post(step);
+  };
+  app().post(step);
+  int seen_at = -1;
+  g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer d) -> gboolean {
+    auto* p = static_cast<std::pair<int*, int*>*>(d);
+    *p->second = *p->first;
+    delete p;
+    return G_SOURCE_REMOVE;
+  }, new std::pair<int*, int*>(&ran, &seen_at), nullptr);
+  ASSERT_TRUE(pump_until([&] { return ran == kChain; }, 60000));
+  EXPECT_GE(seen_at, 0);
+  EXPECT_LT(seen_at, 10) << "another source waited until the stream of posts ended";
+}
+
 // --- Native dialogs, window notifications, colour scheme -----------------------------------
 
 GtkWidget* find_file_chooser() {
@@ -757,6 +806,106 @@ TEST_F(WebView, MenuHostRoutesClicksAndSharesEnabling) {
       << js("main", "return getSelection().toString();");
 }
 
+// --- Text and paths that are not valid UTF-8 ------------------------------------------------
+
+TEST_F(WebView, PathsThatAreNotUtf8AreRefusedByNameOtherTextIsRepaired) {
+  open("main", "index.html");
+  const std::string latin1 = "/home/reader/caf\xe9 notes.json";
+  g_dialogs->answer = std::vector<std::string>{latin1};
+  auto f = fields(js("main", R"(
+    const d = window.__OSTRANE__.dialog; const out = {};
+    try { out.open = await d.open({}); } catch (e) { out.open = e; }
+    try { out.many = await d.open({multiple: true}); } catch (e) { out.many = e; }
+    try { out.save = await d.save({}); } catch (e) { out.save = e; }
+    return out;)"));
+  const std::string sentence =
+      q("The path /home/reader/caf\uFFFD notes.json is not valid UTF-8, so the app cannot use it. Rename it and "
+        "choose it again.");
+  EXPECT_EQ(f["open"], sentence);
+  EXPECT_EQ(f["many"], sentence);
+  EXPECT_EQ(f["save"], sentence);
+  g_dialogs->answer.reset();
+
+  ASSERT_EQ(js("main", R"(
+    window.got = [];
+    await window.__OSTRANE__.event.listen('ostrane://event', (e) => window.got.push(e.payload));
+    return true;)"), "true");
+  app().emit("ostrane://event", "{\"kind\":\"syncError\",\"value\":\"bad \xff byte\"}");
+  ASSERT_TRUE(pump_until([&] { return js("main", "return window.got.length;") == "1"; }));
+  EXPECT_EQ(js("main", "return window.got[0].value;"), q("bad \uFFFD byte"));
+
+  app().set_command_handler([](CommandRequest& r) {
+    if (r.name != "bad-text") return false;
+    r.responder.reject_text("no such file: caf\xe9.json");
+    return true;
+  });
+  EXPECT_EQ(js("main", "try { await window.__OSTRANE__.invoke('bad-text', {}); } catch (e) { return e; }"),
+            q("no such file: caf\uFFFD.json"));
+}
+
+// Arguments are read strictly: a lone surrogate would otherwise fold two store keys into one.
+TEST_F(WebView, FrameworkArgumentsAreReadStrictly) {
+  open("main", "index.html");
+  auto f = fields(js("main", R"(
+    const s = await window.__OSTRANE__.store.load('strict.json');
+    const out = {};
+    await s.set('a', 1);
+    try { await s.set('a\ud800b', 2); out.lone = 'accepted'; } catch (e) { out.lone = e; }
+    out.keys = await s.keys();
+    try { await window.__OSTRANE__.invoke('plugin:window|set_title', {title: 5}); } catch (e) { out.title = e; }
+    try { await window.__OSTRANE__.invoke('plugin:store|get', {path: 'strict.json'}); } catch (e) { out.key = e; }
+    try { await window.__OSTRANE__.invoke('plugin:opener|open_url', {}); } catch (e) { out.url = e; }
+    return out;)"));
+  EXPECT_NE(f["lone"], "\"accepted\"");
+  EXPECT_NE(f["lone"].find("invalid args"), std::string::npos) << f["lone"];
+  EXPECT_EQ(f["keys"], "[\"a\"]");
+  EXPECT_EQ(f["title"], q("invalid args `title` for command `set_title`: invalid type: integer `5`, expected a string"));
+  EXPECT_EQ(f["key"], q("invalid args `key` for command `get`: command get missing required key key"));
+  EXPECT_EQ(f["url"], q("invalid args `url` for command `open_url`: command open_url missing required key url"));
+}
+
+// --- Windows that close themselves ----------------------------------------------------------
+
+// A page closes its own window again and again while events stream to it from a worker. The
+// window goes after the reply, from the main queue, never inside the view's own message signal
+// (run under ASan).
+TEST_F(WebView, PageClosesItsOwnWindowWhileEventsArrive) {
+  std::vector<std::string> destroyed;
+  WebKitUserContentManager* channel = nullptr;
+  int inside_message = 0;
+  ListenerGuard guard{app().add_window_listener([&](const WindowEvent& e) {
+    if (e.kind != WindowEventKind::Destroyed) return;
+    destroyed.push_back(e.label);
+    if (channel && g_signal_get_invocation_hint(channel)) ++inside_message;
+  })};
+  for (int round = 0; round < 5; ++round) {
+    open("passage-closing", "index.html");
+    channel = WEBKIT_USER_CONTENT_MANAGER(
+        g_object_ref(webkit_web_view_get_user_content_manager(app().web_view("passage-closing"))));
+    ASSERT_EQ(js("passage-closing", R"(
+      await window.__OSTRANE__.event.listen('ostrane://event', () => {});
+      return true;)"), "true");
+    std::atomic<bool> stop{false};
+    std::thread emitter([&] {
+      for (int i = 0; !stop; ++i) {
+        app().emit_to("passage-closing", "ostrane://event", "{\"kind\":\"indexReady\",\"value\":" + std::to_string(i) + "}");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    EXPECT_EQ(js("passage-closing", "window.__OSTRANE__.window.close(); window.__OSTRANE__.window.close(); return true;"),
+              "true");
+    bool gone = pump_until([&] { return !app().has_window("passage-closing"); });
+    pump_for(50);
+    stop = true;
+    emitter.join();
+    g_object_unref(channel);
+    channel = nullptr;
+    ASSERT_TRUE(gone) << "round " << round;
+  }
+  EXPECT_EQ(destroyed, std::vector<std::string>(5, "passage-closing"));
+  EXPECT_EQ(inside_message, 0) << "the window was destroyed inside the page's request";
+}
+
 // --- Lifecycle, in a child process each -------------------------------------------------------
 
 std::pair<int, std::string> run_child(const std::string& mode) {
@@ -791,6 +940,26 @@ TEST_F(WebView, SetupErrorIsFatalWithStatus101) {
   EXPECT_EQ(out.find("loop ended"), std::string::npos) << out;
 }
 
+const std::vector<std::pair<std::string, std::function<void(App&)>>>& window_methods();
+
+// Every window method checks its thread (the bridge's window requests run on a worker).
+TEST_F(WebView, WindowMethodsRefuseOtherThreads) {
+  if (!kDebugBuild) GTEST_SKIP() << "the thread checks are debug assertions";
+  for (const auto& [name, call] : window_methods()) {
+    auto [code, out] = run_child("off-main-" + name);
+    EXPECT_EQ(code, 101) << name << ": " << out;
+    EXPECT_NE(out.find("ostrane: App::" + name + " called off the main thread\n"), std::string::npos) << out;
+  }
+}
+
+// A worker's wait that gives up because the loop stopped leaves nothing behind to run later.
+TEST_F(WebView, AbandonedWaitRunsNothingLater) {
+  auto [code, out] = run_child("abandoned-wait");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("wait gave up\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ran 0\n"), std::string::npos) << out;
+}
+
 TEST_F(WebView, TheBuiltFrontEndStartsUnderThePolicy) {
   bool bundle = false;
   const AssetTable& t = app_assets();
@@ -811,11 +980,11 @@ int front_end_main(const fs::path& dir) {
     WindowConfig c;
     c.label = "main";
     c.page = "index.html";
-    c.init_script =
-        "addEventListener('load', () => { let n = 0; const t = setInterval(() => {"
+    const char* watch =
+        "let n = 0; const t = setInterval(() => {"
         "  const root = document.getElementById('root');"
         "  if (root && root.childElementCount > 0) { clearInterval(t); window.__OSTRANE__.invoke('mounted', {}).finally(() => window.__OSTRANE__.window.close()); }"
-        "  else if (++n > 100) { clearInterval(t); window.__OSTRANE__.window.close(); } }, 50); });";
+        "  else if (++n > 100) { clearInterval(t); window.__OSTRANE__.window.close(); } }, 50);";
     a.set_command_handler([](CommandRequest& r) {
       if (r.name != "mounted") return false;
       std::printf("front end mounted\n");
@@ -823,14 +992,96 @@ int front_end_main(const fs::path& dir) {
       r.responder.resolve("null");
       return true;
     });
-    return a.create_window(c);
+    TRY(a.create_window(c));
+    run_when_loaded(a.web_view("main"), watch);
+    return ostrane::ok();
   });
+}
+
+// The window methods, each called with the label "main".
+const std::vector<std::pair<std::string, std::function<void(App&)>>>& window_methods() {
+  static const std::vector<std::pair<std::string, std::function<void(App&)>>> calls{
+      {"has_window", [](App& a) { a.has_window("main"); }},
+      {"window_labels", [](App& a) { a.window_labels(); }},
+      {"focused_window", [](App& a) { a.focused_window(); }},
+      {"focus_window", [](App& a) { a.focus_window("main"); }},
+      {"unminimize_window", [](App& a) { a.unminimize_window("main"); }},
+      {"minimize_window", [](App& a) { a.minimize_window("main"); }},
+      {"toggle_maximize_window", [](App& a) { a.toggle_maximize_window("main"); }},
+      {"set_window_title", [](App& a) { a.set_window_title("main", "x"); }},
+      {"close_window", [](App& a) { a.close_window("main"); }},
+      {"is_minimized", [](App& a) { a.is_minimized("main"); }},
+      {"is_focused", [](App& a) { a.is_focused("main"); }},
+      {"outer_rect", [](App& a) { a.outer_rect("main"); }},
+      {"inner_rect", [](App& a) { a.inner_rect("main"); }},
+      {"set_position", [](App& a) { a.set_position("main", 1, 1); }},
+      {"set_inner_size", [](App& a) { a.set_inner_size("main", 100, 100); }},
+      {"monitors", [](App& a) { a.monitors(); }},
+      {"current_monitor", [](App& a) { a.current_monitor("main"); }},
+      {"add_window_listener", [](App& a) { a.add_window_listener([](const WindowEvent&) {}); }},
+      {"remove_window_listener", [](App& a) { a.remove_window_listener(12345); }},
+      {"gtk_window", [](App& a) { a.gtk_window("main"); }},
+      {"web_view", [](App& a) { a.web_view("main"); }},
+  };
+  return calls;
+}
+
+// Calls one window method from a worker thread; the debug check ends the process.
+int off_main_main(const fs::path& dir, const std::string& method) {
+  AppOptions o;
+  o.assets = &platform_test_assets();
+  o.web_data_dir = (dir / "web").string();
+  o.follow_color_scheme = false;
+  App& app = App::create(o);
+  for (const auto& [name, call] : window_methods()) {
+    if (name != method) continue;
+    std::thread worker([&, call = call] { call(app); });
+    worker.join();
+    std::printf("returned\n");
+    return 0;
+  }
+  return 4;
+}
+
+// The loop ends while a worker waits for the main thread; the queue is drained afterwards.
+int abandoned_wait_main(const fs::path& dir) {
+  AppOptions o;
+  o.assets = &platform_test_assets();
+  o.web_data_dir = (dir / "web").string();
+  o.store_dir = (dir / "data").string();
+  o.follow_color_scheme = false;
+  App& app = App::create(o);
+  std::atomic<int> ran{0};
+  std::atomic<bool> gave_up{false};
+  std::thread worker;
+  app.run([&](App& a) -> Result<void> {
+    worker = std::thread([&] {
+      int local = 0;
+      auto r = a.call_on_main([&] {
+        ++ran;
+        local = 1;
+        return local;
+      });
+      gave_up = !r.has_value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker has posted by now
+    g_application_quit(g_application_get_default());
+    return ostrane::ok();
+  });
+  worker.join();
+  if (gave_up) std::printf("wait gave up\n");
+  for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
+  std::printf("ran %d\n", ran.load());
+  std::fflush(stdout);
+  return 0;
 }
 
 int child_main(const std::string& mode) {
   fs::path dir = g_tmp / ("child-" + mode);
   fs::create_directories(dir);
   if (mode == "front-end") return front_end_main(dir);
+  if (mode == "abandoned-wait") return abandoned_wait_main(dir);
+  if (mode.rfind("off-main-", 0) == 0) return off_main_main(dir, mode.substr(9));
   AppOptions o;
   o.assets = &platform_test_assets();
   o.web_data_dir = (dir / "web").string();
@@ -856,8 +1107,9 @@ int child_main(const std::string& mode) {
       return ostrane::ok();
     }
     // The page closes its own window once loaded; that must end the loop.
-    c.init_script = "addEventListener('load', () => setTimeout(() => window.__OSTRANE__.window.close(), 50));";
-    return a.create_window(c);
+    TRY(a.create_window(c));
+    run_when_loaded(a.web_view("main"), "setTimeout(() => window.__OSTRANE__.window.close(), 50);");
+    return ostrane::ok();
   });
   std::printf("loop ended\n");
   return runs == 1 ? status : 3;
@@ -878,6 +1130,11 @@ int main(int argc, char** argv) {
   }
   ::testing::InitGoogleTest(&argc, argv);
   g_display = gtk_init_check(nullptr, nullptr);
+  if (!g_display && std::getenv("OSTRANE_REQUIRE_DISPLAY")) {
+    std::printf("platform_webview: no display could be started, though one was promised\n");
+    std::fflush(stdout);
+    _exit(1);
+  }
   if (!g_display) {
     std::printf("platform_webview: no display; the web view tests are skipped\n");
   } else {

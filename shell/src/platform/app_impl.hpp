@@ -1,0 +1,78 @@
+#pragma once
+// Inside the application layer: the state its files share. Not for use outside shell/src/platform.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <climits>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/main_queue.hpp"
+
+namespace ostrane::platform {
+
+// One open window: its widgets and the page channel of its web view.
+struct WindowEntry {
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content_manager = nullptr;
+  App::Impl* impl = nullptr;
+  int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
+};
+
+struct App::Impl {
+  App* self = nullptr;
+  AppOptions options;
+  std::thread::id main_thread;
+  GtkApplication* gtk_app = nullptr;
+  WebKitWebContext* web_context = nullptr;
+  const AssetTable* assets = nullptr;
+
+  MainQueue main_queue;
+  std::atomic<bool> stopped{false};
+
+  // The window registry (windows.cpp).
+  std::map<std::string, WindowEntry*, std::less<>> windows;
+  std::vector<std::pair<int, std::function<void(const WindowEvent&)>>> window_listeners;
+  int next_listener_id = 1;
+
+  CommandHandler command_handler;
+  std::unique_ptr<KeyValueStores> stores;
+  std::unique_ptr<Dialogs> dialogs;
+  std::unique_ptr<Opener> opener;
+  std::unique_ptr<Printer> printer;
+  std::unique_ptr<MenuHost> menu;
+  std::function<Result<void>(App&)> setup;
+  bool setup_ran = false;
+
+  void post(std::function<void()> fn) { main_queue.post(std::move(fn)); }
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+  // Debug builds end the process when a window method runs on another thread.
+  void expect_main_thread(const char* method) const;
+
+  WindowEntry* find_window(std::string_view label) const;
+  void tell_window_listeners(const std::string& label, WindowEventKind kind);
+
+  // The page channel (page_channel.cpp).
+  void on_page_request(WindowEntry* w, JSCValue* message, WebKitScriptMessageReply* reply);
+  void deliver_event(const std::string* target, const std::string& event, const std::string& payload_json);
+
+  // The framework commands (framework_commands.cpp), after the window's grant was checked.
+  void run_framework_command(WindowEntry* w, const std::string& name, const std::string& args_json,
+                             const Responder& reply);
+};
+
+// The page channel of a new window: the message handler, the bridge script with the window's
+// label and the window's initial globals. Null when the handler could not be registered.
+WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& config);
+// Disconnects the channel from the window's record before the record goes.
+void close_page_channel(WindowEntry* w);
+
+}  // namespace ostrane::platform

@@ -1,0 +1,24 @@
+#pragma once
+// What a page may load, run and open: the asset scheme and the headers of its responses, the
+// navigation lock-down, the web view's settings and its context menu. Everything a security
+// review reads is in webview_policy.cpp.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/app_impl.hpp"
+
+namespace ostrane::platform {
+
+// The headers of every response the asset scheme serves. The content-security policy goes with
+// every one: a top-level image document or a worker takes its policy from its own response.
+std::vector<std::pair<std::string, std::string>> asset_response_headers(std::string_view mime_type);
+
+// The web context every window shares, with the application's scheme registered on it.
+WebKitWebContext* new_web_context(App::Impl* impl);
+
+// A web view under the application's policy, speaking over `channel`.
+WebKitWebView* new_web_view(App::Impl* impl, WebKitUserContentManager* channel);
+
+}  // namespace ostrane::platform
