@@ -998,6 +998,16 @@ int front_end_main(const fs::path& dir) {
   });
 }
 
+// A child process's application over the test table, with folders of its own.
+AppOptions child_options(const fs::path& dir) {
+  AppOptions o;
+  o.assets = &platform_test_assets();
+  o.web_data_dir = (dir / "web").string();
+  o.store_dir = (dir / "data").string();
+  o.follow_color_scheme = false;
+  return o;
+}
+
 // The window methods, each called with the label "main".
 const std::vector<std::pair<std::string, std::function<void(App&)>>>& window_methods() {
   static const std::vector<std::pair<std::string, std::function<void(App&)>>> calls{
@@ -1028,11 +1038,7 @@ const std::vector<std::pair<std::string, std::function<void(App&)>>>& window_met
 
 // Calls one window method from a worker thread; the debug check ends the process.
 int off_main_main(const fs::path& dir, const std::string& method) {
-  AppOptions o;
-  o.assets = &platform_test_assets();
-  o.web_data_dir = (dir / "web").string();
-  o.follow_color_scheme = false;
-  App& app = App::create(o);
+  App& app = App::create(child_options(dir));
   for (const auto& [name, call] : window_methods()) {
     if (name != method) continue;
     std::thread worker([&, call = call] { call(app); });
@@ -1045,12 +1051,7 @@ int off_main_main(const fs::path& dir, const std::string& method) {
 
 // The loop ends while a worker waits for the main thread; the queue is drained afterwards.
 int abandoned_wait_main(const fs::path& dir) {
-  AppOptions o;
-  o.assets = &platform_test_assets();
-  o.web_data_dir = (dir / "web").string();
-  o.store_dir = (dir / "data").string();
-  o.follow_color_scheme = false;
-  App& app = App::create(o);
+  App& app = App::create(child_options(dir));
   std::atomic<int> ran{0};
   std::atomic<bool> gave_up{false};
   std::thread worker;
@@ -1082,12 +1083,7 @@ int child_main(const std::string& mode) {
   if (mode == "front-end") return front_end_main(dir);
   if (mode == "abandoned-wait") return abandoned_wait_main(dir);
   if (mode.rfind("off-main-", 0) == 0) return off_main_main(dir, mode.substr(9));
-  AppOptions o;
-  o.assets = &platform_test_assets();
-  o.web_data_dir = (dir / "web").string();
-  o.store_dir = (dir / "data").string();
-  o.follow_color_scheme = false;
-  App& app = App::create(o);
+  App& app = App::create(child_options(dir));
   int runs = 0;
   int status = app.run([&](App& a) -> Result<void> {
     ++runs;
