@@ -108,7 +108,7 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
       return;
     }
     if (e.key === 'Tab' && dialog.current !== null) {
-      const stops = Array.from(dialog.current.querySelectorAll<HTMLElement>(TABBABLE));
+      const stops = Array.from(dialog.current.querySelectorAll<HTMLElement>(TABBABLE)).filter((el) => el.tabIndex >= 0);
       const first = stops[0];
       const last = stops[stops.length - 1];
       if (first === undefined || last === undefined) return;
@@ -158,7 +158,7 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
             ×
           </button>
         </div>
-        <div ref={list} id={listId} className="zvo-palette-list" role="listbox" aria-label="Commands">
+        <div ref={list} id={listId} className="zvo-palette-list" role="listbox" aria-label="Commands" tabIndex={-1}>
           {groups.map(({ group, items }) => (
             <div key={group} role="presentation">
               <div className="zvo-palette-group" role="presentation">

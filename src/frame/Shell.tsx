@@ -12,7 +12,7 @@ import { useApp } from './app-state';
 import { ErrorBoundary } from './ErrorBoundary';
 import { FocusExit } from './FocusExit';
 import { FrameContext, type FrameState, type VerseSheetState } from './frame-context';
-import { focusTargetInModal, inertAttr } from './inert';
+import { focusTargetInModal, inertAttr, wrapTab } from './inert';
 import { useCompactLayout, useLayout } from './layout';
 import { lastColor } from './prefs';
 import { usePrefs, useScriptureSize } from './prefs-provider';
@@ -406,15 +406,30 @@ export function Shell({ passageVerse }: ShellProps) {
 
   // Focus under a dialog: anything landing in the main region goes to the last open modal.
   const dialogUp = overlay.kind !== 'none' || verseSheet !== null;
+  const dialogUpRef = useRef(dialogUp);
+  dialogUpRef.current = dialogUp;
   useEffect(() => {
     if (!dialogUp) return;
     const onFocusIn = (e: FocusEvent) => {
+      // A dialog closing hands focus back before this listener is gone.
+      if (!dialogUpRef.current) return;
       const main = mainRef.current;
       if (main === null || !(e.target instanceof Node) || !main.contains(e.target)) return;
       focusTargetInModal()?.focus();
     };
     document.addEventListener('focusin', onFocusIn);
     return () => document.removeEventListener('focusin', onFocusIn);
+  }, [dialogUp]);
+
+  // Tab never leaves the last open modal dialog.
+  useEffect(() => {
+    if (!dialogUp) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      wrapTab(e);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
   }, [dialogUp]);
 
   // Compact layout: the bars lie over the reading region, and their room is published.

@@ -1,0 +1,112 @@
+// The real frame with small stand-ins in its slots, so browser tests can watch what the
+// frame asks of the reader and which overlays it opens. Test code only.
+import '/src/styles/index.css';
+import { useEffect } from 'react';
+import { createRoot } from 'react-dom/client';
+import { App } from '/src/App';
+import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '/src/frame/seams';
+import { setFrameSlotsForTests } from '/src/frame/slots';
+import { startWindow } from '/src/frame/window-kind';
+
+interface Fake {
+  calls: [string, unknown[]][];
+  cursor: boolean;
+  reference: string | null;
+  undone: number;
+}
+const fake: Fake = { calls: [], cursor: false, reference: 'John 3:16', undone: 0 };
+(window as unknown as { __FAKE__: Fake }).__FAKE__ = fake;
+
+function record(name: string) {
+  return (...args: unknown[]) => {
+    fake.calls.push([name, JSON.parse(JSON.stringify(args ?? [])) as unknown[]]);
+    return undefined;
+  };
+}
+
+function FakeReader(props: ReaderScreenProps) {
+  useEffect(() => {
+    const controller: ReaderController = {
+      goTo: record('goTo'),
+      isReady: () => true,
+      goToVerse: record('goToVerse'),
+      step: record('step'),
+      page: record('page'),
+      extendSelection: record('extendSelection'),
+      back: record('back'),
+      forward: record('forward'),
+      continueReading: record('continueReading'),
+      holdPlace: record('holdPlace'),
+      hasCursor: () => fake.cursor,
+      clearCursor: record('clearCursor'),
+      openVerseSheet: record('openVerseSheet'),
+      note: record('note'),
+      copyWithReference: record('copyWithReference'),
+      share: record('share'),
+      currentReference: () => fake.reference,
+      paintSpans: record('paintSpans'),
+      highlight: record('highlight'),
+      clearHighlight: record('clearHighlight'),
+      bookmark: record('bookmark'),
+    };
+    props.controllerRef(controller);
+    props.onPositionChange({ verseId: 43003016, offset: 0 }, 43003016);
+    return () => props.controllerRef(null);
+  }, []);
+  return (
+    <div className="qw-scroll fake-reader" data-columns={props.layout.columns} data-coarse={String(props.layout.coarse)} data-size={props.scriptureSize}>
+      <p className="fake-text" tabIndex={0}>
+        For God so loved the world.
+      </p>
+      <button
+        type="button"
+        className="fake-announce"
+        onClick={() =>
+          props.onAnnouncement('Bookmark removed.', () => {
+            fake.undone++;
+          })
+        }
+      >
+        Remove bookmark
+      </button>
+      <textarea className="fake-note" aria-label="Note" />
+      <input type="checkbox" className="fake-check" aria-label="Check" />
+    </div>
+  );
+}
+
+function fakeDialog(name: string) {
+  return function FakeDialog({ overlay, onClose }: OverlaySlotProps) {
+    return (
+      <div className="zvo-scrim">
+        <div role="dialog" aria-modal="true" aria-label={name} className="fake-dialog" data-overlay={JSON.stringify(overlay)}>
+          <button type="button" className="fake-first">
+            First
+          </button>
+          <input aria-label={`${name} field`} className="fake-field" />
+          <button type="button" className="fake-close" onClick={onClose}>
+            Close
+          </button>
+        </div>
+      </div>
+    );
+  };
+}
+
+setFrameSlotsForTests({
+  readerScreen: FakeReader,
+  preparePrint: () => document.body,
+  slots: {
+    settings: fakeDialog('Settings'),
+    help: fakeDialog('Help'),
+    searchSheet: fakeDialog('Search'),
+    picker: fakeDialog('Books'),
+  },
+});
+
+const root = document.getElementById('root');
+if (root !== null) {
+  void startWindow().then((kind) => {
+    createRoot(root).render(<App passageVerse={kind.kind === 'passage' ? kind.verseId : null} />);
+  });
+}

@@ -1,0 +1,283 @@
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { launchChromium } from './chromium';
+import { callsOf, errorsOf, fakeCalls, serveHarness, withDouble } from './frame-support';
+import { disallowedStyles } from './style-allowlist';
+
+const baseUrl = inject('baseUrl');
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let harness: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  [browser, harness] = await Promise.all([launchChromium(), serveHarness()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await harness?.close();
+});
+
+async function open(path: string, setup?: (page: Page) => Promise<void>, base = baseUrl) {
+  const page = await browser.context.newPage();
+  const problems = await errorsOf(page);
+  if (setup !== undefined) await setup(page);
+  await page.goto(`${base}/${path}`);
+  return { page, problems };
+}
+
+const frameReady = (page: Page) => page.waitForSelector('.qw-chrome');
+
+describe('start-up', () => {
+  it('is blank, then the splash, then the failure form when the client never answers; Try again works', async () => {
+    // The page clock belongs to the whole browser context, so this test has its own.
+    const own = await launchChromium();
+    const page = await own.context.newPage();
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((r) => {
+      release = r;
+    });
+    await page.route(/event-source-[\w-]+\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await withDouble(page);
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1);
+    await page.goto(`${baseUrl}/index.html`);
+    await page.waitForLoadState('domcontentloaded');
+    await page.clock.runFor(390);
+    expect(await page.$eval('#root', (r) => r.childElementCount)).toBe(0);
+    await page.clock.runFor(20);
+    expect(await page.textContent('.qw-chrome-splash [role="status"]')).toBe('Opening the Berean Standard Bible…');
+    expect(await page.$('.qw-chrome-splash [aria-hidden="true"].zvo-progress-indeterminate')).not.toBeNull();
+    await page.clock.runFor(9600);
+    expect(await page.textContent('[role="alert"]')).toBe(
+      'The reader could not be opened — the reader did not open in time. Try again, or close the app and open it again.',
+    );
+    release();
+    await page.clock.resume();
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await frameReady(page);
+    await own.close();
+  });
+});
+
+describe('theme and layout', () => {
+  it('stamps the theme and the size on the document element, never in markup', async () => {
+    const { page, problems } = await open('index.html', (p) =>
+      withDouble(p, { store: { 'theme.mode': 'dark', 'ui.density': 'comfortable', 'read.scriptureSize': 23, 'read.presentation': 'read' } }),
+    );
+    await frameReady(page);
+    const root = await page.evaluate(() => {
+      const d = document.documentElement;
+      return [d.dataset.mode, d.dataset.density, d.dataset.brand, d.dataset.accent, d.dataset.presentation, d.style.getPropertyValue('--qw-scripture-size')];
+    });
+    expect(root).toEqual(['dark', 'comfortable', 'ostrane', 'brivel', 'read', '23px']);
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('resolves "system" through the colour-scheme query', async () => {
+    const page = await browser.context.newPage();
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await withDouble(page, { store: { 'theme.mode': 'system' } });
+    await page.goto(`${baseUrl}/index.html`);
+    await frameReady(page);
+    expect(await page.evaluate(() => document.documentElement.dataset.mode)).toBe('dark');
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.waitForFunction(() => document.documentElement.dataset.mode === 'light');
+    await page.close();
+  });
+
+  it.each<[string, number, number, boolean, string]>([
+    ['a narrow window', 700, 700, false, '1'],
+    ['a middle window', 800, 700, false, '2'],
+    ['a wide window', 1000, 700, false, '3'],
+    ['a wide window on a coarse pointer', 1000, 700, true, '3'],
+    ['a phone on its side', 1000, 500, true, '1'],
+  ])('gives %s its columns', async (_, width, height, coarse, columns) => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width, height });
+    if (coarse) {
+      // Chromium cannot emulate the pointer, so the page's queries are read as a touch screen's.
+      await page.addInitScript(() => {
+        const real = window.matchMedia.bind(window);
+        window.matchMedia = (q: string) => real(q.replaceAll('(pointer: coarse)', '(min-width: 0px)').replaceAll('(hover: hover)', '(max-width: 0px)'));
+      });
+    }
+    await withDouble(page);
+    await page.goto(`${harness.url}/index.html`);
+    const reader = await page.waitForSelector('.fake-reader');
+    expect([await reader.getAttribute('data-columns'), await reader.getAttribute('data-coarse')]).toEqual([columns, String(coarse)]);
+    // An empty store on a touch screen reads comfortably.
+    expect(await page.evaluate(() => document.documentElement.dataset.density)).toBe(coarse ? 'comfortable' : 'compact');
+    await page.close();
+  });
+});
+
+describe('the command palette', () => {
+  it('opens on Ctrl+K with focus in its input; arrows wrap, Enter runs, Escape gives focus back', async () => {
+    const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    await page.focus('.fake-text');
+    await page.keyboard.press('Control+k');
+    const dialog = page.getByRole('dialog', { name: 'Command palette' });
+    await dialog.waitFor();
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Search commands');
+    const active = () => page.evaluate(() => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-command-id'));
+    const first = await active();
+    await page.keyboard.press('ArrowUp');
+    const last = await active();
+    expect(last).not.toBe(first);
+    await page.keyboard.press('ArrowDown');
+    expect(await active()).toBe(first);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await page.evaluate(() => document.activeElement?.className)).toBe('fake-text');
+
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('next ch');
+    expect(await active()).toBe('bible.nextChapter');
+    await page.keyboard.press('Enter');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await fakeCalls(page, 'step')).toEqual([['chapter', 1]]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('with no match, Enter opens the search sheet with the query and nothing behind it', async () => {
+    const { page } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('zzqqxx');
+    expect(await page.textContent('.qw-chrome-palette-empty')).toBe('No command matches “zzqqxx”.');
+    await page.evaluate(() => {
+      (window as unknown as { __FAKE__: { cursor: boolean } }).__FAKE__.cursor = true;
+    });
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'Search' });
+    await sheet.waitFor();
+    expect(JSON.parse((await sheet.getAttribute('data-overlay')) ?? 'null')).toEqual({ kind: 'search', mode: 'search', query: 'zzqqxx' });
+    expect(await fakeCalls(page, 'openVerseSheet')).toEqual([]);
+    await page.close();
+  });
+
+  it('keeps Tab inside an open overlay', async () => {
+    const { page } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    for (const [keys, name] of [
+      ['Control+k', 'Command palette'],
+      ['Control+,', 'Settings'],
+    ] as const) {
+      await page.keyboard.press(keys);
+      const dialog = page.getByRole('dialog', { name });
+      await dialog.waitFor();
+      for (let i = 0; i < 8; i++) {
+        await page.keyboard.press(i % 3 === 2 ? 'Shift+Tab' : 'Tab');
+        const inside = await page.evaluate((n) => document.activeElement?.closest(`[role="dialog"][aria-label="${n}"]`) !== null, name);
+        expect(inside, `${name} after ${i + 1} presses`).toBe(true);
+      }
+      await page.keyboard.press('Escape');
+      if (name === 'Settings') await page.click('.fake-close');
+      await dialog.waitFor({ state: 'detached' });
+    }
+    await page.close();
+  });
+});
+
+describe('undo and the native menu', () => {
+  it('takes an Undo toast once for Ctrl+Z, even with the menu’s edit.undo arriving at once; in a text field Ctrl+Z is the field’s', async () => {
+    const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    await page.click('.fake-announce');
+    await page.waitForSelector('.zvo-toast-success');
+    await page.focus('.fake-text');
+    await page.keyboard.press('Control+z');
+    await page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { emit: (e: string, p: unknown) => void } }).__OSTRANE_DOUBLE__.emit('menu://command', 'edit.undo'));
+    await page.waitForSelector('.zvo-toast', { state: 'detached' });
+    expect(await page.evaluate(() => (window as unknown as { __FAKE__: { undone: number } }).__FAKE__.undone)).toBe(1);
+
+    await page.click('.fake-announce');
+    await page.waitForSelector('.zvo-toast-success');
+    await page.click('.fake-note');
+    await page.keyboard.type('abc');
+    await page.keyboard.press('Control+z');
+    expect(await page.inputValue('.fake-note')).toBe('');
+    expect(await page.$('.zvo-toast-success')).not.toBeNull();
+    expect(await page.evaluate(() => (window as unknown as { __FAKE__: { undone: number } }).__FAKE__.undone)).toBe(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('runs a menu id even when its condition is false, and a modal sends one enablement per change', async () => {
+    const { page } = await open('index.html', (p) => withDouble(p, {}, "{ menuEnabledSet: () => null, menuShortcutsSet: () => null }"), harness.url);
+    await frameReady(page);
+    await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { listenerCount: (e: string) => number } }).__OSTRANE_DOUBLE__.listenerCount('menu://command') > 0);
+    await page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { emit: (e: string, p: unknown) => void } }).__OSTRANE_DOUBLE__.emit('menu://command', 'annotate.highlight'));
+    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.some((c) => c[0] === 'highlight'));
+
+    const enabled = async () => (await callsOf(page, 'menuEnabledSet')) as { enabled: Record<string, boolean> }[];
+    const before = (await enabled()).length;
+    expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(true);
+    await page.keyboard.press('Control+,');
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+    await page.waitForTimeout(50);
+    expect((await enabled()).length).toBe(before + 1);
+    expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(false);
+    await page.focus('.fake-first');
+    await page.keyboard.press('ArrowRight');
+    expect(await fakeCalls(page, 'step')).toEqual([]);
+    await page.click('.fake-close');
+    await page.waitForTimeout(50);
+    expect((await enabled()).length).toBe(before + 2);
+    expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(true);
+    await page.close();
+  });
+});
+
+describe('Focus mode', () => {
+  it('hides the bars, shows its exit pill, and leaves on Escape or the pill', async () => {
+    const { page } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    await page.focus('.fake-text');
+    await page.keyboard.press('Control+Shift+F');
+    await page.waitForSelector('.qw-chrome[data-focus="true"]');
+    expect(await page.getAttribute('.qw-chrome-focus-exit', 'data-shown')).toBe('true');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.qw-chrome[data-focus="false"]');
+    expect(await page.$('.qw-chrome-focus-exit')).toBeNull();
+    await page.keyboard.press('Control+Shift+F');
+    await page.click('text=Exit Focus');
+    await page.waitForSelector('.qw-chrome[data-focus="false"]');
+    await page.close();
+  });
+});
+
+describe('windows', () => {
+  it('lands a passage window on its verse once, and never continues reading there', async () => {
+    const { page, problems } = await open('index.html?ref=19023001', (p) => withDouble(p, { label: 'passage-1' }), harness.url);
+    await frameReady(page);
+    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.some((c) => c[0] === 'goToVerse'));
+    await page.waitForTimeout(100);
+    expect(await fakeCalls(page, 'goToVerse')).toEqual([[19023001, { push: true, wash: true }]]);
+    expect(await fakeCalls(page, 'continueReading')).toEqual([]);
+    expect(await callsOf(page, 'takeContinueOffer')).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('shows a device name holding markup as text and runs nothing', async () => {
+    const name = '<img src=x onerror="window.__ran=1"><b>Laptop</b>';
+    const offer = JSON.stringify({ deviceId: 'd', deviceName: name, verseId: 43003016, reference: 'John 3:16', updatedAt: 1 });
+    const { page } = await open('index.html', (p) => withDouble(p, {}, `{ takeContinueOffer: () => (${offer}), requestGoToVerse: () => null }`), harness.url);
+    await frameReady(page);
+    const toast = await page.waitForSelector('.zvo-toast-info .qw-chrome-toast-message');
+    expect(await toast.textContent()).toBe(`Continue from ${name} — John 3:16?`);
+    expect(await toast.evaluate((el) => el.childElementCount)).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { __ran?: number }).__ran)).toBeUndefined();
+    await page.click('.qw-chrome-toast-action');
+    await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string }[] } }).__OSTRANE_DOUBLE__.calls.some((c) => c.name === 'requestGoToVerse'));
+    expect(await callsOf(page, 'requestGoToVerse')).toEqual([{ verseId: 43003016 }]);
+    await page.close();
+  });
+});
