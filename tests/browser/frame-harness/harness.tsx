@@ -1,12 +1,12 @@
 // The real frame with small stand-ins in its slots, so browser tests can watch what the
 // frame asks of the reader and which overlays it opens. Test code only.
-import '/src/styles/index.css';
+import '../../../src/styles/index.css';
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from '/src/App';
-import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '/src/frame/seams';
-import { setFrameSlotsForTests } from '/src/frame/slots';
-import { startWindow } from '/src/frame/window-kind';
+import { App } from '../../../src/App';
+import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '../../../src/frame/seams';
+import { setFrameSlotsForTests } from '../../../src/frame/slots';
+import { startWindow } from '../../../src/frame/window-kind';
 
 interface Fake {
   calls: [string, unknown[]][];
