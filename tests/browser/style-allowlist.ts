@@ -9,6 +9,11 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-chrome-room-top',
   '--qw-chrome-room-bottom',
   '--qw-chrome-foot',
+  '--qw-chrome-toolbar-top',
+  '--qw-chrome-toolbar-left',
+  '--qw-chrome-toolbar-max',
+  '--qw-chrome-sheet-height',
+  '--qw-chrome-notes-hold',
 ];
 
 /**

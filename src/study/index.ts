@@ -1,0 +1,13 @@
+export { createStudySource, STUDY_METHODS, type StudySource } from './source';
+export { Unavailable } from './Unavailable';
+export { reasonOf } from './reason';
+export { bookIdOf, bookOf, chapterIdOf, chapterOf, notePackedId } from './ids';
+export { colourName, PALETTE_KEYS, tokenFor } from './palette';
+export { HighlightPalette } from './HighlightPalette';
+export { SelectionToolbar } from './SelectionToolbar';
+export { VerseSheet, VERSE_SHEET_SECTIONS, TOPICS_SHOWN } from './VerseSheet';
+export { displayable, noteTarget, noteText, undisplayableLabel } from './notes';
+export { useNoteWrites, type NoteWrites } from './note-writes';
+export { NoteEditor } from './NoteEditor';
+export { VerseNotes } from './VerseNotes';
+export { windowStudySource } from './window-source';
