@@ -29,11 +29,11 @@ Result<std::vector<std::pair<std::string, std::string>>> read_object(std::string
   if (!parsed) return std::move(parsed).error();
   if (!parsed->is_object()) return Error::json("the text is not a JSON object");
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [key, value] : parsed->as_object()) {
-    std::string compact = json::to_string(value);
-    auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+  for (const json::Member& m : parsed->as_object()) {
+    std::string compact = json::to_string(m.second);
+    auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == m.first; });
     if (same != out.end()) same->second = std::move(compact);
-    else out.emplace_back(key, std::move(compact));
+    else out.emplace_back(m.first, std::move(compact));
   }
   return out;
 }
