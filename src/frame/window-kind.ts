@@ -74,6 +74,8 @@ export async function startWindow(): Promise<WindowKind> {
     }
     return { kind: 'passage', verseId };
   }
+  // The client's lazily loaded part starts loading at once; the frame's start waits for the same promise.
+  initApi().catch(() => undefined);
   clearTopicsMemory();
   return { kind: 'main' };
 }

@@ -2,6 +2,7 @@
 // frame asks of the reader and which overlays it opens. Test code only.
 import '../../../src/styles/index.css';
 import { useEffect } from 'react';
+import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { App } from '../../../src/App';
 import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '../../../src/frame/seams';
@@ -9,6 +10,7 @@ import { setFrameSlotsForTests } from '../../../src/frame/slots';
 import { startWindow } from '../../../src/frame/window-kind';
 
 interface Fake {
+  moveCursor?: () => number;
   calls: [string, unknown[]][];
   cursor: boolean;
   reference: string | null;
@@ -50,6 +52,14 @@ function FakeReader(props: ReaderScreenProps) {
       bookmark: record('bookmark'),
     };
     props.controllerRef(controller);
+    // A cursor move that changes nothing the commands offer: measured by the page benchmark.
+    let at = 43003016;
+    fake.moveCursor = () => {
+      at = at === 43003016 ? 43003017 : 43003016;
+      const t0 = performance.now();
+      flushSync(() => props.onSelectionChange?.({ start: at, end: at }));
+      return performance.now() - t0;
+    };
     props.onPositionChange({ verseId: 43003016, offset: 0 }, 43003016);
     return () => props.controllerRef(null);
   }, []);

@@ -1,0 +1,186 @@
+// Page benchmarks: builds the bundle and the frame harness, serves them, drives Debian's
+// chromium through playwright-core with the page-side double, measures inside the page and
+// prints the median and worst of repeated runs against each target.
+import { accessSync, constants } from 'node:fs';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { delimiter, extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { build } from 'vite';
+import { installNativeDouble } from '../../tests/support/native-double.js';
+
+const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+const POLICY =
+  "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self'; img-src 'self' data:; " +
+  "connect-src 'self'; object-src 'none'; base-uri 'none'; frame-src 'none'";
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.ttf': 'font/ttf' };
+
+function findChromium() {
+  if (process.env.OSTRANE_CHROMIUM) return process.env.OSTRANE_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('chromium was not found on PATH (install the Debian package chromium)');
+}
+
+async function buildInto(root, input) {
+  const outDir = await mkdtemp(join(tmpdir(), 'ostrane-bench-'));
+  await build({
+    configFile: join(repo, 'vite.config.ts'),
+    mode: 'production',
+    logLevel: 'error',
+    ...(root === undefined ? {} : { root }),
+    build: { outDir, emptyOutDir: true, sourcemap: false, ...(input === undefined ? {} : { rollupOptions: { input } }) },
+  });
+  return outDir;
+}
+
+async function serve(dir) {
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent((req.url ?? '/').split('?')[0] ?? '/');
+    const rel = normalize(path.slice(1) || 'index.html');
+    if (rel.startsWith('..')) return void res.writeHead(403).end();
+    readFile(join(dir, rel)).then(
+      (body) => {
+        const type = TYPES[extname(rel)] ?? 'application/octet-stream';
+        const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' };
+        if (type.startsWith('text/html')) headers['Content-Security-Policy'] = POLICY;
+        res.writeHead(200, headers).end(body);
+      },
+      () => res.writeHead(404).end(),
+    );
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((r) => server.close(() => r())) };
+}
+
+function summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1] };
+}
+
+const doubleScript = (options = {}) => `(${installNativeDouble.toString()})(window, ${JSON.stringify(options)});`;
+
+// The shell counts as running when the frame's root is in the document.
+const watchShell = () => {
+  new MutationObserver((_, observer) => {
+    if (document.querySelector('.qw-chrome') !== null) {
+      window.__shellAt = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { childList: true, subtree: true });
+};
+
+async function pageLoad(context, url, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const page = await context.newPage();
+    await page.addInitScript({ content: doubleScript() });
+    await page.addInitScript(watchShell);
+    await page.goto(`${url}/index.html`);
+    await page.waitForFunction(() => typeof window.__shellAt === 'number');
+    times.push(await page.evaluate(() => window.__shellAt));
+    await page.close();
+  }
+  return times;
+}
+
+async function paletteKeystroke(context, url, runs) {
+  const page = await context.newPage();
+  await page.addInitScript({ content: doubleScript() });
+  await page.goto(`${url}/index.html`);
+  await page.waitForSelector('.fake-reader');
+  await page.keyboard.press('Control+k');
+  await page.waitForSelector('.zvo-palette-input');
+  const times = await page.evaluate((n) => {
+    const input = document.querySelector('.zvo-palette-input');
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    const words = ['next chapter', 'highlight', 'print', 'go to john'];
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      const word = words[i % words.length];
+      setValue.call(input, '');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      for (let j = 1; j <= word.length; j++) {
+        setValue.call(input, word.slice(0, j));
+        const t0 = performance.now();
+        // React answers a typed character synchronously: the rows are re-ranked and committed here.
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        out.push(performance.now() - t0);
+      }
+    }
+    return out;
+  }, runs);
+  await page.close();
+  return times;
+}
+
+async function cursorRebuild(context, url, runs) {
+  const page = await context.newPage();
+  await page.addInitScript({ content: doubleScript() });
+  await page.goto(`${url}/index.html`);
+  await page.waitForSelector('.fake-reader');
+  await page.waitForTimeout(200);
+  const result = await page.evaluate(async (n) => {
+    const calls = window.__OSTRANE_DOUBLE__.calls;
+    const before = calls.length;
+    const out = [];
+    for (let i = 0; i < n; i++) out.push(window.__FAKE__.moveCursor());
+    await new Promise((r) => setTimeout(r, 100));
+    return { times: out, ipc: calls.length - before };
+  }, runs);
+  await page.close();
+  return result;
+}
+
+async function main() {
+  const chromiumPath = findChromium();
+  const harnessRoot = join(repo, 'tests/browser/frame-harness');
+  const [bundleDir, harnessDir] = await Promise.all([buildInto(undefined, undefined), buildInto(harnessRoot, join(harnessRoot, 'index.html'))]);
+  const [bundle, harness] = await Promise.all([serve(bundleDir), serve(harnessDir)]);
+  const userDataDir = await mkdtemp(join(tmpdir(), 'ostrane-bench-chromium-'));
+  const asRoot = process.getuid?.() === 0;
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath,
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', ...(asRoot ? ['--no-sandbox'] : [])],
+  });
+  const rows = [];
+  try {
+    rows.push({ name: 'page load to the shell running', target: 300, ...summary(await pageLoad(context, bundle.url, 15)) });
+    rows.push({ name: 'one palette keystroke', target: 8, ...summary(await paletteKeystroke(context, harness.url, 20)) });
+    const rebuild = await cursorRebuild(context, harness.url, 200);
+    rows.push({ name: 'context rebuild on a cursor move that changes nothing', target: 1, ...summary(rebuild.times), extra: `IPC calls: ${rebuild.ipc}` });
+  } finally {
+    await context.close();
+    await bundle.close();
+    await harness.close();
+    await Promise.all([rm(userDataDir, { recursive: true, force: true }), rm(bundleDir, { recursive: true, force: true }), rm(harnessDir, { recursive: true, force: true })]);
+  }
+  console.log('page benchmarks (chromium, ms, measured inside the page)');
+  console.log(`${'measurement'.padEnd(56)} ${'median'.padStart(8)} ${'worst'.padStart(8)} ${'target'.padStart(8)}`);
+  let missed = false;
+  for (const r of rows) {
+    const ok = r.median <= r.target && (r.extra === undefined || r.extra.endsWith(': 0'));
+    if (!ok) missed = true;
+    console.log(
+      `${r.name.padEnd(56)} ${r.median.toFixed(2).padStart(8)} ${r.worst.toFixed(2).padStart(8)} ${`≤ ${r.target}`.padStart(8)}${ok ? '' : '  MISSED'}${r.extra === undefined ? '' : `  (${r.extra})`}`,
+    );
+  }
+  if (missed) console.log('some targets were missed (the median is compared)');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
