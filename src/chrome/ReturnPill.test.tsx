@@ -1,9 +1,9 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ReturnPill } from './ReturnPill';
 
 afterEach(() => {
-  document.body.innerHTML = '';
+  cleanup();
 });
 
 function mount(props: Partial<Parameters<typeof ReturnPill>[0]> = {}) {

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ICON_PATHS, Icon, type IconName } from './Icon';
@@ -6,7 +6,7 @@ import { Segmented } from './Segmented';
 import { Switch } from './Switch';
 
 afterEach(() => {
-  document.body.innerHTML = '';
+  cleanup();
 });
 
 const NAMES = Object.keys(ICON_PATHS) as IconName[];

@@ -1,8 +1,9 @@
-// What the chrome plugs into the frame: Settings, Help and the front-matter views.
+// What the chrome plugs into the frame: the bars, Settings, Help and the front-matter views.
 import type { FrameSlots, OverlaySlotProps } from '../frame/seams';
 import { FrontMatterScreen } from '../help/FrontMatter';
 import { HelpScreen } from '../help/HelpScreen';
 import { SettingsScreen } from '../settings/SettingsScreen';
+import { AppBarSlot, StatusStripSlot, ThumbBarSlot } from './bars';
 
 function SettingsSlot({ overlay, onClose }: OverlaySlotProps) {
   if (overlay.kind !== 'settings') return null;
@@ -16,6 +17,7 @@ function HelpSlot({ overlay, onClose }: OverlaySlotProps) {
 
 export const frameSlots: FrameSlots = {
   slots: { settings: SettingsSlot, help: HelpSlot },
+  bars: { appBar: AppBarSlot, statusStrip: StatusStripSlot, thumbBar: ThumbBarSlot },
   views: {
     preface: () => <FrontMatterScreen page="preface" />,
     aboutBsb: () => <FrontMatterScreen page="aboutBsb" />,

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { readFileSync } from 'node:fs';
 import { THIRD_PARTY_LICENSES } from 'virtual:licence-notices';
 import { OPENER_SCOPE, VERSION } from 'virtual:build-settings';
@@ -37,7 +37,7 @@ function shell(responders: Record<string, unknown>) {
 beforeEach(() => shell({ getContentMeta: META, getCredits: CREDITS }));
 afterEach(() => {
   delete (window as { __OSTRANE__?: unknown }).__OSTRANE__;
-  document.body.innerHTML = '';
+  cleanup();
 });
 
 const section = (title: string) => screen.getByRole('heading', { name: title });

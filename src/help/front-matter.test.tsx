@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from '../commands/registry';
 import { FrontMatter, FrontMatterScreen } from './FrontMatter';
@@ -12,7 +12,7 @@ function installAbout(run: () => unknown) {
 
 afterEach(() => {
   resetRegistryForTests();
-  document.body.innerHTML = '';
+  cleanup();
 });
 
 describe('the front matter', () => {

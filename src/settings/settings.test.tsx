@@ -1,4 +1,4 @@
-import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installNativeDouble, type NativeDouble } from '../../tests/support/native-double.js';
@@ -36,7 +36,7 @@ beforeEach(() => {
 afterEach(() => {
   resetRegistryForTests();
   delete (window as { __OSTRANE__?: unknown }).__OSTRANE__;
-  document.body.innerHTML = '';
+  cleanup();
 });
 const engineCalls = () => native.calls.filter((c) => !c.name.startsWith('plugin:')).map((c) => c.name);
 

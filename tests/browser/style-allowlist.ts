@@ -14,6 +14,14 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-chrome-toolbar-max',
   '--qw-chrome-sheet-height',
   '--qw-chrome-notes-hold',
+  // The chrome: the size slider's fill and the tour's ring and card.
+  '--zvo-slider-fill',
+  '--qw-tour-spot-top',
+  '--qw-tour-spot-left',
+  '--qw-tour-spot-w',
+  '--qw-tour-spot-h',
+  '--qw-tour-top',
+  '--qw-tour-left',
 ];
 
 /**
