@@ -1,5 +1,6 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ANGLE, NON_BMP } from '../support/chapters';
 import { launchChromium } from './chromium';
 import { openReader, serveReaderHarness } from './reader-support';
 
@@ -15,30 +16,234 @@ afterAll(async () => {
 });
 
 type Ev = [string, ...unknown[]];
-const events = (page: Page) => page.evaluate(() => (window as unknown as { __reader: { events: Ev[] } }).__reader.events);
-const slots = (page: Page) => page.$$eval('.qw-slot', (els) => els.map((e) => [Number(e.getAttribute('data-seq')), e.querySelector('.qw-chapter') !== null]));
+type W = {
+  __reader: {
+    events: Ev[];
+    controller: Record<string, (...a: unknown[]) => unknown> & { isReady(): boolean };
+    engine: { calls: string[] };
+    setPrefs(p: Record<string, unknown>): void;
+    print(): Element | null;
+    undo?: () => Promise<void>;
+  };
+};
+const events = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events);
+const slots = (page: Page) => page.$$eval('.qw-slot', (els) => els.map((e) => [Number(e.getAttribute('data-seq')), e.querySelector('.qw-chapter') !== null] as [number, boolean]));
 const PSALM_1 = 50 + 40 + 27 + 36 + 34 + 24 + 21 + 4 + 31 + 24 + 22 + 25 + 29 + 36 + 10 + 13 + 10 + 42;
 
-async function whenReady(page: Page) {
-  await page.waitForFunction(() => (window as unknown as { __reader: { controller: { isReady(): boolean } | null } }).__reader.controller?.isReady() === true);
+async function ready(page: Page) {
+  await page.waitForFunction(() => (window as unknown as W).__reader.controller?.isReady() === true);
 }
-const go = (page: Page, verseId: number, options: Record<string, unknown> = {}) =>
-  page.evaluate(([v, o]) => (window as unknown as { __reader: { controller: { goToVerse(v: number, o: unknown): void } } }).__reader.controller.goToVerse(v as number, o), [verseId, options] as const);
+const control = (page: Page, member: string, ...args: unknown[]) =>
+  page.evaluate(([m, a]) => (window as unknown as W).__reader.controller[m as string]!(...(a as unknown[])), [member, args] as const);
+async function landOn(page: Page, verseId: number, options: Record<string, unknown> = {}) {
+  await ready(page);
+  await control(page, 'goToVerse', verseId, options);
+  await page.waitForSelector(`.qw-v[data-v="${verseId}"]`, { state: 'attached' });
+  await page.waitForTimeout(50);
+}
+const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name).at(-1);
 
 describe('the reading surface', () => {
-  it('opens Psalm 3 as 3–7 at 3:1, then adds Psalm 2 above without moving the text', async () => {
+  it('opens Psalm 3 as 3–7 at 3:1, then adds Psalm 2 above while the text stays put', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19003001, offset: 0 }, delays: { '19:2': 400 } });
     await page.waitForFunction(() => document.querySelectorAll('.qw-slot .qw-chapter').length === 5);
     expect((await slots(page)).filter(([, ok]) => ok).map(([s]) => s)).toEqual([2, 3, 4, 5, 6].map((n) => PSALM_1 + n));
-    const ev = await events(page);
-    expect(ev.find((e) => e[0] === 'position')?.[1]).toEqual({ verseId: 19003001, offset: 0 });
+    expect((await events(page)).find((e) => e[0] === 'position')?.[1]).toEqual({ verseId: 19003001, offset: 0 });
     const top = await page.$eval('#v-19003001', (el) => el.getBoundingClientRect().top);
-    await page.waitForFunction(() => document.querySelector('.qw-slot:first-child .qw-chapter[data-chapter="19002"]') !== null);
+    await page.waitForSelector('.qw-slot:first-child .qw-chapter[data-chapter="19002"]');
     const again = await page.$eval('#v-19003001', (el) => el.getBoundingClientRect().top);
     expect(Math.abs(again - top)).toBeLessThan(1);
-    expect((await slots(page)).map(([s]) => s)).toEqual([PSALM_1 + 1, PSALM_1 + 2, PSALM_1 + 3, PSALM_1 + 4, PSALM_1 + 5, PSALM_1 + 6]);
-    expect(await page.$$eval('.qw-surface [style]', (els) => els.length)).toBe(0);
+    expect((await slots(page)).map(([s]) => s)).toEqual([1, 2, 3, 4, 5, 6].map((n) => PSALM_1 + n));
     expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('renders every fixture with text-only runs, no style attribute and verses one space apart', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    const starts = [1001001, 19001001, 19009001, 19023001, 19115001, 19119001, 19121001, 43003001, 43005001, 43014001, 66022001];
+    for (const v of starts) {
+      await landOn(page, v);
+      const bad = await page.evaluate(() => {
+        const out: string[] = [];
+        for (const run of document.querySelectorAll('.qw-v')) if ([...run.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)) out.push(`run ${run.getAttribute('data-v')}`);
+        if (document.querySelector('.qw-surface [style]')) out.push('style');
+        for (const p of document.querySelectorAll('p.qw-p')) {
+          const segs = [...p.querySelectorAll(':scope > .qw-seg')];
+          segs.forEach((s, i) => {
+            if (i === 0) return;
+            const same = s.querySelector('.qw-v')!.getAttribute('data-v') === segs[i - 1]!.querySelector('.qw-v')!.getAttribute('data-v');
+            const gap = s.previousSibling;
+            const text = gap && gap.nodeType === Node.TEXT_NODE ? gap.textContent : null;
+            if (text !== (same ? null : ' ')) out.push(`gap before ${s.querySelector('.qw-v')!.getAttribute('data-v')}`);
+          });
+        }
+        return out;
+      });
+      expect(bad, `at ${v}`).toEqual([]);
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('extends and trims past nine chapters while the text under the eye moves only with the scroll', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 40001001, offset: 0 } });
+    await page.waitForSelector('.qw-chapter[data-chapter="40005"]');
+    const MATTHEW_1 = 929;
+    let trimmed = false;
+    const drift: number[] = [];
+    for (let i = 0; i < 120 && !trimmed; i++) {
+      const moved = await page.evaluate(async () => {
+        const box = document.querySelector('.qw-scroll')!;
+        const b = box.getBoundingClientRect();
+        const run = [...document.querySelectorAll<HTMLElement>('.qw-v')].find((r) => r.textContent && r.getBoundingClientRect().top > b.top + 100)!;
+        const top = run.getBoundingClientRect().top;
+        const from = box.scrollTop;
+        box.scrollTop = from + 300;
+        const asked = box.scrollTop - from;
+        await new Promise((r) => setTimeout(r, 60));
+        return run.isConnected ? top - asked - run.getBoundingClientRect().top : 0;
+      });
+      drift.push(Math.abs(moved));
+      const band = await slots(page);
+      trimmed = band[0]![0] > MATTHEW_1 && band.length === 9;
+    }
+    expect(trimmed).toBe(true);
+    expect(Math.max(...drift)).toBeLessThan(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+});
+
+describe('going places', () => {
+  it('says the beginning of the Bible from Genesis 1, and keeps history A, B, Back, Forward, Back', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001);
+    await control(page, 'step', 'chapter', -1);
+    expect(lastOf(await events(page), 'notice')).toEqual(['notice', 'This is the beginning of the Bible.']);
+    await landOn(page, 43003016);
+    await control(page, 'back');
+    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 1001001);
+    await control(page, 'forward');
+    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 43003016);
+    await control(page, 'back');
+    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 1001001);
+    expect(await control(page, 'currentReference')).toBe('Genesis 1:1');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('lands John 5:4 on 5:3 and records 5:3 once still', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await page.clock.install();
+    await ready(page);
+    await control(page, 'goToVerse', 43005004, {});
+    await page.waitForSelector('.qw-chapter[data-chapter="43005"]');
+    await page.clock.runFor(100);
+    expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 43005003, offset: 0 });
+    await page.evaluate(() => document.querySelector('.qw-scroll')!.dispatchEvent(new Event('scroll')));
+    await page.clock.runFor(600);
+    expect(await page.evaluate(() => (window as unknown as W).__reader.engine.calls.filter((c) => c.startsWith('setPosition')))).toEqual(['setPosition 43005003']);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each<[string, Record<string, unknown>, number, string]>([
+    ['a slow book list says it is preparing after 250 ms', { booksSilent: true }, 300, 'Preparing the text…'],
+    ['a silent book list fails after 10 s', { booksSilent: true }, 10_100, 'The reader could not be opened: The book list did not load. The source never answered.'],
+    ['a refused book list names its reason', { booksRefused: 'the content is not verified' }, 50, 'The reader could not be opened: the content is not verified'],
+    ['a silent chapter fails after 10 s', { opening: { verseId: 43003001, offset: 0 }, silent: ['43:3'] }, 10_100, 'This chapter could not be read: John 3 did not load. The source never answered.'],
+    ['a refused chapter names the source', { opening: { verseId: 43003001, offset: 0 }, refuse: ['43:3'] }, 100, 'This chapter could not be read: the chapter 43:3 is locked'],
+  ])('%s', async (_, options, wait, said) => {
+    const { page } = await openReader(browser.context, harness.url, options);
+    await page.clock.install();
+    await page.reload();
+    await page.waitForSelector('.qw-surface');
+    const early = await page.$$eval('.qw-unreadable-reason', (els) => els.map((e) => e.textContent));
+    if (wait >= 250) expect(early).toEqual([]);
+    await page.clock.runFor(wait);
+    await page.waitForFunction((s) => [...document.querySelectorAll('.qw-unreadable-reason')].some((e) => e.textContent === s), said);
+    await page.close();
+  });
+});
+
+describe('keys and touch', () => {
+  const cursorState = (page: Page) =>
+    page.evaluate(() => {
+      const cur = document.querySelector('.qw-v[aria-current="true"]');
+      return [cur?.getAttribute('data-v') ?? null, cur?.getAttribute('aria-label') ?? null, document.querySelectorAll('[data-cursor="true"]').length > 0];
+    });
+
+  it('walks the cursor by verse, extends it, pages, and Escape clears it', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016);
+    await control(page, 'step', 'verse', 1);
+    expect(await cursorState(page)).toEqual(['43003016', 'John 3, verse 16', true]);
+    await control(page, 'step', 'verse', 1);
+    expect((await cursorState(page))[0]).toBe('43003017');
+    await control(page, 'extendSelection', 1);
+    expect((await cursorState(page))[1]).toBe('John 3, verses 17 to 18');
+    const before = await page.$eval('.qw-scroll', (b) => b.scrollTop);
+    await control(page, 'page', 1);
+    expect(await page.$eval('.qw-scroll', (b) => b.scrollTop)).toBeGreaterThan(before + 100);
+    await page.focus('.qw-v[aria-current="true"]');
+    await page.keyboard.press('Escape');
+    expect(await cursorState(page)).toEqual([null, null, false]);
+    expect(lastOf(await events(page), 'card')).toEqual(['card', null]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  const touch = (page: Page, from: [number, number], to: [number, number], ms: number) =>
+    page.evaluate(
+      async ([a, b, t]) => {
+        const el = document.elementFromPoint(a[0], a[1])!;
+        const ev = (type: string, x: number, y: number) =>
+          el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerType: 'touch', clientX: x, clientY: y, isPrimary: true }));
+        ev('pointerdown', a[0], a[1]);
+        await new Promise((r) => setTimeout(r, t));
+        ev('pointerup', b[0], b[1]);
+      },
+      [from, to, ms] as const,
+    );
+
+  it.each<[string, [number, number], boolean]>([
+    ['70 across and 30 down turns the chapter', [-70, 30], true],
+    ['70 across and 45 down does not', [-70, 45], false],
+  ])('a swipe of %s', async (_, [dx, dy], turns) => {
+    const { page } = await openReader(browser.context, harness.url, { layout: { columns: 1, hover: false, coarse: true } });
+    await landOn(page, 43003001, { offset: 0 });
+    const r = await page.$eval('.qw-scroll', (c) => c.getBoundingClientRect().toJSON() as DOMRect);
+    const x = r.left + r.width / 2;
+    const y = r.top + 200;
+    await touch(page, [x, y], [x + dx, y + dy], 200);
+    await page.waitForTimeout(100);
+    const at = (lastOf(await events(page), 'position')?.[1] as { verseId: number }).verseId;
+    expect(at === 43004001).toBe(turns);
+    await page.close();
+  });
+
+  it('selects a verse by a tap just past its last word, and a second tap clears it', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016, { offset: 0 });
+    // The last verse of a paragraph whose last line ends short, with no footnote marker after it.
+    const spot = await page.evaluate(() => {
+      const box = document.querySelector('.qw-scroll')!.getBoundingClientRect();
+      for (const p of document.querySelectorAll('p.qw-p')) {
+        const seg = p.lastElementChild;
+        const run = seg?.querySelector('.qw-v');
+        if (!run?.textContent || seg!.querySelector('.qw-fnref')) continue;
+        const last = [...run.getClientRects()].at(-1)!;
+        if (last.top < box.top + 20 || last.bottom > box.bottom - 20 || last.right > p.getBoundingClientRect().right - 40) continue;
+        return [last.right + 8, last.top + last.height / 2, Number(run.getAttribute('data-v'))];
+      }
+      throw new Error('no short line on screen');
+    });
+    await page.mouse.click(spot[0]!, spot[1]!);
+    expect(lastOf(await events(page), 'card')).toEqual(['card', Number(spot[2])]);
+    await page.waitForTimeout(400);
+    await page.mouse.click(spot[0]!, spot[1]!);
+    expect(lastOf(await events(page), 'card')).toEqual(['card', null]);
     await page.close();
   });
 });

@@ -9,10 +9,16 @@ import type { ReaderController } from '../../../src/frame/seams';
 import { readerPrefs } from '../../../src/reader/prefs';
 import { ReaderSurface } from '../../../src/reader/ReaderSurface';
 import { createApiReaderSource } from '../../../src/reader/source';
+import { App } from '../../../src/App';
+import { preparePrint } from '../../../src/reader/print';
+import { ShareImageDialog } from '../../../src/reader/ShareImageDialog';
 import { installNativeDouble } from '../../support/native-double.js';
 import { createEngine, type EngineOptions } from '../../support/reader-engine';
 
 interface HarnessOptions extends EngineOptions {
+  /** What to mount: the bare surface (default), the whole application, or the picture dialog. */
+  mount?: 'surface' | 'app' | 'shareImage';
+  shareImage?: { body: string; citation: string };
   prefs?: Record<string, unknown>;
   layout?: { columns: 1 | 2 | 3; hover: boolean; coarse: boolean };
   position?: number | null;
@@ -25,6 +31,7 @@ interface Harness {
   engine: ReturnType<typeof createEngine>;
   setPrefs: (p: Record<string, unknown>) => void;
   setFocus: (f: boolean) => void;
+  print: () => Element | null;
 }
 
 const w = window as unknown as { __READER_OPTIONS__?: HarnessOptions; __reader: Harness };
@@ -40,7 +47,7 @@ const log =
     void events.push([name, ...args.map((a) => (a instanceof Element ? a.className : a))]);
 
 const source = createApiReaderSource(call);
-const harness: Harness = { controller: null, events, engine, setPrefs: () => {}, setFocus: () => {} };
+const harness: Harness = { controller: null, events, engine, setPrefs: () => {}, setFocus: () => {}, print: () => preparePrint(document) };
 w.__reader = harness;
 
 function Harness() {
@@ -77,8 +84,17 @@ function Harness() {
   );
 }
 
+function Mounted() {
+  if (opts.mount === 'app') return <App />;
+  if (opts.mount === 'shareImage') {
+    const card = opts.shareImage ?? { body: 'For God so loved the world', citation: 'John 3:16 (BSB)' };
+    return <ShareImageDialog body={card.body} citation={card.citation} onClose={() => events.push(['closed'])} />;
+  }
+  return <Harness />;
+}
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Harness />
+    <Mounted />
   </StrictMode>,
 );
