@@ -247,3 +247,234 @@ describe('keys and touch', () => {
     await page.close();
   });
 });
+
+const registryText = (page: Page, name: string) =>
+  page.evaluate((n) => {
+    const h = (CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get(n);
+    return h ? [...h].map((r) => r.toString()) : null;
+  }, name);
+
+function selectText(page: Page, from: { v: number; at: string | number; num?: boolean; heading?: boolean }, to: { v: number; at: string | number; heading?: boolean }) {
+  return page.evaluate(
+    ([a, b]) => {
+      const point = (p: { v: number; at: string | number; num?: boolean; heading?: boolean }): [Node, number] => {
+        if (p.heading) {
+          const h = document.querySelector('h3.qw-hdg')!.firstChild!;
+          return [h, Number(p.at)];
+        }
+        if (p.num) {
+          const run = document.querySelector(`.qw-v[data-v="${p.v}"]`)!;
+          return [run.previousElementSibling!.firstChild!, 0];
+        }
+        const run = [...document.querySelectorAll(`.qw-v[data-v="${p.v}"]`)].find((r) => r.textContent)!;
+        const t = run.firstChild as Text;
+        return [t, typeof p.at === 'number' ? p.at : t.data.indexOf(p.at)];
+      };
+      const r = document.createRange();
+      r.setStart(...point(a));
+      r.setEnd(...point(b));
+      const sel = document.getSelection()!;
+      sel.removeAllRanges();
+      sel.addRange(r);
+    },
+    [from, to] as const,
+  );
+}
+const lastSelection = async (page: Page) => {
+  await page.waitForTimeout(50);
+  return lastOf(await events(page), 'selection')?.[1];
+};
+
+describe('selections', () => {
+  it('counts a non-BMP character as one, clamps a verse number, and starts a heading selection at its first verse', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { chapters: { '64:1': { status: 'ok', value: NON_BMP } } });
+    await landOn(page, 64001001);
+    await selectText(page, { v: 64001001, at: 'to' }, { v: 64001002, at: 8 });
+    const text = NON_BMP.blocks[0]!.segments[1]!.text;
+    expect(await lastSelection(page)).toEqual({ startVerseId: 64001001, endVerseId: 64001002, startOffset: text.indexOf('to') - 1, endOffset: 8 });
+    await landOn(page, 43003001);
+    await selectText(page, { v: 43003003, at: 0, num: true }, { v: 43003005, at: 4 });
+    expect(await lastSelection(page)).toEqual({ startVerseId: 43003003, endVerseId: 43003005, startOffset: 0, endOffset: 4 });
+    await selectText(page, { v: 0, at: 2, heading: true }, { v: 43003002, at: 3 });
+    expect(await lastSelection(page)).toMatchObject({ startVerseId: 43003001, startOffset: null, endVerseId: 43003002, endOffset: 3 });
+    await selectText(page, { v: 0, at: 1, heading: true }, { v: 0, at: 4, heading: true });
+    expect(await lastSelection(page)).toBeNull();
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('painting', () => {
+  const hl = (id: string, verseId: number, color: string, span: [number, number] | null, stale = false) => ({
+    id,
+    anchor: { verseId, quote: '', contentSha256: '', span: span && { startOffset: span[0], endOffset: span[1] } },
+    color,
+    updatedAt: 1,
+    deleted: false,
+    stale,
+  });
+
+  it('paints the engine answer after h, keeps it through annotationsChanged, and draws whole-verse, later and stale marks', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, {
+      highlights: [hl('a', 43003001, 'sage', null), hl('b', 43003002, 'amber', null), hl('c', 43003002, 'rose', null), hl('d', 43003003, 'sky', null, true)],
+    });
+    await landOn(page, 43003001);
+    const attrs = () =>
+      page.$$eval('.qw-v', (rs) => [...new Set(rs.filter((r) => r.hasAttribute('data-highlight')).map((r) => `${r.getAttribute('data-v')}:${r.getAttribute('data-highlight')}:${r.getAttribute('data-highlight-stale') ?? ''}`))]);
+    await page.waitForFunction(() => document.querySelector('[data-highlight]') !== null);
+    expect(await attrs()).toEqual(['43003001:sage:', '43003002:rose:', '43003003:sky:true']);
+    await selectText(page, { v: 43003016, at: 'God' }, { v: 43003016, at: 'world' });
+    await control(page, 'highlight', 'sky');
+    await page.waitForFunction(() => (CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-mark-sky')?.size === 1);
+    expect(await registryText(page, 'qw-mark-sky')).toEqual(['God so loved the ']);
+    await page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { emit(e: string, p: unknown): void } }).__OSTRANE_DOUBLE__.emit('ostrane://event', { kind: 'annotationsChanged', value: { verseIds: [] } }));
+    await page.waitForTimeout(100);
+    expect(await registryText(page, 'qw-mark-sky')).toEqual(['God so loved the ']);
+    expect(await page.$$eval('.qw-v', (rs) => rs.every((r) => [...r.childNodes].every((n) => n.nodeType === Node.TEXT_NODE)))).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('falls back without the registry: whole verses, hit washes and plain ink', async () => {
+    const { page, problems } = await openReader(
+      browser.context,
+      harness.url,
+      { highlights: [hl('a', 43003016, 'amber', [4, 7])] },
+      'delete CSS.highlights;',
+    );
+    await landOn(page, 43003016);
+    await page.waitForFunction(() => document.querySelector('[data-highlight="amber"]') !== null);
+    await control(page, 'paintSpans', [{ verseId: 43003017, span: { startOffset: 0, endOffset: 3 } }]);
+    expect(await page.$$eval('[data-wash]', (els) => els.map((e) => [e.getAttribute('data-v'), e.getAttribute('data-wash')]))).toEqual([['43003017', 'hit']]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('turns the words of Christ off with their preference and on again', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43014001);
+    await page.waitForFunction(() => ((CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-wj')?.size ?? 0) > 0);
+    await page.evaluate(() => (window as unknown as W).__reader.setPrefs({ 'read.wordsOfChrist': false }));
+    await page.waitForFunction(() => !(CSS as unknown as { highlights: Map<string, unknown> }).highlights.has('qw-wj'));
+    await page.evaluate(() => (window as unknown as W).__reader.setPrefs({ 'read.wordsOfChrist': true }));
+    await page.waitForFunction(() => ((CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-wj')?.size ?? 0) > 0);
+    const words = await registryText(page, 'qw-wj');
+    expect(words!.join(' ')).toContain('Do not let your hearts be troubled');
+    await page.close();
+  });
+
+  it('keeps a hit wash when the landing wash ends, and names a verse with a note and a bookmark', async () => {
+    const { page } = await openReader(browser.context, harness.url, {
+      notes: [{ id: 'n', anchor: { scope: 'verse', anchor: { verseId: 43003017, quote: '', contentSha256: '', span: null } }, body: { kind: 'text', text: 'x' }, updatedAt: 1, deleted: false, stale: false }],
+      bookmarks: [{ id: 'b', verseId: 43003017, label: '', reference: 'John 3:17', preview: '', updatedAt: 1, deleted: false }],
+    }, 'delete CSS.highlights;');
+    await page.clock.install();
+    await landOn(page, 43003001);
+    await control(page, 'paintSpans', [{ verseId: 43003017, span: { startOffset: 0, endOffset: 3 } }]);
+    await control(page, 'goToVerse', 43003017, { wash: true });
+    const washes = () => page.$$eval('.qw-v[data-v="43003017"]', (els) => [...new Set(els.map((e) => e.getAttribute('data-wash')))]);
+    expect(await washes()).toEqual(['landing']);
+    await page.clock.runFor(2100);
+    expect(await washes()).toEqual([null, 'hit']);
+    await page.waitForFunction(() => document.querySelector('[data-margin-mark="both"]') !== null);
+    await control(page, 'step', 'verse', 1);
+    expect(await page.$eval('.qw-v[aria-current="true"]', (e) => e.getAttribute('aria-label'))).toBe('John 3, verse 17. Bookmarked, has a note');
+    await page.close();
+  });
+});
+
+describe('copy and print', () => {
+  it('copies with the reference through the clipboard, says so only after the write, and reports a refusal', async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: harness.url });
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016);
+    await control(page, 'step', 'verse', 1);
+    await page.focus('.qw-v[aria-current="true"]');
+    await control(page, 'copyWithReference');
+    const text = await page.evaluate(() => navigator.clipboard.readText());
+    expect(text).toMatch(/^For God so loved the world.*\n\nJohn 3:16 \(BSB\)$/s);
+    expect(lastOf(await events(page), 'announce')).toEqual(['announce', 'Copied John 3:16', false]);
+    await page.evaluate(() => {
+      navigator.clipboard.write = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+      navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+    });
+    await control(page, 'copyWithReference');
+    expect(lastOf(await events(page), 'problem')).toEqual(['problem', 'The passage could not be copied. Write permission denied.']);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('gives a plain copy its reference once the passage has arrived, and leaves an early one alone', async () => {
+    const { page } = await openReader(browser.context, harness.url, { passageDelayMs: 300 });
+    await landOn(page, 43003016);
+    const copyNow = () =>
+      page.evaluate(() => {
+        const data = new DataTransfer();
+        const e = new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true });
+        document.dispatchEvent(e);
+        return [e.defaultPrevented, data.getData('text/plain')];
+      });
+    await selectText(page, { v: 43003016, at: 'For' }, { v: 43003016, at: 'world' });
+    expect(await copyNow()).toEqual([false, '']);
+    await page.waitForTimeout(500);
+    const [taken, text] = await copyNow();
+    expect(taken).toBe(true);
+    expect(text).toMatch(/\n\nJohn 3:16 \(BSB\)$/);
+    await page.close();
+  });
+
+  it('prints the chapter most on screen, without ids or reader state, in light tokens', async () => {
+    const { page } = await openReader(browser.context, harness.url, { highlights: [{ id: 'a', anchor: { verseId: 43003016, quote: '', contentSha256: '', span: null }, color: 'rose', updatedAt: 1, deleted: false, stale: false }] });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.evaluate(() => document.documentElement.setAttribute('data-mode', 'dark'));
+    await landOn(page, 43003016);
+    await page.waitForSelector('[data-highlight]', { state: 'attached' });
+    await control(page, 'step', 'verse', 1);
+    const copy = await page.evaluate(() => {
+      const chapter = (window as unknown as W).__reader.print()!;
+      const root = document.querySelector('.qw-print-root')!;
+      return {
+        chapter: chapter.getAttribute('data-chapter'),
+        chapters: root.querySelectorAll('.qw-chapter').length,
+        ids: root.querySelectorAll('[id]').length,
+        state: root.querySelectorAll('[data-highlight], [data-cursor], [data-has-cursor], [data-wash]').length,
+        paper: root.style.getPropertyValue('--zvo-paper'),
+        livePaper: getComputedStyle(document.documentElement).getPropertyValue('--zvo-paper').trim(),
+        mode: document.documentElement.getAttribute('data-mode'),
+      };
+    });
+    expect(copy).toMatchObject({ chapter: '43003', chapters: 1, ids: 0, state: 0, mode: 'dark' });
+    expect(copy.paper).not.toBe('');
+    expect(copy.paper).not.toBe(copy.livePaper);
+    await page.emulateMedia({ media: 'print' });
+    const shown = await page.evaluate(() => [getComputedStyle(document.querySelector('.qw-print-root')!).display, getComputedStyle(document.getElementById('root')!).display]);
+    expect(shown[0]).not.toBe('none');
+    expect(shown[1]).toBe('none');
+    await page.close();
+  });
+});
+
+describe('share as image', () => {
+  it('makes a PNG and copies it as image/png', async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: harness.url });
+    const { page, problems } = await openReader(browser.context, harness.url, { mount: 'shareImage' });
+    await page.waitForSelector('[data-share-image="ready"]');
+    expect(await page.$eval('canvas', (c) => [c.width, c.getAttribute('aria-label')])).toEqual([1080, 'John 3:16 (BSB), as a picture']);
+    await page.click('text=Copy image');
+    await page.waitForSelector('text=Picture copied — paste it where you want to send it.');
+    const types = await page.evaluate(async () => (await navigator.clipboard.read()).flatMap((i) => i.types));
+    expect(types).toEqual(['image/png']);
+    expect(await page.textContent('.qw-chrome-shareimg-actions .zvo-btn-ghost')).toBe('Done');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('refuses a passage too long for one picture', async () => {
+    const body = Array.from({ length: 700 }, (_, i) => `word${i}`).join(' ');
+    const { page } = await openReader(browser.context, harness.url, { mount: 'shareImage', shareImage: { body, citation: 'Psalm 119 (BSB)' } });
+    await page.waitForSelector('[data-share-image="too long"]');
+    expect(await page.textContent('[role="alert"]')).toBe('This passage is too long for one picture. Choose fewer verses, or use Copy with reference.');
+    expect(await page.$eval('canvas', (c) => c.hidden)).toBe(true);
+    await page.close();
+  });
+});

@@ -14,6 +14,7 @@ export interface EngineOptions {
   /** Chapters answered in place of the captured ones. */
   chapters?: Record<string, ChapterResult>;
   booksRefused?: string;
+  passageDelayMs?: number;
   booksSilent?: boolean;
   highlights?: Highlight[];
   notes?: Note[];
@@ -118,7 +119,8 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
     getCrossRefs: ({ blockId }) => fixtures.crossRefs[String(blockId)] ?? [],
     getOutline: ({ book }) => fixtures.outlines[String(book)] ?? [],
     parseReference: ({ input }) => parse(String(input)),
-    getPassage: ({ range }) => {
+    getPassage: async ({ range }) => {
+      if (opts.passageDelayMs) await wait(opts.passageDelayMs);
       const r = range as { startVerseId: number; endVerseId: number };
       return passage(r.startVerseId, r.endVerseId);
     },
