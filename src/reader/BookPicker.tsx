@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { OstraneApi } from '../client/api';
 import type { BookSummary, InvalidReason, RecentPassage, VerseId } from '../client/records';
 import { reasonSentence } from '../finding/reason';
+import { openerNow, returnFocus } from './focus-return';
 
 const bookCache = new WeakMap<object, BookSummary[]>();
 const recentCache = new WeakMap<object, RecentPassage[]>();
@@ -45,13 +46,9 @@ export function BookPicker({ client, onClose, goTo, onFrontMatter, currentVerse 
   const grid = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
-    const active = document.activeElement as HTMLElement | null;
-    opener.current = active && active !== document.body ? active : null;
+    opener.current = openerNow();
     dialog.current?.focus({ preventScroll: true });
-    return () => {
-      const back = opener.current;
-      if (back && back.isConnected) back.focus({ preventScroll: true });
-    };
+    return () => returnFocus(opener.current);
   }, []);
 
   useEffect(() => {

@@ -1,25 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { openerNow, returnFocus } from './focus-return';
 
 export const NARROW_QUERY = '(max-width: 559.98px)';
 
-// The last element that had focus outside any rail dialog, tracked for the whole page.
-let lastOutside: HTMLElement | null = null;
-let tracking = false;
-function track() {
-  if (tracking || typeof document === 'undefined') return;
-  tracking = true;
-  document.addEventListener(
-    'focusin',
-    (e) => {
-      const el = e.target as HTMLElement | null;
-      if (!el || el.closest('.qw-chrome-rail')) return;
-      const menu = el.closest('[role="menu"]');
-      lastOutside = menu ? (document.querySelector<HTMLElement>('[aria-haspopup][aria-expanded="true"]') ?? el) : el;
-    },
-    true,
-  );
-}
-track();
 
 function useNarrow(): boolean {
   const query = () => (typeof window.matchMedia === 'function' ? window.matchMedia(NARROW_QUERY) : null);
@@ -62,13 +45,10 @@ export function RailPane<T extends RailItem>({ label, items, current, onCurrent,
   const lastShown = useRef<string | null>(null);
 
   useLayoutEffect(() => {
-    opener.current = lastOutside;
+    opener.current = openerNow();
     const tab = dialog.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
     (tab ?? dialog.current)?.focus({ preventScroll: true });
-    return () => {
-      const o = opener.current;
-      if (o && o.isConnected) o.focus({ preventScroll: true });
-    };
+    return () => returnFocus(opener.current);
   }, []);
 
   useEffect(() => {

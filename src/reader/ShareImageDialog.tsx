@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { cardFileName, drawCard, layoutCard, readCardTheme } from './card';
+import { openerNow, returnFocus } from './focus-return';
 
 type State = 'drawing' | 'ready' | 'too long' | 'failed';
 
@@ -36,12 +37,9 @@ export function ShareImageDialog({ body, citation, onClose }: { body: string; ci
   const [copied, setCopied] = useState(false);
 
   useLayoutEffect(() => {
-    opener.current = document.activeElement as HTMLElement | null;
+    opener.current = openerNow();
     dialog.current?.focus({ preventScroll: true });
-    return () => {
-      const o = opener.current;
-      if (o && o.isConnected) o.focus({ preventScroll: true });
-    };
+    return () => returnFocus(opener.current);
   }, []);
 
   useEffect(() => {

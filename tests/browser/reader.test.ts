@@ -123,11 +123,11 @@ describe('going places', () => {
     expect(lastOf(await events(page), 'notice')).toEqual(['notice', 'This is the beginning of the Bible.']);
     await landOn(page, 43003016);
     await control(page, 'back');
-    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 1001001);
+    await page.waitForFunction(() => ((window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1] as { verseId?: number } | undefined)?.verseId === 1001001);
     await control(page, 'forward');
-    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 43003016);
+    await page.waitForFunction(() => ((window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1] as { verseId?: number } | undefined)?.verseId === 43003016);
     await control(page, 'back');
-    await page.waitForFunction(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1]?.verseId === 1001001);
+    await page.waitForFunction(() => ((window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1] as { verseId?: number } | undefined)?.verseId === 1001001);
     expect(await control(page, 'currentReference')).toBe('Genesis 1:1');
     expect(problems).toEqual([]);
     await page.close();
@@ -432,7 +432,7 @@ describe('copy and print', () => {
     await control(page, 'step', 'verse', 1);
     const copy = await page.evaluate(() => {
       const chapter = (window as unknown as W).__reader.print()!;
-      const root = document.querySelector('.qw-print-root')!;
+      const root = document.querySelector<HTMLElement>('.qw-print-root')!;
       return {
         chapter: chapter.getAttribute('data-chapter'),
         chapters: root.querySelectorAll('.qw-chapter').length,
@@ -475,6 +475,42 @@ describe('share as image', () => {
     await page.waitForSelector('[data-share-image="too long"]');
     expect(await page.textContent('[role="alert"]')).toBe('This passage is too long for one picture. Choose fewer verses, or use Copy with reference.');
     expect(await page.$eval('canvas', (c) => c.hidden)).toBe(true);
+    await page.close();
+  });
+});
+
+describe('in the application', () => {
+  it('picks Psalm 23 from the Psalms chip, names a chapter past the end, and closes with Escape twice', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
+    await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
+    await page.focus('.qw-chapter-step');
+    await page.keyboard.press('Control+B');
+    await page.click('role=button[name="Psalms"]');
+    await page.click('.qw-chrome-picker-grid >> role=button[name="23"]');
+    await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
+    await page.waitForSelector('.qw-chapter[data-chapter="19023"]');
+    await page.focus('.qw-chapter[data-chapter="19023"] .qw-chapter-step');
+    await page.keyboard.press('Control+B');
+    await page.click('role=button[name="Genesis"]');
+    await page.fill('role=textbox[name="Go to chapter"]', '51');
+    await page.press('role=textbox[name="Go to chapter"]', 'Enter');
+    expect(await page.textContent('.qw-chrome-picker [role="alert"]')).toBe('Genesis has 50 chapters.');
+    await page.keyboard.press('Escape');
+    expect(await page.textContent('.qw-chrome-picker-book')).toBe('Pick a book');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
+    expect(await page.evaluate(() => document.activeElement?.closest('.qw-chapter')?.getAttribute('data-chapter'))).toBe('19023');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('shows the error page for a verse holding "<", and the palette still opens', async () => {
+    const gen1 = { status: 'ok', value: { ...ANGLE, book: 1, number: 1, blocks: ANGLE.blocks.map((b) => ({ ...b, segments: b.segments.map((s) => ({ ...s, verseId: 1001001 })) })) } };
+    const { page } = await openReader(browser.context, harness.url, { mount: 'app', chapters: { '1:1': gen1 } });
+    await page.waitForFunction(() => /verse text carries markup/.test(document.body.textContent ?? ''));
+    expect(await page.$$('.qw-v')).toHaveLength(0);
+    await page.keyboard.press('Control+K');
+    await page.waitForSelector('[role="dialog"]');
     await page.close();
   });
 });
