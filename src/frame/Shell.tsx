@@ -9,6 +9,7 @@ import { createReferenceProvider } from '../commands/reference-row';
 import { notifyCommandsChanged, registerDynamicProvider } from '../commands/registry';
 import { goToViewWith, useCommandWiring } from '../commands/wiring';
 import { useApp } from './app-state';
+import { useHasBackLayer } from './back-layers';
 import { ErrorBoundary } from './ErrorBoundary';
 import { FocusExit } from './FocusExit';
 import { FrameContext, type FrameState, type VerseSheetState } from './frame-context';
@@ -16,7 +17,7 @@ import { focusTargetInModal, inertAttr, wrapTab } from './inert';
 import { useCompactLayout, useLayout } from './layout';
 import { lastColor } from './prefs';
 import { usePrefs, useScriptureSize } from './prefs-provider';
-import { continueOfferSentence, wayBackLabel, type JumpOrigin } from './sayings';
+import { continueOfferSentence, headerReference, wayBackLabel, type JumpOrigin } from './sayings';
 import type {
   AppView,
   FrameReaderSource,
@@ -260,6 +261,11 @@ export function Shell({ passageVerse }: ShellProps) {
     };
   }, [isMain, offerAsks, toast]);
 
+  // A controller that arrives after its first position report still names the place.
+  useEffect(() => {
+    if (controller !== null) setReaderPosition(controller.currentReference());
+  }, [controller]);
+
   // Start-up: continue reading once, and say where.
   const continued = useRef(false);
   const [sayContinuing, setSayContinuing] = useState(false);
@@ -302,8 +308,13 @@ export function Shell({ passageVerse }: ShellProps) {
       () => undefined,
     );
   }, [isMain, loaded, firstRun, freshStore, setPref, source]);
+  // The tour opens by itself once; closing it, however it is closed, writes "dismissed".
+  const tourOpened = useRef(false);
   useEffect(() => {
-    if (isMain && firstRun === 'show' && overlay.kind === 'none') setOverlay({ kind: 'tour' });
+    if (!isMain || tourOpened.current || firstRun !== 'show' || overlay.kind !== 'none') return;
+    if (slotComponent('tour') === undefined) return;
+    tourOpened.current = true;
+    setOverlay({ kind: 'tour' });
   }, [isMain, firstRun, overlay.kind, setOverlay]);
 
   // The document root carries the presentation and the size; written in effects, never rendered.
@@ -471,6 +482,7 @@ export function Shell({ passageVerse }: ShellProps) {
       controller,
       source,
       readerPosition,
+      headerReference: headerReference(view, readerPosition),
       readerVerse,
       shownVerse,
       historyDepth,
@@ -490,7 +502,7 @@ export function Shell({ passageVerse }: ShellProps) {
       setBarsAway,
       toggleChrome,
     }),
-    [controller, source, readerPosition, readerVerse, shownVerse, historyDepth, selection, verseCard, verseSheet, openVerseSheet, closeVerseSheet, peekOpen, setPeekOpen, shareImage, jumpOrigin, jumpToVerse, barsAway, toggleChrome],
+    [controller, source, readerPosition, view, readerVerse, shownVerse, historyDepth, selection, verseCard, verseSheet, openVerseSheet, closeVerseSheet, peekOpen, setPeekOpen, shareImage, jumpOrigin, jumpToVerse, barsAway, toggleChrome],
   );
 
   // What the reader screen is given.
@@ -538,6 +550,7 @@ export function Shell({ passageVerse }: ShellProps) {
   };
 
   const ReaderScreen = slots.readerScreen;
+  const insideTopic = useHasBackLayer('viewInner');
   const AppBar = barComponent('appBar');
   const StatusStrip = barComponent('statusStrip');
   const ThumbBar = barComponent('thumbBar');
@@ -580,7 +593,7 @@ export function Shell({ passageVerse }: ShellProps) {
             )}
             {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
             {backLabel !== null && jumpOrigin !== null && <ReturnPill key={JSON.stringify(jumpOrigin)} label={backLabel} onReturn={takeWayBack} />}
-            {view !== 'reader' && (
+            {view !== 'reader' && !(view === 'topics' && layout.columns === 1 && insideTopic) && (
               <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>
                 ← Reading
               </button>

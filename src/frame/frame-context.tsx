@@ -13,8 +13,10 @@ export interface VerseSheetState {
 export interface FrameState {
   controller: ReaderController | null;
   source: FrameReaderSource;
-  /** The reader's position as the header shows it, or null. */
+  /** The reader's position as text, or null. */
   readerPosition: string | null;
+  /** What the app bar shows as its reference. */
+  headerReference: string | null;
   readerVerse: VerseId | null;
   shownVerse: VerseId | null;
   historyDepth: number;

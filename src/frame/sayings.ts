@@ -1,5 +1,5 @@
 // The frame's own sentences built from outside text; they are only ever rendered as text.
-import type { Overlay } from './seams';
+import type { AppView, Overlay } from './seams';
 
 export const TOPIC_PATH_MAX = 28;
 
@@ -26,4 +26,11 @@ export function wayBackLabel(origin: JumpOrigin | null, topicPath: string | null
 export function continueOfferSentence(deviceName: string, reference: string): string {
   const who = deviceName.trim() === '' ? 'your other device' : deviceName;
   return `Continue from ${who} — ${reference}?`;
+}
+
+/** The app bar's reference: the view's name for Topics and Search Results, else the reader's position. */
+export function headerReference(view: AppView, readerPosition: string | null): string | null {
+  if (view === 'topics') return 'Topics';
+  if (view === 'search') return 'Search Results';
+  return readerPosition;
 }

@@ -111,6 +111,7 @@ setFrameSlotsForTests({
     help: fakeDialog('Help'),
     searchSheet: fakeDialog('Search'),
     picker: fakeDialog('Books'),
+    tour: fakeDialog('Tour'),
   },
 });
 

@@ -1,0 +1,56 @@
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetRegistryForTests, runCommand } from '../commands/registry';
+import { AppProvider } from './app-state';
+import { LayoutProvider } from './layout';
+import { PrefsProvider } from './prefs-provider';
+import type { ReaderScreenProps } from './seams';
+import { Shell } from './Shell';
+import { setFrameSlotsForTests } from './slots';
+
+let restore: () => void = () => undefined;
+beforeEach(() => {
+  window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener: () => undefined, removeEventListener: () => undefined })) as never;
+});
+afterEach(() => {
+  cleanup();
+  restore();
+  resetRegistryForTests();
+});
+
+function Broken(_: ReaderScreenProps): never {
+  throw new Error('chapter 3 has no blocks');
+}
+
+function mount() {
+  const store = { load: () => Promise.resolve({}), save: () => Promise.resolve() };
+  return render(
+    <PrefsProvider store={store}>
+      <LayoutProvider>
+        <AppProvider>
+          <Shell passageVerse={null} />
+        </AppProvider>
+      </LayoutProvider>
+    </PrefsProvider>,
+  );
+}
+
+describe('a screen that fails to render', () => {
+  it('shows the error page in the main region while the palette and toasts keep working', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    restore = setFrameSlotsForTests({ readerScreen: Broken });
+    mount();
+    await act(async () => undefined);
+    const main = screen.getByRole('main');
+    expect(main.querySelector('.zvo-errorpage-title')?.textContent).toBe('This part of the app could not be shown');
+    expect(main.querySelector('.zvo-errorpage-msg')?.textContent).toBe(
+      'Nothing was changed and nothing was sent anywhere. Restart the app; if it happens again, the message below identifies where it failed.',
+    );
+    expect(main.querySelector('pre.zvo-errorpage-code')?.textContent).toBe('chapter 3 has no blocks');
+    expect(error.mock.calls.some((c) => c[0] === 'Ostrane Bible: a surface failed to render')).toBe(true);
+    act(() => {
+      runCommand('app.palette');
+    });
+    expect(screen.getByRole('dialog', { name: 'Command palette' })).toBeTruthy();
+  });
+});
