@@ -892,8 +892,10 @@ TEST_F(WebView, PageClosesItsOwnWindowWhileEventsArrive) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
-    EXPECT_EQ(js("passage-closing", "window.__OSTRANE__.window.close(); window.__OSTRANE__.window.close(); return true;"),
-              "true");
+    // No result is awaited: the window may be gone before one could come back.
+    const char* close_twice = "window.__OSTRANE__.window.close(); window.__OSTRANE__.window.close();";
+    webkit_web_view_evaluate_javascript(app().web_view("passage-closing"), close_twice, -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
     bool gone = pump_until([&] { return !app().has_window("passage-closing"); });
     pump_for(50);
     stop = true;
