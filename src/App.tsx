@@ -2,6 +2,7 @@
 // providers and the frame; a client that fails or never answers gives the failure form.
 import { useEffect, useState } from 'react';
 import { initApi, type VerseId } from './client';
+import './frame/gather-slots';
 import { AppProvider } from './frame/app-state';
 import { LayoutProvider } from './frame/layout';
 import { PrefsProvider } from './frame/prefs-provider';

@@ -1,11 +1,10 @@
-// Collects what each area plugs into the frame (see FrameSlots), so an area joins
-// by adding its own file and never by editing the frame.
+// What each area plugs into the frame (see FrameSlots). The areas' files are gathered by
+// gather-slots.ts, which only the application's root imports, so a module that reads the
+// slots never drags every area into a test build.
 import type { BarSlot, FrameSlots, OverlaySlot, OverlaySlotProps, ScreenView } from './seams';
 import type { ComponentType } from 'react';
 
-const found = import.meta.glob<FrameSlots>('../*/frame-slots.tsx', { eager: true, import: 'frameSlots' });
-
-function merge(parts: FrameSlots[]): FrameSlots {
+export function mergeSlots(parts: FrameSlots[]): FrameSlots {
   const out: FrameSlots = { slots: {}, bars: {}, views: {} };
   for (const part of parts) {
     if (part === undefined || part === null) continue;
@@ -18,7 +17,12 @@ function merge(parts: FrameSlots[]): FrameSlots {
   return out;
 }
 
-let current: FrameSlots = merge(Object.values(found));
+let current: FrameSlots = mergeSlots([]);
+
+/** Installs the areas' slots (the application's root does this once). */
+export function installFrameSlots(parts: FrameSlots[]): void {
+  current = mergeSlots(parts);
+}
 
 export function frameSlots(): FrameSlots {
   return current;
@@ -39,7 +43,7 @@ export function viewComponent(name: ScreenView): ComponentType<Record<string, ne
 /** Test seam: replaces the collected slots; answers a function restoring them. */
 export function setFrameSlotsForTests(next: FrameSlots): () => void {
   const before = current;
-  current = merge([next]);
+  current = mergeSlots([next]);
   return () => {
     current = before;
   };
