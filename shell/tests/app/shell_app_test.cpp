@@ -29,6 +29,9 @@
 #include "verify/verify.hpp"
 #include "windows/windows_logic.hpp"
 
+// From Xlib, declared alone: its header's macros clash with ordinary names.
+extern "C" struct _XDisplay* XOpenDisplay(const char* name);
+
 namespace fs = std::filesystem;
 using namespace ostrane;
 using platform::App;
@@ -264,6 +267,18 @@ TEST_F(ShellApp, EveryRefusalShowsItsSentence) {
          ASSERT_TRUE(conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text TEXT);").ok());
        },
        [](const Layout&) { return unverified(verify::Unverified::no_verses()); }, true},
+      {"not a database",
+       [](const Layout& l) { std::ofstream(l.resources / "content" / "bsb.sqlite") << std::string(4096, 'x'); },
+       [](const Layout& l) {
+         return unverified(verify::Unverified::unreadable(
+             std::get<verify::Unverified>(verify::verify_once_per_install(l.root / "scratch-cache.json",
+                                                                          l.resources / "content" / "bsb.sqlite", ""))
+                 .first));
+       },
+       true},
+      {"no digest entry",
+       [](const Layout& l) { copy_content(l, "DELETE FROM content_meta WHERE key = 'verses_sha256';"); },
+       [](const Layout&) { return unverified(verify::Unverified::digest_unrecorded()); }, true},
       {"a changed verse",
        [](const Layout& l) { copy_content(l, "UPDATE verses SET text = 'In the beginning' WHERE id = 1001001;"); },
        [](const Layout&) { return unverified(verify::Unverified::text_differs("", "")); }, true},
@@ -472,9 +487,10 @@ TEST_F(ShellApp, EventsReachEveryWindowInOrderAndMainComesForward) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // The parent only forks; it never opens the display itself, so each child starts clean.
+  // The parent only forks and holds one plain X connection open, so the server does not reset
+  // between children (it would refuse connections while it does); GTK starts only in children.
   const char* display = std::getenv("DISPLAY");
-  g_display = display && *display;
+  g_display = display && *display && XOpenDisplay(nullptr) != nullptr;
   if (!g_display) {
     const char* promised = std::getenv("OSTRANE_REQUIRE_DISPLAY");
     if (promised && std::string_view(promised) == "1") {

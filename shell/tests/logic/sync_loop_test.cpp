@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -180,6 +181,16 @@ TEST_F(SyncLoopTest, AGoneFolderBacksOffAndRecordsEachTextOnce) {
   loop->tick(true);
   EXPECT_EQ(recorded(), "stale") << "a second success hands nothing over";
   EXPECT_TRUE(take_lines().empty());
+}
+
+TEST_F(SyncLoopTest, TheNextAttemptSaturatesAtTheEndOfTime) {
+  loop = make_loop(core);
+  fs::remove_all(shared);
+  now = std::numeric_limits<std::int64_t>::max() - 10;
+  loop->tick(true);
+  EXPECT_EQ(loop->backoff(), (sync_loop::Backoff{std::numeric_limits<std::int64_t>::max(), 30'000, 1}));
+  loop->tick(false);  // not before the end of time
+  EXPECT_EQ(take_lines().size(), 1u);
 }
 
 TEST_F(SyncLoopTest, APlantedTokenKeepsTheRearmSentenceUntilASuccess) {
