@@ -341,3 +341,25 @@ describe('the start-up sayings', () => {
     await page.close();
   });
 });
+
+describe('saved shortcuts', () => {
+  it('warns of a refused one, sends it to the shell as empty, and ignores values that are not text', async () => {
+    const overrides = { 'app.help': 'cmd+h', 'app.palette': 5, 'view.focus': 'mod+Y' };
+    const { page, problems } = await open('index.html', (p) => withDouble(p, { store: { 'shortcuts.overrides': overrides } }, '{ menuShortcutsSet: () => null }'), harness.url);
+    await frameReady(page);
+    const warning = await page.waitForSelector('.zvo-toast-warning');
+    expect(await warning.textContent()).toContain('The saved shortcut for app.help cannot be used, so that command has none.');
+    await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'menuShortcutsSet').length >= 2);
+    expect(((await callsOf(page, 'menuShortcutsSet')) as unknown[]).at(-1)).toEqual({ overrides: { 'app.help': '', 'view.focus': 'mod+Y' } });
+    await page.focus('.fake-text');
+    await page.keyboard.press('F1');
+    await page.keyboard.press('Control+k');
+    await page.getByRole('dialog', { name: 'Command palette' }).waitFor();
+    expect(await page.$('[role="dialog"][aria-label="Help"]')).toBeNull();
+    expect(await page.textContent('[data-command-id="view.focus"] .zvo-menu-shortcut')).toBe('Ctrl+Y');
+    expect(await page.$('[data-command-id="app.help"] .zvo-menu-shortcut')).toBeNull();
+    expect(await page.textContent('[data-command-id="app.palette"] .zvo-menu-shortcut')).toBe('Ctrl+K');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
