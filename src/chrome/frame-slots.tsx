@@ -4,6 +4,8 @@ import { FrontMatterScreen } from '../help/FrontMatter';
 import { HelpScreen } from '../help/HelpScreen';
 import { SettingsScreen } from '../settings/SettingsScreen';
 import { AppBarSlot, StatusStripSlot, ThumbBarSlot } from './bars';
+import { useCoarsePointer, useCompactLayout } from '../frame/layout';
+import { Tour } from './Tour';
 
 function SettingsSlot({ overlay, onClose }: OverlaySlotProps) {
   if (overlay.kind !== 'settings') return null;
@@ -15,8 +17,15 @@ function HelpSlot({ overlay, onClose }: OverlaySlotProps) {
   return <HelpScreen {...(overlay.topic === undefined ? {} : { topic: overlay.topic })} onClose={onClose} />;
 }
 
+function TourSlot({ overlay, onClose }: OverlaySlotProps) {
+  const touch = useCoarsePointer();
+  const phone = useCompactLayout();
+  if (overlay.kind !== 'tour') return null;
+  return <Tour touch={touch} phone={phone} onClose={onClose} />;
+}
+
 export const frameSlots: FrameSlots = {
-  slots: { settings: SettingsSlot, help: HelpSlot },
+  slots: { tour: TourSlot, settings: SettingsSlot, help: HelpSlot },
   bars: { appBar: AppBarSlot, statusStrip: StatusStripSlot, thumbBar: ThumbBarSlot },
   views: {
     preface: () => <FrontMatterScreen page="preface" />,

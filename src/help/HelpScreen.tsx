@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { runCommand } from '../commands/registry';
 import type { HelpTopic } from '../frame/seams';
 import { useCoarsePointer, useCompactLayout } from '../frame/layout';
-import { RailPane } from '../chrome/RailPane';
+import { RailPane } from '../reader/RailPane';
 import { Key, NamedKey } from './Key';
 
 export const HELP_TOPICS: readonly HelpTopic[] = [

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { RailPane } from '../chrome/RailPane';
+import { RailPane } from '../reader/RailPane';
 import { useCoarsePointer } from '../frame/layout';
 import type { SettingsCategory } from '../frame/seams';
 import { AboutPane } from '../help/AboutPane';
