@@ -7,7 +7,9 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import type { BrowserContext, Page } from 'playwright-core';
 import { build } from 'vite';
-import { ostraneStatic } from '../../vite.config';
+import { licenceNotices } from '../../tools/licenses/notices.mjs';
+import { buildSettings } from '../../tools/licenses/settings.mjs';
+import { fontEntry, ostraneStatic } from '../../vite.config';
 import { startStaticServer } from './server';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
@@ -20,7 +22,7 @@ export async function serveReaderHarness() {
     root: join(repo, 'tests/browser/reader-harness'),
     publicDir: false,
     base: '/',
-    plugins: [react(), ostraneStatic({ pages: false })],
+    plugins: [react(), ostraneStatic({ pages: false }), licenceNotices({ root: repo, font: fontEntry }), buildSettings({ root: repo })],
     resolve: { alias: [{ find: 'zvo-theme', replacement: join(repo, 'src/design/zvo-theme.ts') }] },
     build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input: join(repo, 'tests/browser/reader-harness/index.html') } },
   });

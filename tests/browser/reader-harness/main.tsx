@@ -38,7 +38,8 @@ const w = window as unknown as { __READER_OPTIONS__?: HarnessOptions; __reader: 
 const opts = w.__READER_OPTIONS__ ?? {};
 let emitChanged: (ids: number[]) => void = () => {};
 const engine = createEngine(opts, (ids) => emitChanged(ids));
-const double = installNativeDouble(window, { responders: engine.responders });
+// A stored preference file means this is not a first launch: the tour stays closed.
+const double = installNativeDouble(window, { responders: engine.responders, store: { 'app.firstRunStrip': 'dismissed' } });
 emitChanged = (ids) => setTimeout(() => double.emit('ostrane://event', { kind: 'annotationsChanged', value: { verseIds: ids } }), 0);
 const events: Harness['events'] = [];
 const log =
