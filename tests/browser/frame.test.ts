@@ -363,3 +363,28 @@ describe('saved shortcuts', () => {
     await page.close();
   });
 });
+
+describe('the way back', () => {
+  it('jumps from a Library tab with its spans, then returns to that tab after one step back', async () => {
+    const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
+    await frameReady(page);
+    await page.focus('.fake-text');
+    await page.keyboard.press('Control+Shift+D');
+    await page.click('.fake-row');
+    await page.getByRole('dialog', { name: 'Library' }).waitFor({ state: 'detached' });
+    expect(await fakeCalls(page, 'goToVerse')).toEqual([[19023001, { push: true, wash: true }]]);
+    expect(await fakeCalls(page, 'paintSpans')).toEqual([[[{ verseId: 19023001, span: { startOffset: 0, endOffset: 4 } }]]]);
+    const back = page.getByRole('button', { name: '← Back to Library' });
+    await back.click();
+    const library = page.getByRole('dialog', { name: 'Library' });
+    await library.waitFor();
+    expect(JSON.parse((await library.getAttribute('data-overlay')) ?? 'null')).toEqual({ kind: 'bookmarks' });
+    expect(await fakeCalls(page, 'back')).toEqual([[]]);
+    // Opening the Library again spent the way back.
+    await page.click('.fake-close');
+    await library.waitFor({ state: 'detached' });
+    expect(await page.$('.qw-chrome-returnpill')).toBeNull();
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});

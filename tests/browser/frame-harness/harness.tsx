@@ -6,6 +6,7 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { App } from '../../../src/App';
 import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '../../../src/frame/seams';
+import { useFrame } from '../../../src/frame/frame-context';
 import { setFrameSlotsForTests } from '../../../src/frame/slots';
 import { startWindow } from '../../../src/frame/window-kind';
 
@@ -28,14 +29,23 @@ function record(name: string) {
 
 function FakeReader(props: ReaderScreenProps) {
   useEffect(() => {
+    let depth = 0;
     const controller: ReaderController = {
       goTo: record('goTo'),
       isReady: () => true,
-      goToVerse: record('goToVerse'),
+      goToVerse: (...args: unknown[]) => {
+        record('goToVerse')(...args);
+        depth++;
+        props.onHistoryDepth(depth);
+      },
       step: record('step'),
       page: record('page'),
       extendSelection: record('extendSelection'),
-      back: record('back'),
+      back: () => {
+        record('back')();
+        depth = Math.max(0, depth - 1);
+        props.onHistoryDepth(depth);
+      },
       forward: record('forward'),
       continueReading: record('continueReading'),
       holdPlace: record('holdPlace'),
@@ -85,6 +95,30 @@ function FakeReader(props: ReaderScreenProps) {
   );
 }
 
+/** A Library tab whose one row jumps into the text with this tab as the way back. */
+function FakeLibrary({ overlay, onClose }: OverlaySlotProps) {
+  const frame = useFrame();
+  return (
+    <div className="zvo-scrim">
+      <div role="dialog" aria-modal="true" aria-label="Library" className="fake-dialog" data-overlay={JSON.stringify(overlay)}>
+        <button
+          type="button"
+          className="fake-row"
+          onClick={() => {
+            onClose();
+            frame.jumpToVerse(19023001, [{ startOffset: 0, endOffset: 4 }], overlay);
+          }}
+        >
+          Psalm 23:1
+        </button>
+        <button type="button" className="fake-close" onClick={onClose}>
+          Close
+        </button>
+      </div>
+    </div>
+  );
+}
+
 function fakeDialog(name: string) {
   return function FakeDialog({ overlay, onClose }: OverlaySlotProps) {
     return (
@@ -112,6 +146,9 @@ setFrameSlotsForTests({
     searchSheet: fakeDialog('Search'),
     picker: fakeDialog('Books'),
     tour: fakeDialog('Tour'),
+    bookmarks: FakeLibrary,
+    highlights: FakeLibrary,
+    notes: FakeLibrary,
   },
 });
 
