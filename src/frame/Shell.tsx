@@ -529,7 +529,7 @@ export function Shell({ passageVerse }: ShellProps) {
     layout,
     panels: { outline: prefs['panels.outline'], notesMargin: prefs['panels.notesMargin'] },
     onTogglePanel: togglePanel,
-    notesMargin: null,
+    notesMargin: slots.notesMargin === undefined ? null : <slots.notesMargin />,
     focus,
     barsAway,
     highlightColor: lastColor(prefs),

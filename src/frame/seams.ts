@@ -228,6 +228,8 @@ export interface FrameSlots {
   /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
   topicsMemoryKeys?: readonly string[];
   slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
+  /** The notes rail the reader screen shows beside the text; it reads the frame's state itself. */
+  notesMargin?: ComponentType<Record<string, never>>;
   /** The main region's screens other than the reader; a view without one is never shown. */
   views?: Partial<Record<ScreenView, ComponentType<Record<string, never>>>>;
   /** The bars; each reads what it needs through the frame's hooks. */

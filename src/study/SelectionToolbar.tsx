@@ -53,12 +53,15 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
   const card = useRef<HTMLDivElement>(null);
   const dismissRef = useRef(onDismiss);
   dismissRef.current = onDismiss;
+  const coveredRef = useRef(covered);
+  coveredRef.current = covered;
   const sheet = presentation === 'sheet';
 
   // Escape on the document puts the card away unless someone else took the key.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      // A dialog over the reader owns the key.
+      if (e.key !== 'Escape' || e.defaultPrevented || coveredRef.current) return;
       dismissRef.current();
     };
     document.addEventListener('keydown', onKey);

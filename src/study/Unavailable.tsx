@@ -1,8 +1,9 @@
 /** The one sentence for a member this build lacks: a fact, nothing else. */
-export function Unavailable({ what }: { what: string }) {
+export function Unavailable({ what, inline = false }: { what: string; inline?: boolean }) {
+  const Tag = inline ? 'span' : 'p';
   return (
-    <p className="qw-chrome-study-unavailable" data-study-state="unavailable">
+    <Tag className="qw-chrome-study-unavailable" data-study-state="unavailable" role={inline ? 'status' : undefined}>
       {`${what} is not available in this build.`}
-    </p>
+    </Tag>
   );
 }

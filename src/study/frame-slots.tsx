@@ -1,8 +1,13 @@
 import type { FrameSlots } from '../frame/seams';
-import { SelectionToolbarSlot, VerseSheetSlot } from './slots-sheet';
+import { BookmarksSlot, HighlightsSlot, NotesSlot } from './library/slots';
+import { NotesMarginSlot, SelectionToolbarSlot, VerseSheetSlot } from './slots-sheet';
 
 export const frameSlots: FrameSlots = {
+  notesMargin: NotesMarginSlot,
   slots: {
+    bookmarks: BookmarksSlot,
+    highlights: HighlightsSlot,
+    notes: NotesSlot,
     selectionToolbar: SelectionToolbarSlot,
     verseSheet: VerseSheetSlot,
   },

@@ -11,6 +11,7 @@ import { usePrefs } from '../frame/prefs-provider';
 import { canDeliverImage, splitCopyBlock } from '../reader/card';
 import { copyBlock, copyPassageToClipboard } from '../reader/copy';
 import { noteText, displayable } from './notes';
+import { NotesRail } from './NotesRail';
 import { SelectionToolbar } from './SelectionToolbar';
 import { VerseSheet, type CloseGuard } from './VerseSheet';
 import { windowStudySource } from './window-source';
@@ -193,6 +194,21 @@ export function SelectionToolbarSlot() {
       presentation={sheet ? 'sheet' : 'popover'}
       covered={covered}
       onDismiss={onDismiss}
+    />
+  );
+}
+
+export function NotesMarginSlot() {
+  const frame = useFrame();
+  const { setOverlay } = useApp();
+  const { client, source } = windowStudySource();
+  return (
+    <NotesRail
+      source={source}
+      client={client}
+      verseId={frame.readerVerse}
+      onNavigate={(v) => frame.jumpToVerse(v)}
+      onOpenAll={() => setOverlay({ kind: 'notes' })}
     />
   );
 }

@@ -1,0 +1,158 @@
+// The Library dialog: tabs, the leave guard over unsaved note writing, and focus in and out.
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { Icon } from '../../chrome/Icon';
+
+export type LibraryTab = 'bookmarks' | 'highlights' | 'notes';
+export const LIBRARY_TABS: readonly LibraryTab[] = ['bookmarks', 'highlights', 'notes'];
+export const TAB_LABELS: Record<LibraryTab, string> = { bookmarks: 'Bookmarks', highlights: 'Highlights', notes: 'Notes' };
+
+export interface LibraryLeaveGuard {
+  setDirty: (dirty: boolean) => void;
+  leave: (action: () => void) => void;
+}
+
+const OUTSIDE: LibraryLeaveGuard = { setDirty: () => undefined, leave: (action) => action() };
+const GuardContext = createContext<LibraryLeaveGuard>(OUTSIDE);
+
+/** Outside a Library, leave runs at once and setDirty does nothing. */
+export function useLeaveGuard(): LibraryLeaveGuard {
+  return useContext(GuardContext);
+}
+
+// The element that last had focus outside the Library, tracked for the whole page.
+let lastOutside: Element | null = null;
+let tracking = false;
+function track() {
+  if (tracking || typeof document === 'undefined') return;
+  tracking = true;
+  document.addEventListener(
+    'focusin',
+    (e) => {
+      const el = e.target;
+      if (el instanceof Element && el.closest('.qw-chrome-library') === null) lastOutside = el;
+    },
+    true,
+  );
+}
+track();
+
+export interface LibrarySheetProps {
+  tab: LibraryTab;
+  onSwitch?: (tab: LibraryTab) => void;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetProps) {
+  const name = onSwitch === undefined ? TAB_LABELS[tab] : 'Library';
+  const dialog = useRef<HTMLDivElement>(null);
+  const dirty = useRef(false);
+  const [held, setHeld] = useState<(() => void) | null>(null);
+  const before = useRef<Element | null>(lastOutside);
+
+  const guard = useMemo<LibraryLeaveGuard>(
+    () => ({
+      setDirty: (d) => {
+        dirty.current = d;
+        if (!d) setHeld(null);
+      },
+      leave: (action) => {
+        if (dirty.current) setHeld(() => action);
+        else action();
+      },
+    }),
+    [],
+  );
+  const close = useCallback(() => guard.leave(onClose), [guard, onClose]);
+
+  useLayoutEffect(() => {
+    const el = dialog.current;
+    if (el === null) return;
+    (el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]') ?? el).focus({ preventScroll: true });
+    const back = before.current;
+    return () => {
+      if (back instanceof HTMLElement && back.isConnected) back.focus({ preventScroll: true });
+    };
+  }, []);
+
+  // Escape that no field consumed: the Notes tab may hold writing, the others close at once.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      e.preventDefault();
+      if (tab === 'notes') close();
+      else onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [tab, close, onClose]);
+
+  const switchTo = (next: LibraryTab) => {
+    if (next === tab || onSwitch === undefined) return;
+    guard.leave(() => onSwitch(next));
+  };
+  const onTabKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== 'ArrowRight' && e.key !== 'ArrowLeft') return;
+    e.preventDefault();
+    const i = LIBRARY_TABS.indexOf(tab);
+    const n = LIBRARY_TABS.length;
+    switchTo(LIBRARY_TABS[(i + (e.key === 'ArrowRight' ? 1 : n - 1)) % n]!);
+  };
+
+  return (
+    <div
+      className="zvo-scrim"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close();
+      }}
+    >
+      <div ref={dialog} role="dialog" aria-modal="true" aria-label={name} tabIndex={-1} className="zvo-modal zvo-modal-sheet qw-chrome-library">
+        <header className="zvo-modal-head">
+          <h2 className="zvo-modal-title">{name}</h2>
+          <button type="button" className="zvo-iconbtn zvo-modal-close" aria-label={`Close ${name}`} title="Close" onClick={close}>
+            <Icon name="close" />
+          </button>
+        </header>
+        {onSwitch !== undefined && (
+          <div role="tablist" aria-label="Library" className="qw-chrome-library-tabs" onKeyDown={onTabKey}>
+            {LIBRARY_TABS.map((t) => (
+              <button key={t} type="button" role="tab" className="zvo-tab" aria-selected={t === tab} tabIndex={t === tab ? 0 : -1} onClick={() => switchTo(t)}>
+                {TAB_LABELS[t]}
+              </button>
+            ))}
+          </div>
+        )}
+        {held !== null && (
+          <div role="group" aria-label="Unsaved note" className="qw-chrome-sheet-confirm">
+            <p role="alert">Your note is not saved.</p>
+            <button
+              type="button"
+              className="zvo-btn zvo-btn-primary"
+              onClick={() => {
+                setHeld(null);
+                dialog.current?.querySelector<HTMLElement>('.qw-chrome-note-input')?.focus();
+              }}
+            >
+              Keep writing
+            </button>
+            <button
+              type="button"
+              className="zvo-btn zvo-btn-ghost"
+              onClick={() => {
+                const action = held;
+                dirty.current = false;
+                setHeld(null);
+                action();
+              }}
+            >
+              Discard note
+            </button>
+          </div>
+        )}
+        <GuardContext.Provider value={guard}>
+          <div className="qw-chrome-bookmarks">{children}</div>
+        </GuardContext.Provider>
+      </div>
+    </div>
+  );
+}
