@@ -335,7 +335,6 @@ struct FrameworkCommand {
 
 constexpr FrameworkCommand kCommands[] = {
     {"event:listen", answer_null},  // listeners live in the page; events reach every page
-    {"event:unlisten", answer_null},
     {"window:set_title", set_title},
     {"window:close", close},
     {"window:minimize", minimize},
