@@ -55,7 +55,8 @@ export function ReaderScreen(props: ReaderScreenProps) {
     let live = true;
     source.books().then(
       (list) => live && setBooks(list),
-      () => console.error('ostrane: the reader screen could not read the book list'),
+      // The surface shows the failure itself; the screen only notes it.
+      () => console.warn('ostrane: the reader screen could not read the book list'),
     );
     return () => {
       live = false;
@@ -71,7 +72,7 @@ export function ReaderScreen(props: ReaderScreenProps) {
     let live = true;
     source.outline(bookNumber).then(
       (list) => live && setEntries(list),
-      () => console.error(`ostrane: the outline for book ${bookNumber} could not be read`),
+      () => console.warn(`ostrane: the outline for book ${bookNumber} could not be read`),
     );
     return () => {
       live = false;

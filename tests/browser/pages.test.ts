@@ -63,8 +63,7 @@ describe('the main page', () => {
     await page.waitForSelector('#root > .qw-chrome');
     await page.waitForLoadState('networkidle');
     expect(seen.loaded.some((p) => p.includes('event-source'))).toBe(false);
-    // Outside the shell there is no engine: the reader screen logs that it has no book list.
-    expect(seen.problems.filter((p) => p !== 'ostrane: the reader screen could not read the book list')).toEqual([]);
+    expect(seen.problems).toEqual([]);
     await page.close();
   });
 });
