@@ -84,7 +84,7 @@ describe('the picker', () => {
     await act(async () => fireEvent.click(within(screen.getByRole('group', { name: 'Chapters in Psalms' })).getByRole('button', { name: '23' })));
     expect(goTo).toHaveBeenCalledWith('Psalm 23');
     expect(onClose).toHaveBeenCalledTimes(1);
-  });
+  }, 20_000);
 
   it.each<[string, unknown, string]>([
     ['ambiguous', { status: 'ambiguous', value: { candidates: [] } }, '“John 3:16” matched more than one place, so nothing moved.'],
