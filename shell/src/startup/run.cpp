@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <future>
 
 #include "commands/bridge.hpp"
 #include "events/pump.hpp"
@@ -85,20 +86,28 @@ bool handle_command(commands::Host& host, platform::CommandRequest& request) {
   });
 }
 
-Result<void> setup(App& app, Shell& shell) {
+// The steps of the setup hook that need no window: the data folder, the facade, the content
+// located and verified, the state built. They run on a thread of their own while the main
+// thread brings up the application, and the setup hook waits for them.
+using EngineOutcome = std::variant<NoDataDir, Started>;
+
+EngineOutcome start_without_windows(const RunOptions& options) {
   auto opened = open_core(platform::app_data_dir());
-  if (auto* why = std::get_if<NoDataDir>(&opened)) {
+  if (auto* why = std::get_if<NoDataDir>(&opened)) return std::move(*why);
+  const auto where = content_locate::locate(options.resource_dir ? Result<std::filesystem::path>(*options.resource_dir)
+                                                                 : platform::resource_dir());
+  const std::string_view digest =
+      options.expected_digest.empty() ? std::string_view(kExpectedVersesSha256) : options.expected_digest;
+  return start_engine(std::get<OpenedCore>(std::move(opened)), where, digest);
+}
+
+Result<void> setup(App& app, Shell& shell, EngineOutcome outcome) {
+  if (auto* why = std::get_if<NoDataDir>(&outcome)) {
     const std::string sentence = sentence_for(*why);
     write_stderr("ostrane: " + sentence + "\n");
     return show_first_surface(app, sentence);
   }
-  const auto where = content_locate::locate(shell.options.resource_dir
-                                                ? Result<std::filesystem::path>(*shell.options.resource_dir)
-                                                : platform::resource_dir());
-  const std::string_view digest =
-      shell.options.expected_digest.empty() ? std::string_view(kExpectedVersesSha256) : shell.options.expected_digest;
-  Started started = start_engine(std::get<OpenedCore>(std::move(opened)), where, digest);
-
+  Started& started = std::get<Started>(outcome);
   shell.slot.manage(std::move(started.state));
   events::pump(std::move(started.receiver),
                events::PumpTargets{[&app](std::string payload) { app.emit(events::kPageEvent, std::move(payload)); },
@@ -152,6 +161,8 @@ int run(const RunOptions& options) {
 
   auto* shell = new Shell;  // lives as long as the process
   shell->options = options;
+  std::future<EngineOutcome> engine =
+      std::async(std::launch::async, [shell] { return start_without_windows(shell->options); });
   shell->loop = sync_loop::SyncLoop::create([shell] { return shell->slot.core(); });
 
   platform::AppOptions app_options;
@@ -160,7 +171,7 @@ int run(const RunOptions& options) {
       app_options.store_dir = data->string();
       app_options.web_data_dir = (*data / "webview").string();
     }
-    app_options.assets = &platform::app_assets();
+    app_options.assets = options.assets ? options.assets : &platform::app_assets();
   });
   App& app = App::create(app_options);
 
@@ -173,8 +184,8 @@ int run(const RunOptions& options) {
   g_unix_signal_add(SIGINT, on_signal, &app);
   g_unix_signal_add(SIGTERM, on_signal, &app);
 
-  const int status = app.run([shell](App& a) -> Result<void> {
-    auto shown = setup(a, *shell);
+  const int status = app.run([shell, &engine](App& a) -> Result<void> {
+    auto shown = setup(a, *shell, engine.get());
     if (shown && shell->options.after_setup) shell->options.after_setup(a);
     return shown;
   });

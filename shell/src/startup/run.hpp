@@ -16,6 +16,7 @@ namespace ostrane::startup {
 struct RunOptions {
   std::optional<std::filesystem::path> resource_dir;  // default: the program's own folder
   std::string expected_digest;                          // default: the built content's digest
+  const platform::AssetTable* assets = nullptr;         // default: the embedded front end
   // Called on the main thread once the setup hook has shown the first surface.
   std::function<void(platform::App&)> after_setup;
 };

@@ -29,6 +29,8 @@
 #include "verify/verify.hpp"
 #include "windows/windows_logic.hpp"
 
+const ostrane::platform::AssetTable& shell_test_assets();
+
 // From Xlib, declared alone: its header's macros clash with ordinary names.
 extern "C" struct _XDisplay* XOpenDisplay(const char* name);
 
@@ -159,6 +161,7 @@ void run_child(const Layout& l, const std::function<bool(App&)>& probe) {
     ::setenv("XDG_DATA_HOME", l.data_home.c_str(), 1);
     startup::RunOptions options;
     options.resource_dir = l.resources;
+    options.assets = &shell_test_assets();
     // The probe runs from a source of its own, so the platform's posted work (which it waits
     // for) is still dispatched while it pumps the loop.
     struct Job {
