@@ -17,7 +17,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
-          include: ['src/**/*.test.{ts,tsx}', 'design/**/*.test.ts', 'tools/**/*.test.ts'],
+          include: ['src/**/*.test.{ts,tsx}', 'design/**/*.test.ts', 'tools/**/*.test.ts', 'tests/support/**/*.test.ts'],
           restoreMocks: true,
         },
       },

@@ -266,7 +266,7 @@ export function generateTheme(tokens, template) {
     APP_CHROME: tokens.appChrome,
     ABOUT_LINKS: tokens.aboutLinks,
   };
-  let text = template;
+  let text = template.replace('/*@HIGHLIGHT_KEY_TYPE*/', tokens.highlights.map((h) => `'${h.key}'`).join(' | '));
   for (const [name, value] of Object.entries(data)) {
     const marker = `/*@${name}*/`;
     if (!text.includes(marker)) throw new Error(`template lacks ${marker}`);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installNativeDouble, type NativeDouble } from '../../tests/support/native-double.js';
-import { call, callShell, createShellClient, isInsideShell, type OstraneApi } from './api';
+import { call, callByName, callShell, createShellClient, isInsideShell, type OstraneApi } from './api';
 import { ApiError } from './errors';
 
 let native: NativeDouble;
@@ -13,11 +13,12 @@ afterEach(() => {
 
 const range = { startVerseId: 43003016, endVerseId: 43003017 };
 
-// Every adapter method, the positional arguments a caller passes, and the object the bridge receives.
-const PACKING: [keyof OstraneApi, unknown[], Record<string, unknown> | undefined][] = [
-  ['getContentMeta', [], undefined],
-  ['getCredits', [], undefined],
-  ['getBooks', [], undefined],
+// Every adapter method, the positional arguments a caller passes, and the object the bridge
+// receives (an empty one for a command without arguments, as the bridge sends "{}").
+const PACKING: [keyof OstraneApi, unknown[], Record<string, unknown>][] = [
+  ['getContentMeta', [], {}],
+  ['getCredits', [], {}],
+  ['getBooks', [], {}],
   ['getFootnotes', [43, 3], { book: 43, chapter: 3 }],
   ['quickSearch', ['love'], { q: 'love' }],
   ['searchVerses', ['love', 'relevance', 0, 50, null, true], { q: 'love', sort: 'relevance', offset: 0, limit: 50, book: null, wholeWords: true }],
@@ -31,28 +32,28 @@ const PACKING: [keyof OstraneApi, unknown[], Record<string, unknown> | undefined
   ['deleteNote', ['n1'], { id: 'n1' }],
   ['searchTopics', ['faith', 60], { q: 'faith', limit: 60 }],
   ['requestGoToVerse', [43003016], { verseId: 43003016 }],
-  ['listTopicLetters', [], undefined],
+  ['listTopicLetters', [], {}],
   ['listTopicRoots', ['#'], { letter: '#' }],
   ['listTopicSections', [5], { topicId: 5 }],
-  ['listBookmarks', [], undefined],
+  ['listBookmarks', [], {}],
   ['setBookmark', [{ verseId: 1 }], { args: { verseId: 1 } }],
-  ['listBookmarkGroups', [], undefined],
+  ['listBookmarkGroups', [], {}],
   ['setBookmarkGroup', [{ name: 'g' }], { args: { name: 'g' } }],
   ['setBookmarkGroupMember', [{ groupId: 'g' }], { args: { groupId: 'g' } }],
   ['moveBookmarkInGroup', [{ groupId: 'g', to: 0 }], { args: { groupId: 'g', to: 0 } }],
   ['listHighlights', [range], { range }],
-  ['listAllHighlights', [], undefined],
-  ['listAllNotes', [], undefined],
+  ['listAllHighlights', [], {}],
+  ['listAllNotes', [], {}],
   ['setHighlight', [{ color: 'amber' }], { args: { color: 'amber' } }],
   ['clearHighlight', [range], { range }],
   ['exportAnnotations', ['/tmp/a.json'], { path: '/tmp/a.json' }],
   ['importAnnotations', ['/tmp/a.json'], { path: '/tmp/a.json' }],
   ['setSyncFolder', [null], { path: null }],
-  ['getSyncStatus', [], undefined],
+  ['getSyncStatus', [], {}],
   ['recordVisit', [43003016], { verseId: 43003016 }],
-  ['listRecentPassages', [], undefined],
+  ['listRecentPassages', [], {}],
   ['exportMarkdown', ['/tmp/n.md', true], { path: '/tmp/n.md', currentBook: true }],
-  ['takeContinueOffer', [], undefined],
+  ['takeContinueOffer', [], {}],
 ];
 
 describe('the adapter', () => {
@@ -83,17 +84,29 @@ describe('call', () => {
     expect(e).toMatchObject({ code: 'internal', message: 'no such record: 9', detail: null });
   });
 
-  it('keeps a structured rejection and an unknown command says so', async () => {
-    native.responders.getBooks = () => Promise.reject({ code: 'busy', message: 'later' });
-    await expect(call('getBooks')).rejects.toMatchObject({ code: 'busy', message: 'later', detail: null });
-    await expect(call('nope')).rejects.toMatchObject({ code: 'internal', message: 'Command nope not found' });
+  it('gives the bridge sentence for an unknown command and for a missing key', async () => {
+    await expect(callByName('nope')).rejects.toMatchObject({ code: 'internal', message: 'Command nope not found' });
+    await expect(callByName('getChapter', { book: 43 })).rejects.toMatchObject({
+      code: 'internal',
+      message: 'invalid args `chapter` for command `getChapter`: command getChapter missing required key chapter',
+    });
+    expect(native.calls).toEqual([
+      { name: 'nope', args: {} },
+      { name: 'getChapter', args: { book: 43 } },
+    ]);
   });
 
   it('turns a synchronous throw of the page API into a rejection', async () => {
-    window.__OSTRANE__!.invoke = () => {
-      throw 'broken bridge';
+    window.__OSTRANE__ = {
+      ...window.__OSTRANE__!,
+      invoke: () => {
+        throw 'broken bridge';
+      },
     };
-    await expect(callShell('openWindow', {})).rejects.toMatchObject({ code: 'internal', message: 'broken bridge' });
+    await expect(callShell('openWindow', { request: { kind: 'topics' } })).rejects.toMatchObject({
+      code: 'internal',
+      message: 'broken bridge',
+    });
   });
 
   it('rejects outside the shell without throwing', async () => {

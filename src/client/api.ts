@@ -1,3 +1,4 @@
+import type { CommandArgs, CommandResult, EngineCall, EngineCommand, ShellCommand, ShellCommands } from './commands';
 import { ApiError, toApiError } from './errors';
 import { nativeApi } from './native';
 
@@ -38,8 +39,11 @@ import type {
 } from './records';
 
 /** The commands the shell answers itself, with no engine counterpart. */
-export const SHELL_COMMANDS = ['openWindow', 'menuShortcutsSet', 'menuEnabledSet', 'setBackConsumable'] as const;
-export type ShellCommand = (typeof SHELL_COMMANDS)[number];
+export const SHELL_COMMANDS = ['openWindow', 'menuShortcutsSet', 'menuEnabledSet', 'setBackConsumable'] as const satisfies readonly ShellCommand[];
+// Every shell command of the map is in the list.
+const _everyShellCommand: Record<ShellCommand, true> = { openWindow: true, menuShortcutsSet: true, menuEnabledSet: true, setBackConsumable: true } satisfies Record<(typeof SHELL_COMMANDS)[number], true>;
+void _everyShellCommand;
+export type { ShellCommand };
 
 export function isInsideShell(): boolean {
   return nativeApi() !== null;
@@ -59,16 +63,19 @@ function invokeNative(name: string, args?: Record<string, unknown>): Promise<unk
   }
 }
 
-/** Invokes an engine command; every rejection arrives as an ApiError. */
-export function call<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
-  return invokeNative(name, args) as Promise<T>;
+/** Invokes an engine command, checked against the command map; every rejection arrives as an ApiError. */
+export const call: EngineCall = (name, ...args) => invokeNative(name, args[0] as Record<string, unknown> | undefined) as never;
+
+/** A command the shell answers itself, checked against the map. */
+export function callShell<N extends ShellCommand>(name: N, ...args: CommandArgs<N>): Promise<ShellCommands[N]['result']> {
+  return invokeNative(name, args[0] as Record<string, unknown> | undefined) as Promise<ShellCommands[N]['result']>;
 }
 
-export function callShell<T = unknown>(name: ShellCommand, args?: Record<string, unknown>): Promise<T> {
-  return invokeNative(name, args) as Promise<T>;
-}
-
+/** A call by a name known only at run time (a test's stand-in, a generic source); prefer `call`. */
 export type CallFn = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** `call` without the map, for code that takes a CallFn. */
+export const callByName: CallFn = (name, args) => invokeNative(name, args);
 
 /** One method per engine command the surfaces use; each packs its positional arguments. */
 export interface OstraneApi {
@@ -119,8 +126,10 @@ export interface OstraneApi {
   takeContinueOffer(): Promise<ContinueOffer | null>;
 }
 
-export function createShellClient(run: CallFn = call): OstraneApi {
-  const c = <T>(name: string, args?: Record<string, unknown>) => run(name, args) as Promise<T>;
+export function createShellClient(run: CallFn = callByName): OstraneApi {
+  // Each method names its command and keys through the map, whatever run is.
+  const c = <N extends EngineCommand>(name: N, ...args: CommandArgs<N>) =>
+    run(name, args[0] as Record<string, unknown> | undefined) as Promise<CommandResult<N>>;
   return {
     getContentMeta: () => c('getContentMeta'),
     getCredits: () => c('getCredits'),

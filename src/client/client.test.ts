@@ -8,6 +8,7 @@ import {
   currentWindowLabel,
   getApi,
   initApi,
+  peekApi,
   resetClientForTests,
   setApi,
   subscribeMenuCommands,
@@ -45,27 +46,50 @@ describe('engine event fan-out', () => {
     await settle();
     expect(native.listenerCount(ENGINE)).toBe(1);
     expect(native.listenerTargets(ENGINE)).toEqual([null]);
-    native.emit(ENGINE, { kind: 'annotationsChanged', value: { verseIds: [] } });
+    await native.emit(ENGINE, { kind: 'annotationsChanged', value: { verseIds: [] } });
     expect(seen).toEqual(['b:annotationsChanged', 'c:annotationsChanged']);
     expect(error).toHaveBeenCalledWith('ostrane: a ostrane event listener threw', expect.any(Error));
   });
 
-  it('closes the upstream with the last listener and opens a fresh one for the next', async () => {
+  it('keeps one upstream open across listener churn, so a new listener hears the next event at once', async () => {
+    await initApi();
+    expect(native.listenerCount(ENGINE)).toBe(1);
     const a = subscribeOstraneEvents(() => undefined);
     const b = subscribeOstraneEvents(() => undefined);
-    await settle();
     a();
     a(); // the second call does nothing
-    expect(native.listenerCount(ENGINE)).toBe(1);
     b();
-    expect(native.listenerCount(ENGINE)).toBe(0);
+    const seen: OstraneEvent[] = [];
+    subscribeOstraneEvents((e) => seen.push(e));
+    await native.emit(ENGINE, { kind: 'goToVerse', value: { verseId: 5 } });
+    expect(seen).toEqual([{ kind: 'goToVerse', value: { verseId: 5 } }]);
+    expect(native.listenerCount(ENGINE)).toBe(1);
+    expect(native.calls.filter((c) => c.name === 'plugin:event|listen')).toHaveLength(1);
+  });
+
+  it('hears an event the native side sends while the listen request is still unanswered', async () => {
+    let release: (() => void) | undefined;
+    native.responders['plugin:event|listen'] = () => new Promise<null>((r) => (release = () => r(null)));
+    await initApi();
+    const seen: OstraneEvent[] = [];
+    subscribeOstraneEvents((e) => seen.push(e));
+    await native.emit(ENGINE, { kind: 'annotationsChanged', value: { verseIds: [43003016] } });
+    expect(release).toBeDefined();
+    expect(seen).toEqual([{ kind: 'annotationsChanged', value: { verseIds: [43003016] } }]);
+    release?.();
+  });
+
+  it('drops an event of a form the page does not know, and delivers the next one', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const seen: OstraneEvent[] = [];
     subscribeOstraneEvents((e) => seen.push(e));
     await settle();
-    expect(native.listenerCount(ENGINE)).toBe(1);
-    expect(native.calls.filter((c) => c.name === 'plugin:event|listen')).toHaveLength(2);
-    native.emit(ENGINE, { kind: 'goToVerse', value: { verseId: 5 } });
-    expect(seen).toEqual([{ kind: 'goToVerse', value: { verseId: 5 } }]);
+    for (const bad of [null, 'indexReady', { kind: 'goToVerse', value: { verseId: '5' } }, { kind: 'annotationsChanged' }, { kind: 'later' }]) {
+      await native.emit(ENGINE, bad);
+    }
+    await native.emit(ENGINE, { kind: 'indexReady' });
+    expect(seen).toEqual([{ kind: 'indexReady' }]);
+    expect(error).toHaveBeenCalledTimes(5);
   });
 
   it('lets a listener unsubscribe another during dispatch', async () => {
@@ -77,7 +101,7 @@ describe('engine event fan-out', () => {
     });
     stopB = subscribeOstraneEvents(() => seen.push('b'));
     await settle();
-    native.emit(ENGINE, { kind: 'indexReady' });
+    await native.emit(ENGINE, { kind: 'indexReady' });
     expect(seen).toEqual(['a']);
   });
 
@@ -90,9 +114,8 @@ describe('engine event fan-out', () => {
     stop();
     release?.();
     await settle();
-    native.emit(ENGINE, { kind: 'indexReady' });
+    await native.emit(ENGINE, { kind: 'indexReady' });
     expect(listener).not.toHaveBeenCalled();
-    expect(native.listenerCount(ENGINE)).toBe(0);
   });
 
   it('logs a failed listen and delivers nothing', async () => {
@@ -103,7 +126,7 @@ describe('engine event fan-out', () => {
     await settle();
     await settle();
     expect(error).toHaveBeenCalledWith('ostrane: could not listen on ostrane://event', 'Command plugin:event|listen not allowed by ACL');
-    native.emit(ENGINE, { kind: 'indexReady' });
+    await native.emit(ENGINE, { kind: 'indexReady' });
     expect(listener).not.toHaveBeenCalled();
   });
 
@@ -129,8 +152,10 @@ describe('engine event fan-out', () => {
 describe('the adapter registry', () => {
   it('refuses getApi inside the shell before initApi has finished, then answers one adapter', async () => {
     expect(() => getApi()).toThrow(/before initApi/);
+    expect(peekApi()).toBeNull();
     const a = await initApi();
     expect(getApi()).toBe(a);
+    expect(peekApi()).toBe(a);
     expect(await initApi()).toBe(a);
   });
 });
@@ -147,6 +172,29 @@ describe('the api proxy', () => {
     setApi({ ...createShellClient(), getBooks: () => Promise.resolve(exodus) });
     await expect(api.getBooks()).resolves.toBe(exodus);
   });
+
+  it('answers the same bound method on every read until the adapter changes', async () => {
+    await initApi();
+    const first = api.getBooks;
+    expect(api.getBooks).toBe(first);
+    expect(api.listBookmarks).not.toBe(first);
+    setApi(createShellClient());
+    const second = api.getBooks;
+    expect(second).not.toBe(first);
+    expect(api.getBooks).toBe(second);
+  });
+
+  it('answers probes for symbols, thenables and element tags before initApi without throwing', async () => {
+    const probe = api as unknown as Record<PropertyKey, unknown>;
+    expect(probe[Symbol.toPrimitive]).toBeUndefined();
+    expect(probe[Symbol.iterator]).toBeUndefined();
+    expect(probe.then).toBeUndefined();
+    expect(probe.$$typeof).toBeUndefined();
+    expect('then' in api).toBe(false);
+    // Awaiting the proxy hands it back rather than calling into a missing adapter.
+    await expect(Promise.resolve(api)).resolves.toBe(api);
+    expect(() => api.getBooks).toThrow(/before initApi/);
+  });
 });
 
 describe('menu commands', () => {
@@ -156,8 +204,8 @@ describe('menu commands', () => {
     await settle();
     await settle();
     expect(native.listenerTargets(MENU)).toEqual(['passage-john-3-16']);
-    native.emit(MENU, 'bible.nextChapter', 'passage-john-3-16');
-    native.emit(MENU, 'edit.undo', 'main');
+    await native.emit(MENU, 'bible.nextChapter', 'passage-john-3-16');
+    await native.emit(MENU, 'edit.undo', 'main');
     expect(ids).toEqual(['bible.nextChapter']);
     stop();
     stop();

@@ -25,8 +25,10 @@ function dispatch(event: OstraneEvent): void {
   }
 }
 
+// The upstream opens with the adapter and stays open, whether or not anyone listens yet: a
+// listener added later is live at once, and no event waits on a native round trip.
 function openUpstream(): void {
-  if (closeUpstream !== null || source === null || listeners.size === 0) return;
+  if (closeUpstream !== null || source === null) return;
   closeUpstream = source(dispatch);
 }
 
@@ -79,14 +81,39 @@ export function setApi(next: OstraneApi, events?: EventSource): void {
   install(next, events ?? null);
 }
 
+/** The adapter when initApi has finished (or outside the shell, once one was made), else null. */
+export function peekApi(): OstraneApi | null {
+  return adapter;
+}
+
+// Bound methods, one per adapter and member, so a hook that depends on api.x sees the same
+// function on every render until the adapter is replaced.
+const bound = new WeakMap<object, Map<PropertyKey, unknown>>();
+
+// Probes by the language and by libraries (a thenable check, React's element tag, symbols) are
+// answered without touching the adapter, so they never throw before initApi has finished.
+const PROBES = new Set<PropertyKey>(['then', '$$typeof', 'toJSON']);
+
 /** Reads every member from the current adapter, so surfaces never hold on to one. */
 export const api: OstraneApi = new Proxy({} as OstraneApi, {
   get(_target, key) {
+    if (typeof key === 'symbol' || PROBES.has(key)) return undefined;
     const current = getApi() as unknown as Record<PropertyKey, unknown>;
     const member = current[key];
-    return typeof member === 'function' ? (member as (...a: unknown[]) => unknown).bind(current) : member;
+    if (typeof member !== 'function') return member;
+    let cache = bound.get(current);
+    if (cache === undefined) {
+      cache = new Map();
+      bound.set(current, cache);
+    }
+    const cached = cache.get(key) as { of: unknown; fn: unknown } | undefined;
+    if (cached !== undefined && cached.of === member) return cached.fn;
+    const fn = (member as (...a: unknown[]) => unknown).bind(current);
+    cache.set(key, { of: member, fn });
+    return fn;
   },
   has(_target, key) {
+    if (typeof key === 'symbol' || PROBES.has(key)) return false;
     return key in getApi();
   },
 });
@@ -98,13 +125,11 @@ export function subscribeOstraneEvents(listener: OstraneEventListener): () => vo
   // A function object of its own, so the same listener can be subscribed twice and removed once each.
   const entry: OstraneEventListener = (event) => listener(event);
   listeners.add(entry);
-  openUpstream();
   let done = false;
   return () => {
     if (done) return;
     done = true;
     listeners.delete(entry);
-    if (listeners.size === 0) closeUpstreamNow();
   };
 }
 

@@ -52,8 +52,33 @@ export function subscribeChannel(
   };
 }
 
+const isVerseId = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v);
+
+/** The payload as an engine event when it has the shape of one of the kinds the page knows. */
+export function asOstraneEvent(payload: unknown): OstraneEvent | null {
+  if (typeof payload !== 'object' || payload === null) return null;
+  const { kind, value } = payload as { kind?: unknown; value?: unknown };
+  const v = (typeof value === 'object' && value !== null ? value : {}) as Record<string, unknown>;
+  switch (kind) {
+    case 'annotationsChanged':
+      return Array.isArray(v.verseIds) && v.verseIds.every(isVerseId) ? { kind, value: { verseIds: v.verseIds } } : null;
+    case 'goToVerse':
+      return isVerseId(v.verseId) ? { kind, value: { verseId: v.verseId } } : null;
+    case 'openUrl':
+      return typeof v.url === 'string' ? { kind, value: { url: v.url } } : null;
+    case 'indexReady':
+      return { kind };
+    default:
+      return null;
+  }
+}
+
 export function onOstraneEvent(handler: (event: OstraneEvent) => void): () => void {
-  return subscribeChannel(ENGINE_CHANNEL, (payload) => handler(payload as OstraneEvent));
+  return subscribeChannel(ENGINE_CHANNEL, (payload) => {
+    const event = asOstraneEvent(payload);
+    if (event !== null) handler(event);
+    else console.error('ostrane: an engine event of an unknown form was dropped', payload);
+  });
 }
 
 export function onMenuCommand(label: string | null, handler: (id: string) => void): () => void {

@@ -1,6 +1,7 @@
 export { ApiError, toApiError, type CoreErrorShape } from './errors';
 export {
   call,
+  callByName,
   callShell,
   createShellClient,
   isInsideShell,
@@ -16,10 +17,37 @@ export {
   currentWindowLabel,
   getApi,
   initApi,
+  peekApi,
   setApi,
   subscribeMenuCommands,
   subscribeOstraneEvents,
   type EventSource,
   type OstraneEventListener,
 } from './client';
-export * from './shell';
+export type * from './commands';
+export { ApiGate, useApiStart, type ApiGateProps, type ApiStart } from './gate';
+export {
+  getCapabilities,
+  hasWindowApi,
+  isTopicsWindowAddress,
+  loadPrefsRaw,
+  minimizeThisWindow,
+  openExternally,
+  openWindow,
+  passageWindowVerseId,
+  pickFolder,
+  pickOpenPath,
+  pickSavePath,
+  platformName,
+  PREFS_FILE,
+  printPage,
+  savePrefRaw,
+  setBackConsumable,
+  shareText,
+  syncMenuEnabled,
+  syncMenuShortcuts,
+  toggleMaximizeThisWindow,
+  type Capabilities,
+  type PlatformName,
+  type WindowRequest,
+} from './shell';

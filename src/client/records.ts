@@ -1,5 +1,9 @@
 // The records that cross the command bridge, in their JSON forms (only the fields the front end
-// reads). Absent optional values arrive as null.
+// reads). Absent optional values arrive as null. The page writes only palette keys; records read
+// a colour as a string, since another device's file may carry a valid key this palette lacks.
+import type { HighlightKey } from '../design/zvo-theme';
+
+export type { HighlightKey };
 
 export type VerseId = number;
 
@@ -38,7 +42,6 @@ export type NoteAnchor =
   | { scope: 'chapter'; book: number; chapter: number }
   | { scope: 'book'; book: number };
 
-export type HighlightColor = 'amber' | 'sage' | 'sky' | 'rose';
 export type RefStyle = 'full' | 'short' | 'compact';
 export type SearchOrder = 'canonical' | 'relevance';
 
@@ -48,6 +51,7 @@ export interface SetHighlightArgs {
   endVerseId: VerseId;
   startOffset?: number | null;
   endOffset?: number | null;
+  /** A palette key (HighlightKey) for a new mark; an undo writes back the colour it read. */
   color: string;
 }
 

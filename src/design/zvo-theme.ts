@@ -27,8 +27,11 @@ export interface HighlightColours {
   line: string;
 }
 
+/** A highlight colour key of the palette; the one list is the token file's. */
+export type HighlightKey = 'amber' | 'sage' | 'sky' | 'rose';
+
 export interface Highlight {
-  key: string;
+  key: HighlightKey;
   label: string;
   hue: number;
   light: HighlightColours;

@@ -1,17 +1,108 @@
-// A test double of the page-side API the desktop shell injects (window.__OSTRANE__), with the
-// same shape and the same plain-string rejections. Test code only: the bundle never imports it.
-// installNativeDouble must stay self-contained: browser tests inject its source text.
+// A test double of the desktop shell's page side, built from the shell's own page bridge
+// (shell/src/platform/page_bridge.js) over a fake transport. The bridge does what it does in the
+// window: it sends the arguments as JSON text, parses the answer's text, rejects with a plain
+// string, guards each event handler, and hears its answers and events in a later task. The
+// transport plays the native side: it checks each command's required keys and refuses with the
+// command bridge's sentences, then asks the test's responders (or a forwarder to the real engine).
+// Test code only: the bundle never imports it.
+import BRIDGE_SOURCE from '../../shell/src/platform/page_bridge.js?raw';
+
+// The keys each command of the command bridge requires, in the order it reads them.
+export const REQUIRED_KEYS = {
+  getBooks: [],
+  getChapter: ['book', 'chapter'],
+  getFootnotes: ['book', 'chapter'],
+  getCrossRefs: ['blockId'],
+  getOutline: ['book'],
+  getPassage: ['range'],
+  parseReference: ['input'],
+  formatReference: ['range', 'style'],
+  formatChapter: ['book', 'chapter', 'style'],
+  requestGoToVerse: ['verseId'],
+  quickSearch: ['q'],
+  searchVerses: ['q', 'sort', 'offset', 'limit', 'wholeWords'],
+  listTopicLetters: [],
+  listTopicRoots: ['letter'],
+  listTopicSections: ['topicId'],
+  getTopic: ['topicId'],
+  getTopicsForVerse: ['verseId'],
+  searchTopics: ['q', 'limit'],
+  listHighlights: ['range'],
+  listAllHighlights: [],
+  setHighlight: ['args'],
+  clearHighlight: ['range'],
+  listNotes: ['range'],
+  listAllNotes: [],
+  upsertNote: ['args'],
+  deleteNote: ['id'],
+  listBookmarks: [],
+  setBookmark: ['args'],
+  listBookmarkGroups: [],
+  setBookmarkGroup: ['args'],
+  setBookmarkGroupMember: ['args'],
+  moveBookmarkInGroup: ['args'],
+  getPosition: ['scope'],
+  setPosition: ['args'],
+  takeContinueOffer: [],
+  recordVisit: ['verseId'],
+  listRecentPassages: [],
+  getPref: ['key'],
+  setPref: ['args'],
+  exportAnnotations: ['path'],
+  importAnnotations: ['path'],
+  exportMarkdown: ['path', 'currentBook'],
+  setSyncFolder: [],
+  getSyncStatus: [],
+  getContentMeta: [],
+  getCredits: [],
+  menuEnabledSet: ['enabled'],
+  menuShortcutsSet: ['overrides'],
+  setBackConsumable: ['consumable'],
+  openWindow: ['request'],
+};
+
+// The bridge's source as one function of (window, label), the way the shell injects it with the
+// window's label in place of its placeholder.
+function bridgeBody() {
+  const at = BRIDGE_SOURCE.lastIndexOf('__OSTRANE_LABEL__');
+  return BRIDGE_SOURCE.slice(0, at) + '__windowLabel' + BRIDGE_SOURCE.slice(at + '__OSTRANE_LABEL__'.length);
+}
+
+/** Installs the double on target (a window) and answers its control object. */
 export function installNativeDouble(target, options) {
+  const opts = Object.assign({}, options || {});
+  if (typeof opts.bridge !== 'function') opts.bridge = new Function('window', '__windowLabel', bridgeBody());
+  opts.requiredKeys = opts.requiredKeys || REQUIRED_KEYS;
+  return installDouble(target, opts);
+}
+
+/**
+ * The double as a script for a browser page (page.addInitScript), with its options: responders
+ * given as values, and `forward`, the name of a page function (page.exposeFunction) that answers
+ * every other command as (name, argsText) → reply text. The control object is
+ * window.__OSTRANE_DOUBLE__.
+ */
+export function nativeDoubleScript(options) {
+  const opts = Object.assign({}, options || {});
+  const json = JSON.stringify(Object.assign(opts, { requiredKeys: REQUIRED_KEYS }));
+  return (
+    `(${installDouble.toString()})(window, Object.assign(${json}, {\n` +
+    `bridge: function (window, __windowLabel) {\n${bridgeBody()}\n}}));`
+  );
+}
+
+// Self-contained: nativeDoubleScript sends its source text into the page.
+function installDouble(target, opts) {
   'use strict';
-  const opts = options || {};
   const calls = [];
-  const listeners = new Map();
-  let nextId = 1;
+  const later = (fn) => setTimeout(fn, 0);
   const storeData = new Map(Object.entries(opts.store || {}));
   const responders = Object.assign(
     {
       'plugin:event|listen': () => null,
+      'plugin:event|unlisten': () => null,
       'plugin:store|load': () => null,
+      'plugin:store|get': (args) => (storeData.has(args.key) ? storeData.get(args.key) : null),
       'plugin:store|entries': () => Array.from(storeData.entries()),
       'plugin:store|set': (args) => {
         storeData.set(args.key, args.value);
@@ -21,86 +112,105 @@ export function installNativeDouble(target, options) {
     },
     opts.responders || {},
   );
+  const forward = typeof opts.forward === 'string' ? opts.forward : null;
 
-  function invoke(name, args) {
-    const record = { name: name, args: args === undefined ? undefined : JSON.parse(JSON.stringify(args)) };
-    calls.push(record);
-    return new Promise((resolve, reject) => {
-      const respond = responders[name];
-      if (respond === undefined) {
-        reject('Command ' + name + ' not found');
-        return;
+  // The bridge's rejections are plain strings; a responder's Error gives its message.
+  function sentence(e) {
+    if (typeof e === 'string') return e;
+    if (e !== null && typeof e === 'object' && typeof e.message === 'string') return e.message;
+    return String(e);
+  }
+  const refusal = (text) => JSON.stringify({ ok: false, error: text });
+
+  // The native side's checks before a command runs, as the command bridge words them.
+  function refusedArgs(name, args, bytes) {
+    for (const key of opts.requiredKeys[name]) {
+      if (bytes) {
+        return `invalid args \`${key}\` for command \`${name}\`: command ${name} expected a value for key ${key} but the IPC call used a bytes payload`;
       }
-      try {
-        Promise.resolve(typeof respond === 'function' ? respond(record.args) : respond).then(resolve, reject);
-      } catch (e) {
-        reject(e);
+      if (args === null || typeof args !== 'object' || Array.isArray(args) || !(key in args)) {
+        return `invalid args \`${key}\` for command \`${name}\`: command ${name} missing required key ${key}`;
       }
-    });
-  }
-
-  function targetLabel(o) {
-    if (!o || o.target === undefined || o.target === null) return null;
-    if (typeof o.target === 'string') return o.target;
-    return typeof o.target.label === 'string' ? o.target.label : null;
-  }
-
-  function listen(event, handler, o) {
-    const t = targetLabel(o);
-    return invoke('plugin:event|listen', { event: event, target: t }).then(() => {
-      const id = nextId++;
-      listeners.set(id, { event: event, handler: handler, target: t });
-      return function unlisten() {
-        listeners.delete(id);
-      };
-    });
-  }
-
-  function emit(event, payload, to) {
-    const t = to === undefined ? null : to;
-    for (const [id, l] of Array.from(listeners)) {
-      if (l.event !== event || !listeners.has(id)) continue;
-      if (t !== null && l.target !== null && l.target !== t) continue;
-      l.handler({ event: event, id: id, payload: JSON.parse(JSON.stringify(payload)) });
     }
+    return null;
   }
 
-  function store(path) {
-    const call = (cmd, extra) => invoke('plugin:store|' + cmd, Object.assign({ path: path }, extra));
-    return {
-      path: path,
-      get: (key) => call('get', { key: key }),
-      set: (key, value) => call('set', { key: key, value: value === undefined ? null : value }),
-      entries: () => call('entries'),
-      save: () => call('save'),
-    };
+  function answer(record, bytes) {
+    const plugin = record.name.startsWith('plugin:');
+    // A name outside the command table is unknown to the native side, whatever a test set up.
+    if (!plugin && opts.requiredKeys[record.name] === undefined) return Promise.resolve(refusal(`Command ${record.name} not found`));
+    const refused = plugin ? null : refusedArgs(record.name, record.args, bytes);
+    if (refused !== null) return Promise.resolve(refusal(refused));
+    const respond = responders[record.name];
+    if (respond === undefined) {
+      if (forward !== null && typeof target[forward] === 'function') {
+        return Promise.resolve(target[forward](record.name, JSON.stringify(record.args))).then(String, (e) =>
+          refusal(sentence(e)),
+        );
+      }
+      return Promise.resolve(refusal(`Command ${record.name} not found`));
+    }
+    return new Promise((resolve) => resolve(typeof respond === 'function' ? respond(record.args) : respond)).then(
+      (value) => JSON.stringify({ ok: true, value: value === undefined ? null : value }),
+      (e) => refusal(sentence(e)),
+    );
   }
 
-  const api = {
-    invoke: invoke,
-    event: { listen: listen, unlisten: () => Promise.resolve(null) },
-    window: {
-      label: opts.label === undefined ? 'main' : opts.label,
-      minimize: () => invoke('plugin:window|minimize', {}),
-      toggleMaximize: () => invoke('plugin:window|toggle_maximize', {}),
-    },
-    store: { load: (path) => invoke('plugin:store|load', { path: path }).then(() => store(path)) },
-    dialog: {
-      open: (o) => invoke('plugin:dialog|open', { options: o || {} }),
-      save: (o) => invoke('plugin:dialog|save', { options: o || {} }),
-    },
-    opener: { openUrl: (url) => invoke('plugin:opener|open_url', { url: url }) },
-    webview: { print: () => invoke('plugin:webview|print', {}) },
-  };
+  // The native end of the page channel: a request is heard at once, answered in a later task.
+  function postMessage(message) {
+    const bytes = message.bytes === true;
+    const record = { name: message.name, args: bytes ? null : JSON.parse(message.args) };
+    calls.push(record);
+    return new Promise((resolve) => later(() => answer(record, bytes).then(resolve)));
+  }
 
+  const native = { webkit: { messageHandlers: { ostrane: { postMessage: postMessage } } } };
+  opts.bridge(native, opts.label === undefined ? 'main' : opts.label);
+  const bridge = native.__OSTRANE__;
+  const dispatch = native.__OSTRANE_DISPATCH__;
+
+  // The bridge keeps its listeners to itself; the double follows them from the same calls.
+  const listening = new Map();
+  let nextListen = 1;
+  function listen(event, handler, o) {
+    const id = nextListen++;
+    const t = !o || o.target === undefined || o.target === null ? null : typeof o.target === 'string' ? o.target : o.target.label;
+    if (typeof event === 'string' && typeof handler === 'function') listening.set(id, { event: event, target: t });
+    return bridge.event.listen(event, handler, o).then(
+      (unlisten) => () => {
+        listening.delete(id);
+        return unlisten();
+      },
+      (e) => {
+        listening.delete(id);
+        throw e;
+      },
+    );
+  }
+
+  // Events travel as JSON text and arrive in a later task; the answer settles after delivery.
+  function emit(event, payload, to) {
+    const text = JSON.stringify(payload === undefined ? null : payload);
+    return new Promise((resolve) =>
+      later(() => {
+        try {
+          dispatch(event, text, to === undefined ? null : to);
+        } finally {
+          resolve();
+        }
+      }),
+    );
+  }
+
+  const api = Object.assign({}, bridge, { event: Object.assign({}, bridge.event, { listen: listen }) });
   const control = {
     calls: calls,
     responders: responders,
     storeData: storeData,
     emit: emit,
-    listenerCount: (event) => Array.from(listeners.values()).filter((l) => l.event === event).length,
+    listenerCount: (event) => Array.from(listening.values()).filter((l) => l.event === event).length,
     listenerTargets: (event) =>
-      Array.from(listeners.values())
+      Array.from(listening.values())
         .filter((l) => l.event === event)
         .map((l) => l.target),
   };

@@ -44,18 +44,25 @@
     return typeof options.target.label === 'string' ? options.target.label : null;
   }
 
-  // Resolves with the function that ends the subscription.
+  // Resolves with the function that ends the subscription. The handler is in place before the
+  // request is posted, so an event sent while the answer is on its way is not lost; a refused
+  // listen takes it out again.
   function listen(event, handler, options) {
     if (typeof event !== 'string') return reject('an event name must be a string');
     if (typeof handler !== 'function') return reject('an event handler must be a function');
     const target = targetLabel(options);
-    return invoke('plugin:event|listen', { event: event, target: target }).then(() => {
-      const id = nextId++;
-      listeners.set(id, { event: event, handler: handler, target: target });
-      return function unlisten() {
+    const id = nextId++;
+    listeners.set(id, { event: event, handler: handler, target: target });
+    return invoke('plugin:event|listen', { event: event, target: target }).then(
+      () =>
+        function unlisten() {
+          listeners.delete(id);
+        },
+      (e) => {
         listeners.delete(id);
-      };
-    });
+        throw e;
+      },
+    );
   }
 
   function unlisten(event, id) {
