@@ -87,6 +87,34 @@ const TYPES: Record<string, string> = {
   '.css': 'text/css',
 };
 
+// The page bridge the shell injects, as a module for the test double: "ostrane:page-bridge"
+// exports installPageBridge(window, label), the bridge's own text run on the given window, and
+// PAGE_BRIDGE_BODY, the same text for a page script. No page of the application imports it.
+const PAGE_BRIDGE = resolve(here, 'shell/src/platform/page_bridge.js');
+const PAGE_BRIDGE_ID = 'ostrane:page-bridge';
+
+export function pageBridgeModuleText(source: string = readFileSync(PAGE_BRIDGE, 'utf8')): string {
+  const at = source.lastIndexOf('__OSTRANE_LABEL__');
+  if (at < 0) throw new Error('page_bridge.js has no label placeholder');
+  const body = `${source.slice(0, at)}__windowLabel${source.slice(at + '__OSTRANE_LABEL__'.length)}`;
+  return `export function installPageBridge(window, __windowLabel) {\n${body}\n}\nexport const PAGE_BRIDGE_BODY = ${JSON.stringify(body)};\n`;
+}
+
+const pageBridgeHooks = {
+  resolveId(id: string) {
+    return id === PAGE_BRIDGE_ID ? `\0${PAGE_BRIDGE_ID}` : null;
+  },
+  load(this: { addWatchFile(path: string): void }, id: string) {
+    if (id !== `\0${PAGE_BRIDGE_ID}`) return null;
+    this.addWatchFile(PAGE_BRIDGE);
+    return pageBridgeModuleText();
+  },
+};
+
+export function pageBridgeModule(): Plugin {
+  return { name: 'ostrane-page-bridge', ...pageBridgeHooks };
+}
+
 /** Emits the fonts and the static pages with fixed names beside the bundle. */
 export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
   const pages = options.pages ?? true;
@@ -97,6 +125,7 @@ export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
   };
   return {
     name: 'ostrane-static',
+    ...pageBridgeHooks,
     generateBundle() {
       for (const [fileName, source] of staticFiles()) {
         this.emitFile({ type: 'asset', fileName, source: new Uint8Array(source) });

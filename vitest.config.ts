@@ -3,12 +3,12 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import { licenceNotices } from './tools/licenses/notices.mjs';
 import { buildSettings } from './tools/licenses/settings.mjs';
-import { fontEntry } from './vite.config';
+import { fontEntry, pageBridgeModule } from './vite.config';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
-  plugins: [licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
+  plugins: [licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here }), pageBridgeModule()],
   resolve: { alias: { 'zvo-theme': resolve(here, 'src/design/zvo-theme.ts') } },
   test: {
     projects: [

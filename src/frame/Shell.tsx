@@ -1,7 +1,7 @@
 // The frame's shell: the bars, the main region with the reader and the other views, the
 // overlays, the palette and the toasts, and the rules that hold whatever route a change takes.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from 'react';
-import { call, getApi, getCapabilities, isInsideShell, openWindow, subscribeOstraneEvents, type JumpResult, type Position, type VerseId } from '../client';
+import { call, getApi, getCapabilities, isInsideShell, openWindow, subscribeOstraneEvents, type VerseId } from '../client';
 import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
 import { isTypingTarget } from '../commands/bindings';
@@ -51,9 +51,9 @@ const VIEW_NAMES: Record<AppView, string> = {
 /** The frame's own small source over the client, used until the reader supplies its own. */
 export function clientReaderSource(): FrameReaderSource {
   return {
-    getPosition: (scope) => call<Position | null>('getPosition', { scope }),
+    getPosition: (scope) => call('getPosition', { scope }),
     resolveReference: async (ref) => {
-      const r = await call<JumpResult | null>('parseReference', { input: ref });
+      const r = await call('parseReference', { input: ref });
       return r !== null && r.status === 'exact' && typeof r.value.range.start === 'number' ? r.value.range.start : null;
     },
     recordVisit: (verseId) => getApi().recordVisit(verseId),

@@ -1,6 +1,6 @@
 // What the reader plugs into the application frame: its screen, its data source, the print
 // copy, the book picker and the share-as-image dialog.
-import { api, call } from '../client';
+import { api, callByName } from '../client';
 import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import type { FrameSlots, OverlaySlotProps, ReaderScreenProps as FrameScreenProps } from '../frame/seams';
@@ -40,7 +40,7 @@ function ShareImageSlot() {
 
 export const frameSlots: FrameSlots = {
   readerScreen: ReaderScreenSlot,
-  createReaderSource: () => createApiReaderSource(call),
+  createReaderSource: () => createApiReaderSource(callByName),
   preparePrint,
   slots: { picker: PickerSlot, shareImage: ShareImageSlot },
 };

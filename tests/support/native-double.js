@@ -5,7 +5,9 @@
 // transport plays the native side: it checks each command's required keys and refuses with the
 // command bridge's sentences, then asks the test's responders (or a forwarder to the real engine).
 // Test code only: the bundle never imports it.
-import BRIDGE_SOURCE from '../../shell/src/platform/page_bridge.js?raw';
+// The bridge's own text as a function of (window, label), the way the shell injects it with the
+// window's label in place of its placeholder (the build's page-bridge module; see vite.config.ts).
+import { installPageBridge, PAGE_BRIDGE_BODY } from 'ostrane:page-bridge';
 
 // The keys each command of the command bridge requires, in the order it reads them.
 export const REQUIRED_KEYS = {
@@ -61,17 +63,10 @@ export const REQUIRED_KEYS = {
   openWindow: ['request'],
 };
 
-// The bridge's source as one function of (window, label), the way the shell injects it with the
-// window's label in place of its placeholder.
-function bridgeBody() {
-  const at = BRIDGE_SOURCE.lastIndexOf('__OSTRANE_LABEL__');
-  return BRIDGE_SOURCE.slice(0, at) + '__windowLabel' + BRIDGE_SOURCE.slice(at + '__OSTRANE_LABEL__'.length);
-}
-
 /** Installs the double on target (a window) and answers its control object. */
 export function installNativeDouble(target, options) {
   const opts = Object.assign({}, options || {});
-  if (typeof opts.bridge !== 'function') opts.bridge = new Function('window', '__windowLabel', bridgeBody());
+  if (typeof opts.bridge !== 'function') opts.bridge = installPageBridge;
   opts.requiredKeys = opts.requiredKeys || REQUIRED_KEYS;
   return installDouble(target, opts);
 }
@@ -87,7 +82,7 @@ export function nativeDoubleScript(options) {
   const json = JSON.stringify(Object.assign(opts, { requiredKeys: REQUIRED_KEYS }));
   return (
     `(${installDouble.toString()})(window, Object.assign(${json}, {\n` +
-    `bridge: function (window, __windowLabel) {\n${bridgeBody()}\n}}));`
+    `bridge: function (window, __windowLabel) {\n${PAGE_BRIDGE_BODY}\n}}));`
   );
 }
 

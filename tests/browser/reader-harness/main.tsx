@@ -4,7 +4,7 @@ import '../../../src/styles/index.css';
 import './harness.css';
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { call } from '../../../src/client/api';
+import { callByName } from '../../../src/client/api';
 import type { ReaderController } from '../../../src/frame/seams';
 import { readerPrefs } from '../../../src/reader/prefs';
 import { ReaderSurface } from '../../../src/reader/ReaderSurface';
@@ -47,7 +47,7 @@ const log =
   (...args: unknown[]) =>
     void events.push([name, ...args.map((a) => (a instanceof Element ? a.className : a))]);
 
-const source = createApiReaderSource(call);
+const source = createApiReaderSource(callByName);
 const harness: Harness = { controller: null, events, engine, setPrefs: () => {}, setFocus: () => {}, print: () => preparePrint(document) };
 w.__reader = harness;
 
