@@ -71,6 +71,14 @@ export function installNativeDouble(target, options) {
   return installDouble(target, opts);
 }
 
+// A page script may inject the double as `(${installNativeDouble.toString()})(window, options)`:
+// its text is then a self-contained function carrying the bridge and the command table.
+installNativeDouble.toString = () =>
+  `function installNativeDouble(target, options) {\n` +
+  `return (${installDouble.toString()})(target, Object.assign({}, options || {}, {\n` +
+  `requiredKeys: ${JSON.stringify(REQUIRED_KEYS)},\n` +
+  `bridge: function (window, __windowLabel) {\n${PAGE_BRIDGE_BODY}\n}}));\n}`;
+
 /**
  * The double as a script for a browser page (page.addInitScript), with its options: responders
  * given as values, and `forward`, the name of a page function (page.exposeFunction) that answers
