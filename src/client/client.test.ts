@@ -51,20 +51,22 @@ describe('engine event fan-out', () => {
     expect(error).toHaveBeenCalledWith('ostrane: a ostrane event listener threw', expect.any(Error));
   });
 
-  it('keeps one upstream open across listener churn, so a new listener hears the next event at once', async () => {
-    await initApi();
-    expect(native.listenerCount(ENGINE)).toBe(1);
+  it('closes the upstream with the last listener and opens a fresh one, live at once, for the next', async () => {
     const a = subscribeOstraneEvents(() => undefined);
     const b = subscribeOstraneEvents(() => undefined);
+    await settle();
     a();
     a(); // the second call does nothing
+    expect(native.listenerCount(ENGINE)).toBe(1);
     b();
+    expect(native.listenerCount(ENGINE)).toBe(0);
     const seen: OstraneEvent[] = [];
     subscribeOstraneEvents((e) => seen.push(e));
+    // No waiting for the listen's answer: the next event already reaches the new listener.
     await native.emit(ENGINE, { kind: 'goToVerse', value: { verseId: 5 } });
     expect(seen).toEqual([{ kind: 'goToVerse', value: { verseId: 5 } }]);
     expect(native.listenerCount(ENGINE)).toBe(1);
-    expect(native.calls.filter((c) => c.name === 'plugin:event|listen')).toHaveLength(1);
+    expect(native.calls.filter((c) => c.name === 'plugin:event|listen')).toHaveLength(2);
   });
 
   it('hears an event the native side sends while the listen request is still unanswered', async () => {
@@ -116,6 +118,7 @@ describe('engine event fan-out', () => {
     await settle();
     await native.emit(ENGINE, { kind: 'indexReady' });
     expect(listener).not.toHaveBeenCalled();
+    expect(native.listenerCount(ENGINE)).toBe(0);
   });
 
   it('logs a failed listen and delivers nothing', async () => {

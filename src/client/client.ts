@@ -25,10 +25,10 @@ function dispatch(event: OstraneEvent): void {
   }
 }
 
-// The upstream opens with the adapter and stays open, whether or not anyone listens yet: a
-// listener added later is live at once, and no event waits on a native round trip.
+// The upstream is open while anyone listens. The page bridge puts its handler in place before
+// it asks the native side, so a listener is live from the moment it subscribes.
 function openUpstream(): void {
-  if (closeUpstream !== null || source === null) return;
+  if (closeUpstream !== null || source === null || listeners.size === 0) return;
   closeUpstream = source(dispatch);
 }
 
@@ -125,11 +125,13 @@ export function subscribeOstraneEvents(listener: OstraneEventListener): () => vo
   // A function object of its own, so the same listener can be subscribed twice and removed once each.
   const entry: OstraneEventListener = (event) => listener(event);
   listeners.add(entry);
+  openUpstream();
   let done = false;
   return () => {
     if (done) return;
     done = true;
     listeners.delete(entry);
+    if (listeners.size === 0) closeUpstreamNow();
   };
 }
 
