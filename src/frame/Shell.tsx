@@ -469,7 +469,7 @@ export function Shell({ passageVerse }: ShellProps) {
     if (topBarRef.current !== null) observer.observe(topBarRef.current);
     if (bottomBarRef.current !== null) observer.observe(bottomBarRef.current);
     return () => observer.disconnect();
-  }, [barsOver, focus]);
+  }, [barsOver, focus, loaded]);
   useBarsSlide(barsOver && !dialogUp && verseCard === null && selection === null, setBarsAway);
 
   const toggleChrome = useCallback(() => {

@@ -114,6 +114,29 @@ describe('theme and layout', () => {
   });
 });
 
+describe('the bars in a compact layout', () => {
+  it('publish their room on the frame root while they lie over the reader, and take it away otherwise', async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 500, height: 800 });
+    await withDouble(page);
+    await page.goto(`${harness.url}/index.html`);
+    await frameReady(page);
+    const room = () =>
+      page.$eval('.qw-chrome', (el) => {
+        const s = (el as HTMLElement).style;
+        return [el.getAttribute('data-bars-flow'), s.getPropertyValue('--qw-chrome-room-top'), s.getPropertyValue('--qw-chrome-room-bottom'), s.getPropertyValue('--qw-chrome-foot')];
+      });
+    await page.waitForFunction(() => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-top') !== '');
+    expect(await room()).toEqual(['out', '48px', '56px', '56px']);
+    expect(await disallowedStyles(page)).toEqual([]);
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await page.waitForSelector('.qw-chrome[data-bars-flow="in"]');
+    expect(await room()).toEqual(['in', '', '', '']);
+    expect(await page.$('.fake-thumbbar')).toBeNull();
+    await page.close();
+  });
+});
+
 describe('the command palette', () => {
   it('opens on Ctrl+K with focus in its input; arrows wrap, Enter runs, Escape gives focus back', async () => {
     const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
@@ -158,6 +181,26 @@ describe('the command palette', () => {
     await sheet.waitFor();
     expect(JSON.parse((await sheet.getAttribute('data-overlay')) ?? 'null')).toEqual({ kind: 'search', mode: 'search', query: 'zzqqxx' });
     expect(await fakeCalls(page, 'openVerseSheet')).toEqual([]);
+    await page.close();
+  });
+
+  it('offers the reference row once the engine says the text is a reference', async () => {
+    const parse = `{ parseReference: (a) => new Promise((r) => setTimeout(() => r(a.input === 'jn 3:16'
+      ? { status: 'exact', value: { range: { start: 43003016, end: 43003016 }, clamped: false } }
+      : { status: 'invalid', value: { reason: { kind: 'rangeRunsBackwards', value: { book: 'x' } } } }), 150)) }`;
+    const { page } = await open('index.html', (p) => withDouble(p, {}, parse), harness.url);
+    await frameReady(page);
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('jn 3:16');
+    expect(await page.$('[data-command-id="bible.goToReference"]')).toBeNull();
+    const row = await page.waitForSelector('[data-command-id="bible.goToReference"]');
+    expect(await row.textContent()).toBe('Go to “jn 3:16”');
+    await page.fill('.zvo-palette-input', 'grace');
+    await page.waitForTimeout(400);
+    expect(await page.$('[data-command-id="bible.goToReference"]')).toBeNull();
+    await page.fill('.zvo-palette-input', 'jn 3:16');
+    await page.click('[data-command-id="bible.goToReference"]');
+    expect(await fakeCalls(page, 'goTo')).toEqual([['jn 3:16']]);
     await page.close();
   });
 

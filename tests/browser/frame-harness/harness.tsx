@@ -1,6 +1,7 @@
 // The real frame with small stand-ins in its slots, so browser tests can watch what the
 // frame asks of the reader and which overlays it opens. Test code only.
 import '../../../src/styles/index.css';
+import './harness.css';
 import { useEffect } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
@@ -139,6 +140,10 @@ function fakeDialog(name: string) {
 
 setFrameSlotsForTests({
   readerScreen: FakeReader,
+  bars: {
+    appBar: () => <div className="fake-appbar">App bar</div>,
+    thumbBar: () => <div className="fake-thumbbar">Thumb bar</div>,
+  },
   preparePrint: () => document.body,
   slots: {
     settings: fakeDialog('Settings'),
