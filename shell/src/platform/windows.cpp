@@ -5,6 +5,7 @@
 #include "platform/app_impl.hpp"
 #include "platform/webview_policy.hpp"
 #include "text/utf8.hpp"
+#include "window_icons.hpp"
 
 namespace ostrane::platform {
 
@@ -84,6 +85,25 @@ MonitorInfo monitor_info(GdkMonitor* m) {
 
 }  // namespace
 
+// Every window's default icon: the brand mark at each size, decoded once.
+static void install_default_icons() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  GList* list = nullptr;
+  for (std::string_view png : window_icon_pngs()) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) continue;
+    bool fed = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    if (gdk_pixbuf_loader_close(loader, nullptr) && fed) {
+      if (GdkPixbuf* p = gdk_pixbuf_loader_get_pixbuf(loader)) list = g_list_append(list, g_object_ref(p));
+    }
+    g_object_unref(loader);
+  }
+  if (list != nullptr) gtk_window_set_default_icon_list(list);
+  g_list_free_full(list, g_object_unref);
+}
+
 Result<void> App::create_window(const WindowConfig& config) {
   if (!on_main_thread()) return Error::io("windows are created on the main thread");
   if (config.label.empty()) return Error::io("a window needs a label");
@@ -100,6 +120,7 @@ Result<void> App::create_window(const WindowConfig& config) {
   }
   w->view = new_web_view(impl_.get(), w->content_manager);
 
+  install_default_icons();
   w->window = gtk_application_window_new(impl_->gtk_app);
   gtk_window_set_title(GTK_WINDOW(w->window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(w->window), config.width, config.height);
