@@ -12,6 +12,9 @@ import { LicensesPane, packageCount } from './LicensesPane';
 import { AppProvider, useApp } from '../frame/app-state';
 import { fontFiles } from '../../vite.config';
 
+// The notices chunk is large; on a busy machine it takes a while to load.
+const SLOW = { timeout: 15_000 };
+
 const META: ContentMeta = {
   edition: 'reference',
   schemaVersion: 3,
@@ -50,14 +53,14 @@ const textAfter = (title: string) => {
 describe('the About pane', () => {
   it('shows the build, the edition, the app and the notices once everything answers', async () => {
     render(<AboutPane />);
-    expect(await screen.findByText('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01T10:00:00Z')).toBeDefined();
+    expect(await screen.findByText('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01T10:00:00Z', {}, SLOW)).toBeDefined();
     expect(textAfter('The Scripture text')).toEqual(['The Berean Standard Bible is in the public domain.']);
-    await waitFor(() => expect(textAfter('This edition')).toHaveLength(2));
+    await waitFor(() => expect(textAfter('This edition')).toHaveLength(2), SLOW);
     expect(textAfter('This edition')).toEqual([
       'Headings and notes are the publisher’s.',
       `reference edition · ${(31102).toLocaleString()} verses · text fingerprint abababababababab`,
     ]);
-    await waitFor(() => expect(textAfter('The app')).toHaveLength(1));
+    await waitFor(() => expect(textAfter('The app')).toHaveLength(1), SLOW);
     expect(textAfter('The app')[0]).toContain(`Ostrane Bible App ${VERSION}`);
     expect(textAfter('The app')[0]).toContain(THIRD_PARTY_LICENSES.appLicense.trim().slice(0, 60));
     const others = THIRD_PARTY_LICENSES.entries.filter((e) => e.ecosystem !== 'font').length;
@@ -68,8 +71,8 @@ describe('the About pane', () => {
   it('shows the compilation as a second paragraph when the edition has one', async () => {
     shell({ getContentMeta: META, getCredits: { ...CREDITS, compilation: 'The topical index was compiled long ago.' } });
     render(<AboutPane />);
-    await screen.findByText('The topical index was compiled long ago.');
-    await screen.findByText(/text fingerprint/);
+    await screen.findByText('The topical index was compiled long ago.', {}, SLOW);
+    await screen.findByText(/text fingerprint/, {}, SLOW);
     expect(textAfter('This edition')).toHaveLength(3);
   });
 
@@ -84,7 +87,7 @@ describe('the About pane', () => {
     expect(within(alert).getByText('The content database is not in this build')).toBeDefined();
     expect(await screen.findByText(kept)).toBeDefined();
     expect(screen.getAllByRole('alert')).toHaveLength(1);
-    await screen.findByText(/^\d[\d,]* packages?$/);
+    await screen.findByText(/^\d[\d,]* packages?$/, {}, SLOW);
   });
 });
 
