@@ -118,7 +118,7 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
     scroller?.addEventListener('scroll', schedule, { passive: true });
     const onResize = () => dismissRef.current();
     window.addEventListener('resize', onResize);
-    let width = columnAt?.width ?? null;
+    let width: number | null = null;
     const observer =
       typeof ResizeObserver === 'undefined'
         ? null

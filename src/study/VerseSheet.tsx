@@ -457,6 +457,15 @@ function FootnotesSection({ verseId, source }: { verseId: VerseId; source: Study
 function TopicsSection({ verseId, source, onOpenTopic }: { verseId: VerseId; source: StudySource; onOpenTopic?: (id: number) => void }) {
   const [topics, setTopics] = useState<TopicHit[] | null>(null);
   const [all, setAll] = useState(false);
+  const list = useRef<HTMLUListElement>(null);
+  const moreFocus = useRef(false);
+  useLayoutEffect(() => {
+    if (!all || !moreFocus.current) return;
+    moreFocus.current = false;
+    // The pressed button is gone: focus stays in the dialog, on the first topic it revealed.
+    const first = list.current?.children[TOPICS_SHOWN]?.querySelector<HTMLElement>('button');
+    (first ?? list.current?.closest<HTMLElement>('[role="dialog"]'))?.focus({ preventScroll: true });
+  }, [all]);
   useEffect(() => {
     setTopics(null);
     setAll(false);
@@ -476,7 +485,7 @@ function TopicsSection({ verseId, source, onOpenTopic }: { verseId: VerseId; sou
   const shown = all ? topics : topics.slice(0, TOPICS_SHOWN);
   return (
     <>
-      <ul className="qw-chrome-verse-topics">
+      <ul ref={list} className="qw-chrome-verse-topics">
         {shown.map((t) => (
           <li key={t.topicId}>
             {onOpenTopic !== undefined ? (
@@ -490,7 +499,14 @@ function TopicsSection({ verseId, source, onOpenTopic }: { verseId: VerseId; sou
         ))}
       </ul>
       {!all && topics.length > TOPICS_SHOWN && (
-        <button type="button" className="zvo-link" onClick={() => setAll(true)}>
+        <button
+          type="button"
+          className="zvo-link"
+          onClick={() => {
+            moreFocus.current = true;
+            setAll(true);
+          }}
+        >
           Show more topics
         </button>
       )}

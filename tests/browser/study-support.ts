@@ -1,0 +1,51 @@
+// Builds the study harness (the whole application over a small in-page engine) and serves it
+// under the production policy.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import type { BrowserContext, Page } from 'playwright-core';
+import { build } from 'vite';
+import { licenceNotices } from '../../tools/licenses/notices.mjs';
+import { buildSettings } from '../../tools/licenses/settings.mjs';
+import { fontEntry, ostraneStatic } from '../../vite.config';
+import { startStaticServer } from './server';
+
+const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+
+export async function serveStudyHarness() {
+  const outDir = await mkdtemp(join(tmpdir(), 'ostrane-study-harness-'));
+  const root = join(repo, 'tests/browser/study-harness');
+  await build({
+    configFile: false,
+    logLevel: 'error',
+    root,
+    publicDir: false,
+    base: '/',
+    plugins: [react(), ostraneStatic({ pages: false }), licenceNotices({ root: repo, font: fontEntry }), buildSettings({ root: repo })],
+    resolve: { alias: [{ find: 'zvo-theme', replacement: join(repo, 'src/design/zvo-theme.ts') }] },
+    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input: join(root, 'index.html') } },
+  });
+  const server = await startStaticServer(outDir, join(repo, 'tests/browser/pages'));
+  return {
+    url: server.url,
+    close: async () => {
+      await server.close();
+      await rm(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function openStudy(context: BrowserContext, url: string, options: Record<string, unknown> = {}) {
+  const page: Page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(m.text());
+  });
+  await page.addInitScript({ content: `window.__STUDY_OPTIONS__ = ${JSON.stringify(options)};` });
+  await page.goto(`${url}/index.html`);
+  await page.waitForSelector('.qw-chapter');
+  return { page, problems };
+}

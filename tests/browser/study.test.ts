@@ -1,0 +1,226 @@
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Bookmark, BookmarkGroup, Footnote, Highlight, Note } from '../../src/client/records';
+import { launchChromium } from './chromium';
+import { disallowedStyles } from './style-allowlist';
+import { openStudy, serveStudyHarness } from './study-support';
+
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let harness: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  [browser, harness] = await Promise.all([launchChromium(), serveStudyHarness()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await harness?.close();
+});
+
+const G1 = 1001001;
+const HOSTILE = '<img src=x onerror="window.__pwned=1"> &amp; one\ntwo';
+const verseNote = (id: string, verseId: number, text: string): Note => ({ id, anchor: { scope: 'verse', anchor: { verseId, quote: '', contentSha256: '', span: null } }, body: { kind: 'text', text }, updatedAt: 1, deleted: false, stale: false });
+const chapterNote = (id: string, text: string): Note => ({ id, anchor: { scope: 'chapter', book: 1, chapter: 1 }, body: { kind: 'text', text }, updatedAt: 1, deleted: false, stale: false });
+const bookmark = (id: string, verseId: number, label = ''): Bookmark => ({ id, verseId, label, reference: `Genesis 1:${verseId % 1000}`, preview: 'In the beginning', updatedAt: verseId, deleted: false });
+const highlight = (id: string, verseId: number, color: string): Highlight => ({ id, anchor: { verseId, quote: `words of ${verseId % 1000}`, contentSha256: '', span: null }, color, updatedAt: 1, deleted: false, stale: false });
+
+const engineHighlights = (page: Page) => page.evaluate(() => (window as unknown as { __study: { engine: { highlights: () => Highlight[] } } }).__study.engine.highlights().map((h) => [h.anchor.verseId, h.color]));
+const tap = (page: Page, verseId: number) => page.click(`.qw-v[data-v="${verseId}"]:not(:empty)`);
+const card = (page: Page) => page.locator('[role="toolbar"][aria-label="Selection actions"]');
+const toast = (page: Page, text: string) => page.getByText(text, { exact: true }).first().waitFor();
+
+describe('the selection card', () => {
+  it('paints what the engine stored, offers no Share…, keeps the selection under a press and goes on Escape', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url);
+    await tap(page, G1 + 2);
+    await card(page).waitFor();
+    expect(await page.getByRole('button', { name: 'Share…' }).count()).toBe(0);
+    await card(page).getByRole('button', { name: 'Sky highlight' }).click();
+    await page.waitForFunction(() => document.querySelector('[aria-label="Sky highlight"][aria-pressed="true"]') !== null);
+    expect(await engineHighlights(page)).toEqual([[G1 + 2, 'sky']]);
+    await card(page).getByRole('button', { name: 'Remove highlight' }).click();
+    await page.waitForFunction(() => document.querySelector('[role="toolbar"] [aria-pressed="true"].qw-chrome-swatch') === null);
+    expect(await engineHighlights(page)).toEqual([]);
+    // The one-tap button applies the last colour used, with an Undo.
+    await tap(page, G1 + 3);
+    await card(page).getByRole('button', { name: 'Highlight, sky' }).click();
+    await toast(page, 'Highlighted.');
+    expect(await engineHighlights(page)).toEqual([[G1 + 3, 'sky']]);
+    // A text selection: a press inside the card keeps it; Escape puts the card away.
+    await page.evaluate((v) => {
+      const run = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!.firstChild!;
+      const r = document.createRange();
+      r.setStart(run, 3);
+      r.setEnd(run, 12);
+      getSelection()!.removeAllRanges();
+      getSelection()!.addRange(r);
+    }, G1 + 4);
+    await page.waitForFunction(() => (document.querySelector<HTMLElement>('[role="toolbar"]')?.style.getPropertyValue('--qw-chrome-toolbar-top') ?? '') !== '');
+    const box = (await card(page).boundingBox())!;
+    // In the card's padding, away from its rounded corners.
+    await page.mouse.move(box.x + box.width / 2, box.y + 3);
+    await page.mouse.down();
+    await page.mouse.up();
+    expect(await page.evaluate(() => getSelection()!.toString())).not.toBe('');
+    expect(await disallowedStyles(page)).toEqual([]);
+    await page.keyboard.press('Escape');
+    await card(page).waitFor({ state: 'detached' });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+const footnotes: Footnote[] = [{ id: 1, letter: 'a', verseId: G1, runs: [{ kind: 'text', value: HOSTILE }, { kind: 'ref', value: { label: 'Job 38:4', target: null } }] }];
+const topics = { [String(G1)]: Array.from({ length: 12 }, (_, i) => ({ topicId: i + 1, path: `Creation › ${String.fromCharCode(65 + i)}` })) };
+
+describe('the verse sheet', () => {
+  it('shows its seven sections, five topics then all, footnote text as text; Escape leaves the card', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { footnotes, topics });
+    await tap(page, G1);
+    await card(page).waitFor();
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'About this verse' });
+    await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
+    expect(await sheet.locator('[data-verse-section]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')))).toEqual([
+      'Highlight',
+      'Note',
+      'Bookmark',
+      'Copy',
+      'Open in window',
+      'Footnotes',
+      'Topics',
+    ]);
+    const topicSection = sheet.locator('[data-verse-section="topics"]');
+    await topicSection.getByRole('button', { name: 'Show more topics' }).waitFor();
+    expect(await topicSection.locator('li').count()).toBe(5);
+    await topicSection.getByRole('button', { name: 'Show more topics' }).click();
+    expect(await topicSection.locator('li').count()).toBe(12);
+    expect(await topicSection.textContent()).not.toMatch(/\d/);
+    const fn = sheet.locator('[data-verse-section="footnotes"]');
+    expect(await fn.locator('img, a').count()).toBe(0);
+    expect(await fn.locator('li').textContent()).toContain(HOSTILE);
+    expect(await page.evaluate(() => (window as unknown as { __pwned?: number }).__pwned)).toBeUndefined();
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    await card(page).waitFor();
+    expect(await card(page).getAttribute('data-covered')).toBeNull();
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('asks before every way out over an unsaved note, and says a note already gone', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { notes: [verseNote('n1', G1, 'first thoughts')] });
+    await tap(page, G1);
+    await card(page).getByRole('button', { name: 'Note' }).click();
+    const sheet = page.getByRole('dialog', { name: 'About this verse' });
+    const box = sheet.locator('.qw-chrome-note-input');
+    await box.waitFor();
+    expect(await box.evaluate((el) => el === document.activeElement)).toBe(true);
+    await box.fill('unsaved words');
+    const question = sheet.getByRole('group', { name: 'Unsaved note' });
+    for (const way of ['Escape', 'close', 'scrim'] as const) {
+      if (way === 'Escape') await page.keyboard.press('Escape');
+      else if (way === 'close') await sheet.getByRole('button', { name: 'Close' }).click();
+      else await page.mouse.click(5, 5);
+      await question.waitFor();
+      await sheet.getByRole('button', { name: 'Keep writing' }).click();
+      await question.waitFor({ state: 'detached' });
+    }
+    expect(await box.inputValue()).toBe('unsaved words');
+    await sheet.getByRole('button', { name: 'Cancel' }).click();
+    // A merge tombstoned the note before Delete was pressed.
+    await page.evaluate(() => (window as unknown as { __study: { tombstone: (id: string) => void } }).__study.tombstone('n1'));
+    await sheet.locator('[data-note-id="n1"]').getByRole('button', { name: 'Delete' }).click();
+    await sheet.getByText('That note was already gone.').waitFor();
+    expect(await page.getByRole('button', { name: 'Undo' }).count()).toBe(0);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('the notes rail', () => {
+  const prefs = { 'read.presentation': 'study', 'panels.notesMargin': true };
+  it('keeps an open edit through annotationsChanged, and a chapter note edited there stays one', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { prefs, notes: [chapterNote('c1', HOSTILE)] });
+    const rail = page.locator('.qw-rail');
+    await rail.getByRole('heading', { name: 'This chapter' }).waitFor();
+    expect(await rail.locator('img').count()).toBe(0);
+    await rail.locator('.qw-rail-note-body').click();
+    const box = rail.getByRole('textbox', { name: 'Note' });
+    await box.fill('my own words');
+    await box.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(3, 3));
+    await page.evaluate(() => (window as unknown as { __study: { emit: (ids: number[]) => void } }).__study.emit([]));
+    await page.waitForTimeout(100);
+    expect(await box.evaluate((el: HTMLTextAreaElement) => [el.value, el.selectionStart, el === document.activeElement])).toEqual(['my own words', 3, true]);
+    await rail.getByRole('button', { name: 'Save' }).click();
+    await rail.getByRole('button', { name: 'my own words' }).waitFor();
+    const notes = await page.evaluate(() => (window as unknown as { __study: { notes: () => Note[] } }).__study.notes());
+    expect(notes.map((n) => [n.id, n.anchor])).toEqual([['c1', { scope: 'chapter', book: 1, chapter: 1 }]]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+const groups: BookmarkGroup[] = [{ id: 'g1', name: HOSTILE, bookmarkIds: ['b1', 'b2', 'b3'], updatedAt: 1, deleted: false }];
+
+describe('the Library', () => {
+  it('removes a bookmark and Undo brings it back with its label, in its group, at its place', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, {
+      bookmarks: [bookmark('b1', G1, 'start'), bookmark('b2', G1 + 1, HOSTILE), bookmark('b3', G1 + 2), bookmark('b4', G1 + 3)],
+      groups,
+    });
+    await page.keyboard.press('Control+Shift+D');
+    const library = page.getByRole('dialog', { name: 'Library' });
+    const group = library.getByRole('region', { name: HOSTILE });
+    await group.waitFor();
+    expect(await library.locator('img').count()).toBe(0);
+    expect(await group.locator('.qw-chrome-bookmark-count').textContent()).toBe('3');
+    expect(await group.locator('.qw-chrome-bookmark-label').allTextContents()).toEqual(['start', HOSTILE]);
+    await group.getByRole('button', { name: 'Remove bookmark on Genesis 1:1' }).click();
+    await toast(page, 'Bookmark on Genesis 1:1 removed.');
+    await group.locator('[data-library-row]').nth(1).waitFor();
+    expect(await group.locator('[data-library-row]').count()).toBe(2);
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await toast(page, 'Bookmark restored.');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+Shift+D');
+    const again = page.getByRole('dialog', { name: 'Library' }).getByRole('region', { name: HOSTILE });
+    await again.locator('[data-library-row]').nth(2).waitFor();
+    expect(await again.locator('.qw-chrome-library-row-ref').allTextContents()).toEqual(['Genesis 1:1', 'Genesis 1:2', 'Genesis 1:3']);
+    expect(await again.locator('.qw-chrome-bookmark-label').first().textContent()).toBe('start');
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('recolours a highlight in place, and a tab switch over a dirty note edit asks first', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, {
+      highlights: [highlight('h1', G1, 'sky'), highlight('h2', G1 + 1, 'amber')],
+      notes: [verseNote('n1', G1 + 5, HOSTILE)],
+    });
+    await page.keyboard.press('Control+Shift+H');
+    const library = page.getByRole('dialog', { name: 'Library' });
+    const sky = library.getByRole('region', { name: 'Sky' });
+    await sky.getByRole('button', { name: 'Color of the highlight on Genesis 1:1: Sky' }).click();
+    await sky.getByRole('group', { name: 'Highlight color for Genesis 1:1' }).getByRole('button', { name: 'Rose highlight' }).click();
+    await sky.locator('.qw-chrome-highlight-words[data-color-key="rose"]').waitFor({ state: 'attached' });
+    expect(await library.locator('h3').allTextContents()).toEqual(['Amber', 'Sky']);
+    await library.getByRole('tab', { name: 'Notes' }).click();
+    const row = library.locator('[data-library-row="n1"]');
+    await row.locator('.qw-chrome-library-row-verse[data-verse-text="shown"]').waitFor();
+    expect(await row.locator('.qw-chrome-note-body').textContent()).toBe(HOSTILE);
+    expect(await row.locator('img').count()).toBe(0);
+    await row.getByRole('button', { name: 'Edit note on Genesis 1:6' }).click();
+    await library.locator('.qw-chrome-note-input').fill('changed');
+    await library.getByRole('tab', { name: 'Bookmarks' }).click();
+    await library.getByRole('group', { name: 'Unsaved note' }).waitFor();
+    await library.getByRole('button', { name: 'Keep writing' }).click();
+    // Escape cancels the edit and stays; a second Escape closes the Library.
+    await page.keyboard.press('Escape');
+    await library.locator('.qw-chrome-note-input').waitFor({ state: 'detached' });
+    expect(await library.isVisible()).toBe(true);
+    await page.keyboard.press('Escape');
+    await library.waitFor({ state: 'detached' });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
