@@ -100,7 +100,19 @@ export function Tour({ touch, phone, onClose }: { touch: boolean; phone: boolean
   };
 
   return (
-    <div ref={scrim} className="zvo-scrim qw-chrome-tour-scrim" data-spot={target === null ? undefined : 'true'} data-phone={phone ? 'true' : undefined}>
+    <div
+      ref={scrim}
+      className="zvo-scrim qw-chrome-tour-scrim"
+      data-spot={target === null ? undefined : 'true'}
+      data-phone={phone ? 'true' : undefined}
+      // A press outside the card does nothing, and leaves the focus on the card.
+      onPointerDown={(e) => {
+        if (e.target === e.currentTarget) e.preventDefault();
+      }}
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) e.preventDefault();
+      }}
+    >
       {target !== null && <div className="qw-chrome-tour-ring" aria-hidden="true" />}
       <div
         ref={card}

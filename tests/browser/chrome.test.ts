@@ -1,0 +1,225 @@
+// The chrome in the built bundle over the page-side double: the bars at three widths, their
+// panels, the mode button, the first-launch tour, Settings and About.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { launchChromium } from './chromium';
+import { withDouble } from './frame-support';
+import { disallowedStyles } from './style-allowlist';
+
+const baseUrl = inject('baseUrl');
+let browser: { context: BrowserContext; close: () => Promise<void> };
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const ENGINE = {
+  getBooks: [],
+  // No reading position anywhere: a first launch opens the tour.
+  getPosition: null,
+  getContentMeta: {
+    edition: 'reference',
+    schemaVersion: 3,
+    sourceTag: 'bsb-2025',
+    sourceCommit: '0123456789abcdef',
+    builtAt: '2026-12-01',
+    versesSha256: 'ab'.repeat(32),
+    verseCount: 31102,
+  },
+  getCredits: { scriptureText: 'Public domain.', thisEdition: 'Ours.', typography: 'Charis SIL.', compilation: null },
+  getSyncStatus: {
+    folder: null,
+    deviceId: 'me',
+    deviceName: 'me (linux)',
+    lastExportAt: null,
+    lastImportAt: null,
+    peers: [],
+    noteConflicts: [],
+    staleHighlights: 0,
+    staleNotes: 0,
+    lastReport: null,
+    lastError: null,
+  },
+};
+// A stored preference file: not a first launch, so no tour unless a test asks for one.
+const SEEN = { 'app.firstRunStrip': 'dismissed' };
+
+async function open(width: number, store: Record<string, unknown> = SEEN, scheme: 'light' | 'dark' = 'light') {
+  const page = await browser.context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.setViewportSize({ width, height: 760 });
+  await page.emulateMedia({ colorScheme: scheme, reducedMotion: 'reduce' });
+  await withDouble(page, { store, responders: ENGINE });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector('.qw-chrome-appbar');
+  return { page, errors };
+}
+
+const visibleNames = (page: Page, scope: string) =>
+  page.$$eval(`${scope} button`, (bs) =>
+    bs.filter((b) => (b as HTMLElement).offsetParent !== null).map((b) => b.getAttribute('aria-label') ?? b.textContent?.trim()),
+  );
+const storeSets = (page: Page) =>
+  page.evaluate(() =>
+    (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: { key: string; value: unknown } }[] } }).__OSTRANE_DOUBLE__.calls
+      .filter((c) => c.name === 'plugin:store|set')
+      .map((c) => [c.args.key, c.args.value]),
+  );
+
+describe('the app bar', () => {
+  it.each([
+    {
+      width: 1024,
+      bar: ['Books & Chapters (Ctrl+B)', 'Topics', 'Search (Ctrl+F)', 'Library (Ctrl+Shift+D)', 'Switch to dark mode', 'Help (F1)', 'Settings (Ctrl+,)', 'Command palette (Ctrl+K)'],
+      thumbs: false,
+    },
+    { width: 559, bar: ['Books & Chapters (Ctrl+B)', 'Text size and layout', 'More'], thumbs: true },
+    { width: 400, bar: ['Books & Chapters (Ctrl+B)', 'Text size and layout', 'More'], thumbs: true },
+  ])('at $width px shows $bar', async ({ width, bar, thumbs }) => {
+    const { page, errors } = await open(width);
+    expect(await visibleNames(page, '.qw-chrome-appbar')).toEqual(bar);
+    expect(await page.isVisible('.qw-chrome-appname')).toBe(width >= 560);
+    expect((await page.$$('.qw-chrome-thumbbar [data-item]')).length).toBe(thumbs ? 4 : 0);
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('holds the menu or the text panel, and the scrim takes the dismissing press', async () => {
+    const { page } = await open(400);
+    await page.click('role=button[name="More"]');
+    await page.waitForSelector('role=menu[name="More"]');
+    await page.click('role=button[name="Text size and layout"]');
+    expect(await page.$('role=menu[name="More"]')).toBeNull();
+    await page.waitForSelector('role=group[name="Text size and layout"]');
+    await page.evaluate(() => {
+      const w = window as unknown as { __reached: number };
+      w.__reached = 0;
+      document.querySelector('.qw-chrome-main')?.addEventListener('click', () => (w.__reached += 1));
+    });
+    const under = await page.$eval('.qw-chrome-main', (m) => {
+      const r = m.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    expect(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.className, under)).toBe('qw-chrome-overflow-scrim');
+    await page.mouse.click(under.x, under.y);
+    expect(await page.$('role=group[name="Text size and layout"]')).toBeNull();
+    expect(await page.evaluate(() => (window as unknown as { __reached: number }).__reached)).toBe(0);
+    await page.close();
+  });
+
+  it('turns a dark system light with one press of the mode button', async () => {
+    const { page } = await open(1024, { ...SEEN, 'theme.mode': 'system' }, 'dark');
+    await page.waitForFunction(() => document.documentElement.dataset.mode === 'dark');
+    await page.click('role=button[name="Switch to light mode"]');
+    await page.waitForFunction(() => document.documentElement.dataset.mode === 'light');
+    expect(await storeSets(page)).toContainEqual(['theme.mode', 'light']);
+    expect(await page.isVisible('role=button[name="Switch to dark mode"]')).toBe(true);
+    await page.close();
+  });
+});
+
+describe('the tour', () => {
+  it('opens by itself on a first launch, rings the control a step names, and closes for good', async () => {
+    const { page } = await open(1024, {});
+    const card = await page.waitForSelector('role=dialog[name="Tour"]');
+    expect(await card.textContent()).toContain('1 of 7');
+    // "Mark what matters" names the Library's ribbon.
+    for (let i = 0; i < 3; i += 1) await page.keyboard.press('ArrowRight');
+    await page.waitForSelector('.qw-chrome-tour-ring');
+    const [ring, nav] = await Promise.all([
+      page.$eval('.qw-chrome-tour-ring', (r) => r.getBoundingClientRect().toJSON() as DOMRect),
+      page.$eval('.qw-chrome-action-bookmarks', (n) => n.getBoundingClientRect().toJSON() as DOMRect),
+    ]);
+    expect(Math.abs(ring.top - (nav.top - 6))).toBeLessThanOrEqual(1);
+    expect(Math.abs(ring.width - (nav.width + 12))).toBeLessThanOrEqual(1);
+    const cardBox = await card.evaluate((c) => c.getBoundingClientRect().toJSON() as DOMRect);
+    expect(cardBox.top >= nav.bottom + 14 || cardBox.bottom <= nav.top - 14 || cardBox.left >= nav.right + 14 || cardBox.right <= nav.left - 14).toBe(true);
+    expect(await disallowedStyles(page)).toEqual([]);
+    await page.mouse.click(5, 700);
+    expect(await page.isVisible('role=dialog[name="Tour"]')).toBe(true);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('role=dialog[name="Tour"]', { state: 'detached' });
+    expect(await storeSets(page)).toContainEqual(['app.firstRunStrip', 'dismissed']);
+    await page.close();
+  });
+
+  it('takes five steps in the compact layout, ringing the thumb bar', async () => {
+    const { page } = await open(400, {});
+    await page.waitForSelector('role=dialog[name="Tour"]');
+    expect(await page.textContent('.qw-chrome-tour-count')).toBe('1 of 5');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForSelector('.qw-chrome-tour-ring');
+    const [ring, books] = await Promise.all([
+      page.$eval('.qw-chrome-tour-ring', (r) => r.getBoundingClientRect().toJSON() as DOMRect),
+      page.$eval('.qw-chrome-thumbbar [data-item="books"]', (n) => n.getBoundingClientRect().toJSON() as DOMRect),
+    ]);
+    expect(Math.abs(ring.left - (books.left - 6))).toBeLessThanOrEqual(1);
+    for (let i = 0; i < 3; i += 1) await page.keyboard.press('ArrowRight');
+    expect(await page.textContent('.qw-chrome-tour-title')).toBe('Topics, and the rest');
+    await page.click('role=button[name="Start reading"]');
+    await page.waitForSelector('role=dialog[name="Tour"]', { state: 'detached' });
+    await page.close();
+  });
+});
+
+describe('Settings', () => {
+  it('opens at Appearance on a wide window; each Reading switch moves its preference', async () => {
+    const { page } = await open(1024);
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.waitForSelector('role=dialog[name="Settings"]');
+    expect(await page.getAttribute('role=tab[selected]', 'aria-selected')).toBe('true');
+    expect(await page.textContent('role=tab[selected]')).toBe('Appearance');
+    await page.click('role=tab[name="Reading"]');
+    for (const [name, key] of [
+      ['Justify', 'read.justify'],
+      ['Section headings', 'read.sectionHeadings'],
+      ['Verse numbers', 'read.verseNumbers'],
+    ] as const) {
+      await page.click(`role=switch[name="${name}"]`);
+      expect(await storeSets(page)).toContainEqual([key, false]);
+    }
+    await page.click('role=radio[name="Loose"]');
+    expect(await storeSets(page)).toContainEqual(['read.leading', 'loose']);
+    await page.fill('role=slider[name="Size"]', '6');
+    expect(await storeSets(page)).toContainEqual(['read.scriptureSize', 26]);
+    expect(await disallowedStyles(page)).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('role=dialog[name="Settings"]', { state: 'detached' });
+    await page.close();
+  });
+
+  it('is a list until a row is chosen on a narrow window, with the way back', async () => {
+    const { page } = await open(400);
+    await page.click('role=button[name="More"]');
+    await page.click('role=menuitem[name="Settings"]');
+    await page.waitForSelector('role=dialog[name="Settings"]');
+    expect(await page.isVisible('role=tabpanel')).toBe(false);
+    await page.click('role=tab[name="About"]');
+    await page.waitForSelector('text=← Settings');
+    expect(await page.textContent('.zvo-modal-title')).toBe('About');
+    await page.close();
+  });
+
+  it('shows About with the full notices chunk, loaded when About opens', async () => {
+    const { page, errors } = await open(1024);
+    const chunk = () => page.evaluate(() => performance.getEntriesByType('resource').some((e) => /licence-notices/.test(e.name)));
+    expect(await chunk()).toBe(false);
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.click('role=tab[name="About"]');
+    const summary = await page.waitForSelector('.qw-chrome-license-packages > summary');
+    expect(await summary.textContent()).toMatch(/^\d[\d,]* packages$/);
+    expect(await chunk()).toBe(true);
+    expect(await page.textContent('.zvo-about-version')).toBe('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01');
+    await summary.click();
+    const first = await page.waitForSelector('.qw-chrome-license-packages .qw-chrome-license-text > summary');
+    await first.click();
+    await page.waitForSelector('.qw-chrome-license-packages pre.zvo-license');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
