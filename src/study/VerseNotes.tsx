@@ -62,7 +62,8 @@ function VerseNotesBody({ verseId, source, compose = false, onChanged, onDirty }
 
   const dirty = isDirty(writes, notes ?? []);
   const dirtyRef = useRef<boolean | null>(null);
-  useEffect(() => {
+  // Reported in the commit itself, so a key pressed right after typing already sees it.
+  useLayoutEffect(() => {
     if (dirtyRef.current === dirty) return;
     dirtyRef.current = dirty;
     onDirty?.(dirty);

@@ -121,7 +121,9 @@ describe('the verse sheet', () => {
       if (way === 'Escape') await page.keyboard.press('Escape');
       else if (way === 'close') await sheet.getByRole('button', { name: 'Close' }).click();
       else await page.mouse.click(5, 5);
-      await question.waitFor();
+      await question.waitFor({ timeout: 5000 }).catch(() => {
+        throw new Error(`no question after ${way}`);
+      });
       await sheet.getByRole('button', { name: 'Keep writing' }).click();
       await question.waitFor({ state: 'detached' });
     }

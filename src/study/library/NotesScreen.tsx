@@ -1,5 +1,5 @@
 // The Library's Notes tab: every note, filtered, sorted, edited and deleted where it is listed.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Note, NoteEntry } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
 import { getCommand, isOffered, runCommand, useRegistryVersion } from '../../commands/registry';
@@ -66,7 +66,7 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
 
   const stored = entries?.find((e) => e.note.id === writes.editing) ?? null;
   const dirty = writes.editing !== null && writes.draft !== (stored === null ? '' : (noteText(stored.note.body) ?? ''));
-  useEffect(() => guard.setDirty(dirty), [guard, dirty]);
+  useLayoutEffect(() => guard.setDirty(dirty), [guard, dirty]);
   useEffect(() => () => guard.setDirty(false), [guard]);
 
   const passage: PassageReader | null = source.passage === undefined ? null : source.passage;
