@@ -34,6 +34,9 @@ App& App::create(AppOptions options) {
     fatal("error while running the Ostrane Bible App: " + msg);
   }
   impl->web_context = new_web_context(impl);
+#ifdef OSTRANE_AUTOMATION
+  if (impl->options.automation) allow_automation(impl);
+#endif
 
   impl->stores = std::make_unique<KeyValueStores>(impl->options.store_dir);
   impl->dialogs = native_dialogs();

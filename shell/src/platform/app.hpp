@@ -103,6 +103,8 @@ struct AppOptions {
                                        // store command refuses, nothing touches the current folder)
   bool developer_tools = kDebugBuild;  // the web inspector, in debug builds only
   bool follow_color_scheme = true;     // follow the desktop portal's colour scheme
+  bool automation = false;             // let a WebDriver session drive the windows; honoured
+                                       // only in builds with OSTRANE_AUTOMATION
 };
 
 class App {

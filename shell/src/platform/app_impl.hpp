@@ -34,6 +34,7 @@ struct App::Impl {
   GtkApplication* gtk_app = nullptr;
   WebKitWebContext* web_context = nullptr;
   const AssetTable* assets = nullptr;
+  bool automation = false;  // views are made for a driver's session (test builds only)
 
   MainQueue main_queue;
   std::atomic<bool> stopped{false};

@@ -137,7 +137,9 @@ WebKitWebView* new_web_view(App::Impl* impl, WebKitUserContentManager* channel) 
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->web_context,
-                                            "user-content-manager", channel, "settings", settings, nullptr));
+                                            "user-content-manager", channel, "settings", settings,
+                                            "is-controlled-by-automation", impl->automation ? TRUE : FALSE,
+                                            nullptr));
   g_object_unref(settings);
   // The application state lives as long as the process, so these hold no window's record.
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl);

@@ -21,4 +21,9 @@ WebKitWebContext* new_web_context(App::Impl* impl);
 // A web view under the application's policy, speaking over `channel`.
 WebKitWebView* new_web_view(App::Impl* impl, WebKitUserContentManager* channel);
 
+#ifdef OSTRANE_AUTOMATION
+// Lets a WebDriver session drive the windows made from now on (automation.cpp).
+void allow_automation(App::Impl* impl);
+#endif
+
 }  // namespace ostrane::platform

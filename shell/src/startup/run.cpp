@@ -173,6 +173,7 @@ int run(const RunOptions& options) {
       app_options.web_data_dir = (*data / "webview").string();
     }
     app_options.assets = options.assets ? options.assets : &platform::app_assets();
+    app_options.automation = options.automation;
   });
   App& app = App::create(app_options);
 

@@ -19,6 +19,7 @@ struct RunOptions {
   const platform::AssetTable* assets = nullptr;         // default: the embedded front end
   // Called on the main thread once the setup hook has shown the first surface.
   std::function<void(platform::App&)> after_setup;
+  bool automation = false;  // test builds started with --automation: a WebDriver session may drive it
 };
 
 // Builds and runs the application; returns the exit status when it quits.

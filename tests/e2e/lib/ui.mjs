@@ -1,0 +1,55 @@
+// What a user does in the window, as real input: WebDriver element clicks and key actions reach
+// the web view as events; the menu bar is worked from the keyboard through xdotool.
+import { By, Key } from 'selenium-webdriver';
+import { sleep, until, xdotool } from './app.mjs';
+
+export { By, Key };
+
+export const byText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${JSON.stringify(text)}]`);
+
+// Closes the first-launch tour the way a reader does, with its Skip button.
+export async function skipTour(app) {
+  const skip = await app.driver.findElement(byText('button', 'Skip'));
+  await skip.click();
+  await until('the tour to close', () => app.read(() => document.querySelector('[aria-label="Tour"]') === null));
+}
+
+// Presses keys in the web view (a chord when several are held, as in Control+K).
+export async function press(app, ...keys) {
+  let actions = app.driver.actions({ async: true });
+  for (const k of keys) actions = actions.keyDown(k);
+  for (const k of [...keys].reverse()) actions = actions.keyUp(k);
+  await actions.perform();
+}
+
+export async function typeText(app, text) {
+  await app.driver.actions({ async: true }).sendKeys(text).perform();
+}
+
+// Opens a menu of the menu bar from the keyboard (F10 opens the first, File) and runs the item
+// reached by the arrow keys given, e.g. menu(app, ['Left'], ['Up']) for the last item of the
+// last menu.
+export async function menu(app, across, down) {
+  const w = app.xWindow();
+  xdotool('windowfocus', '--sync', w);
+  xdotool('key', 'F10');
+  await sleep(300);
+  for (const k of across) {
+    xdotool('key', k);
+    await sleep(150);
+  }
+  for (const k of down) {
+    xdotool('key', k);
+    await sleep(150);
+  }
+  xdotool('key', 'Return');
+}
+
+// The dialog on top, with its name and text (reading only).
+export function openDialog(app) {
+  return app.read(() => {
+    const all = [...document.querySelectorAll('[role="dialog"], dialog[open]')];
+    const d = all[all.length - 1];
+    return d ? { name: d.getAttribute('aria-label') || '', text: d.innerText } : null;
+  });
+}
