@@ -4,6 +4,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import react from '@vitejs/plugin-react';
+import { expandCustomMedia, readTokens, staleOutputs } from './design/generate.mjs';
 import { createLogger, defineConfig, type Plugin } from 'vite';
 import { licenceNotices } from './tools/licenses/notices.mjs';
 import { buildSettings } from './tools/licenses/settings.mjs';
@@ -87,6 +88,31 @@ const TYPES: Record<string, string> = {
   '.css': 'text/css',
 };
 
+// The design layer is generated from design/tokens.json; a build or a dev server over stale
+// generated files would ship a look the tokens no longer give, so both refuse to start.
+export function designCurrent(check: () => string[] = () => staleOutputs()): Plugin {
+  return {
+    name: 'ostrane-design-current',
+    buildStart() {
+      const stale = check();
+      if (stale.length > 0) this.error(`the generated design files are out of date (run npm run design): ${stale.join(', ')}`);
+    },
+  };
+}
+
+// The style sheets name the token breakpoints as custom media, (--zvo-below-sm) or
+// (--zvo-from-md); the build puts the token file's widths in their place.
+export function tokenMedia(tokens: unknown = readTokens()) {
+  return {
+    postcssPlugin: 'ostrane-token-media',
+    AtRule: {
+      media(rule: { params: string }) {
+        if (rule.params.includes('(--zvo-')) rule.params = expandCustomMedia(tokens, rule.params);
+      },
+    },
+  };
+}
+
 // The page bridge the shell injects, as a module for the test double: "ostrane:page-bridge"
 // exports installPageBridge(window, label), the bridge's own text run on the given window, and
 // PAGE_BRIDGE_BODY, the same text for a page script. No page of the application imports it.
@@ -161,7 +187,8 @@ export default defineConfig({
   root: resolve(here, 'public'),
   publicDir: false,
   base: '/',
-  plugins: [react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
+  css: { postcss: { plugins: [tokenMedia()] } },
+  plugins: [designCurrent(), react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
   resolve: {
     alias: [
       { find: 'zvo-theme', replacement: resolve(here, 'src/design/zvo-theme.ts') },

@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
@@ -6,6 +7,11 @@ import { buildSettings } from './tools/licenses/settings.mjs';
 import { fontEntry, pageBridgeModule } from './vite.config';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
+
+// The chromium suites run in shards: each test file is a shard with its own browser, and up to
+// this many run at once over the one built bundle (OSTRANE_BROWSER_SHARDS overrides). A new
+// suite joins by being a new file; a long one splits into files.
+const browserShards = Number(process.env.OSTRANE_BROWSER_SHARDS) || Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2)));
 
 export default defineConfig({
   plugins: [licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here }), pageBridgeModule()],
@@ -28,7 +34,10 @@ export default defineConfig({
           environment: 'node',
           include: ['tests/browser/**/*.test.ts'],
           globalSetup: ['tests/browser/global-setup.ts'],
-          fileParallelism: false,
+          fileParallelism: true,
+          maxWorkers: browserShards,
+          // A pool of its own, after the unit files, so the shards never compete with them.
+          sequence: { groupOrder: 1 },
           testTimeout: 60_000,
           hookTimeout: 120_000,
         },

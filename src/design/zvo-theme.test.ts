@@ -2,7 +2,8 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import tokensJson from '../../design/tokens.json';
 import { accel, accents, highlights, setTheme } from 'zvo-theme';
-import { generateAll, OUTPUTS, resolveColour } from '../../design/generate.mjs';
+import { expandCustomMedia, generateAll, OUTPUTS, readTokens, resolveColour, staleOutputs } from '../../design/generate.mjs';
+import { designCurrent, tokenMedia } from '../../vite.config';
 
 const root = document.documentElement;
 afterEach(() => {
@@ -80,10 +81,44 @@ describe('the token tables', () => {
 
 describe('the generated design-system layer', () => {
   it('is current with the token file', () => {
-    const fresh = generateAll() as { theme: string; css: string };
-    const paths = OUTPUTS as { theme: string; css: string };
-    expect(readFileSync(paths.theme, 'utf8')).toBe(fresh.theme);
-    expect(readFileSync(paths.css, 'utf8')).toBe(fresh.css);
+    const fresh = generateAll() as Record<string, string>;
+    const paths = OUTPUTS as Record<string, string>;
+    expect(Object.keys(paths).sort()).toEqual(['app', 'css', 'theme']);
+    for (const name of Object.keys(paths)) expect(readFileSync(paths[name]!, 'utf8')).toBe(fresh[name]);
+    expect(staleOutputs()).toEqual([]);
+  });
+
+  it('names the stale files, and the build refuses to start over them', () => {
+    const paths = OUTPUTS as Record<string, string>;
+    const edited = (path: string) => (path === paths.app ? '/* edited by hand */' : readFileSync(path, 'utf8'));
+    expect(staleOutputs(undefined, edited)).toEqual([paths.app]);
+    const missing = (path: string): string => {
+      if (path === paths.theme) throw new Error('ENOENT');
+      return readFileSync(path, 'utf8');
+    };
+    expect(staleOutputs(undefined, missing)).toEqual([paths.theme]);
+    const refused: string[] = [];
+    const start = (check: () => string[]) =>
+      (designCurrent(check).buildStart as (this: unknown) => void).call({
+        error: (message: string) => {
+          refused.push(message);
+          throw new Error(message);
+        },
+      });
+    expect(() => start(() => [paths.css!])).toThrow(/out of date \(run npm run design\): .*zvo\.css/);
+    start(() => []);
+    expect(refused).toHaveLength(1);
+  });
+
+  it('writes one rule per highlight key of the token file, and the scripture face', () => {
+    const app = (generateAll() as { app: string }).app;
+    const keys = (tokensJson as { highlights: { key: string }[] }).highlights.map((h) => h.key);
+    for (const key of keys) {
+      expect(app).toContain(`[data-color-key='${key}'],\n.qw-surface .qw-v[data-highlight='${key}'] {\n  --qw-chrome-swatch-fill: var(--zvo-highlight-${key});`);
+      expect(app).toContain(`::highlight(qw-mark-${key}) {\n  background-color: var(--zvo-highlight-${key});`);
+    }
+    expect(app.match(/\[data-color-key=/g)).toHaveLength(keys.length);
+    expect(app).toContain('initial-value: "Charis SIL", Georgia, "Times New Roman", serif;');
   });
 
   it('declares every accent block and the dark twins', () => {
@@ -94,6 +129,29 @@ describe('the generated design-system layer', () => {
     }
     expect(css).toMatch(/\[data-accent=monochrome\] \{\n\s+--zvo-accent: oklch\(\.56 0 265\);/);
     expect(css).toContain('@media (max-width: 559.98px)');
+    expect(css).toContain('grid-template-columns: 200px minmax(0, 1fr);');
+    expect(css).not.toMatch(/\$(bp|chrome)-/);
+  });
+});
+
+describe('the token breakpoints as custom media', () => {
+  const tokens = readTokens();
+  it.each([
+    ['(--zvo-below-sm)', '(max-width: 559.98px)'],
+    ['(--zvo-from-sm)', '(min-width: 560px)'],
+    ['(--zvo-from-md)', '(min-width: 760px)'],
+    ['(--zvo-below-xl), print', '(max-width: 1023.98px), print'],
+    ['(--zvo-below-sm), (pointer: coarse) and (max-height: 559.98px)', '(max-width: 559.98px), (pointer: coarse) and (max-height: 559.98px)'],
+    ['(min-width: 480px)', '(min-width: 480px)'],
+  ])('expands %s', (params, want) => {
+    expect(expandCustomMedia(tokens, params)).toBe(want);
+    const rule = { params };
+    tokenMedia(tokens).AtRule.media(rule);
+    expect(rule.params).toBe(want);
+  });
+
+  it.each(['(--zvo-below-huge)', '(--zvo-over-sm)'])('refuses %s', (params) => {
+    expect(() => expandCustomMedia(tokens, params)).toThrow(/unknown custom media/);
   });
 });
 

@@ -1,4 +1,5 @@
 import { readFileSync } from 'node:fs';
+import tokens from '../../design/tokens.json';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium } from './chromium';
@@ -275,6 +276,48 @@ describe('the design-system specimen', () => {
       await stamp(o.page, { 'data-mode': mode, 'data-density': 'dense', 'data-accent': 'forest' });
       expect(await o.page.$$eval('[style]', (els) => els.length)).toBe(0);
     }
+    await finish(o);
+  });
+
+  it.each(tokens.highlights.map((h) => [h.key, h] as const))('colours a swatch keyed %s from the token file in both modes', async (key, h) => {
+    const o = await open('/test/specimen.html');
+    await o.page.$eval('#swatch', (el, k) => el.setAttribute('data-color-key', k), key);
+    for (const mode of ['light', 'dark'] as const) {
+      await stamp(o.page, { 'data-mode': mode });
+      const [fill, line] = [h[mode].fill, h[mode].line].map(([l, c]) => `oklch(${l} ${c} ${h.hue})`);
+      expect([await computed(o.page, '#swatch', 'background-color'), await computed(o.page, '#swatch', 'border-top-color')]).toEqual([fill, line]);
+    }
+    await finish(o);
+  });
+
+  it('applies the token breakpoint: the settings dialog is capped in height from 560 px up', async () => {
+    const o = await open('/test/specimen.html');
+    const capped = async (width: number) => {
+      await o.page.setViewportSize({ width, height: 700 });
+      return computed(o.page, '#settings-dialog', 'max-height');
+    };
+    expect(await capped(560)).toBe('588px');
+    expect(await capped(559)).not.toBe('588px');
+    await finish(o);
+  });
+
+  it('moves nothing under reduced motion, while the same page moves without it', async () => {
+    const o = await open('/test/specimen.html');
+    const moving = () =>
+      o.page.evaluate(() => {
+        const found: string[] = [];
+        for (const el of Array.from(document.querySelectorAll('*'))) {
+          for (const pseudo of [null, '::before', '::after']) {
+            const cs = getComputedStyle(el, pseudo);
+            const moves = cs.transitionDuration.split(',').some((d) => Number.parseFloat(d) > 0) || cs.animationName !== 'none';
+            if (moves) found.push(`${el.tagName.toLowerCase()}${el.className ? `.${String(el.className).split(' ')[0]}` : ''}${pseudo ?? ''}`);
+          }
+        }
+        return found;
+      });
+    expect(await moving()).toEqual([]);
+    await o.page.emulateMedia({ reducedMotion: 'no-preference' });
+    expect(await moving()).toEqual(expect.arrayContaining(['span.zvo-switch-track', 'span.zvo-switch-thumb', 'button.zvo-btn']));
     await finish(o);
   });
 
