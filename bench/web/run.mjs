@@ -8,8 +8,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { build } from 'vite';
-import { installNativeDouble } from '../../tests/support/native-double.js';
+import { build, createServer as createViteServer } from 'vite';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 const POLICY =
@@ -68,7 +67,19 @@ function summary(values) {
   return { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1] };
 }
 
-const doubleScript = (options = {}) => `(${installNativeDouble.toString()})(window, ${JSON.stringify(options)});`;
+// The page-side double is loaded through the build's own resolution (it imports the shell's page bridge).
+let doubleScript = () => {
+  throw new Error('the double is not loaded yet');
+};
+async function loadDouble() {
+  const vite = await createViteServer({ configFile: join(repo, 'vite.config.ts'), logLevel: 'error', server: { middlewareMode: true, hmr: false } });
+  try {
+    const mod = await vite.ssrLoadModule(join(repo, 'tests/support/native-double.js'));
+    doubleScript = (options = {}) => mod.nativeDoubleScript(options);
+  } finally {
+    await vite.close();
+  }
+}
 
 // The shell counts as running when the frame's root is in the document.
 const watchShell = () => {
@@ -144,6 +155,7 @@ async function cursorRebuild(context, url, runs) {
 
 async function main() {
   const chromiumPath = findChromium();
+  await loadDouble();
   const harnessRoot = join(repo, 'tests/browser/frame-harness');
   const [bundleDir, harnessDir] = await Promise.all([buildInto(undefined, undefined), buildInto(harnessRoot, join(harnessRoot, 'index.html'))]);
   const [bundle, harness] = await Promise.all([serve(bundleDir), serve(harnessDir)]);
