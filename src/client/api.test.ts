@@ -72,6 +72,29 @@ describe('the adapter', () => {
 });
 
 describe('call', () => {
+  // The type check (part of npm test) fails if the map stops refusing these.
+  it('is checked against the command map: names, keys and answers', async () => {
+    const unchecked = () => {
+      // @ts-expect-error a command the map does not have
+      void call('getBook');
+      // @ts-expect-error a required key missing
+      void call('getChapter', { book: 43 });
+      // @ts-expect-error a key of the wrong type
+      void call('getChapter', { book: '43', chapter: 3 });
+      // @ts-expect-error arguments for a command that takes none
+      void call('getBooks', { book: 1 });
+      // @ts-expect-error a shell command is not an engine command
+      void call('openWindow', { request: null });
+      // @ts-expect-error an engine command is not a shell command
+      void callShell('getBooks');
+    };
+    void unchecked;
+    native.responders.getChapter = () => ({ status: 'unreadable', value: { reason: 'gone' } });
+    const chapter = await call('getChapter', { book: 43, chapter: 3 });
+    // The answer's type follows the name: a ChapterResult, whose status narrows its value.
+    expect(chapter.status === 'unreadable' ? chapter.value.reason : null).toBe('gone');
+  });
+
   it('resolves with the JSON result', async () => {
     native.responders.getBooks = () => [{ number: 1 }];
     await expect(call('getBooks')).resolves.toEqual([{ number: 1 }]);

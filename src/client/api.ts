@@ -38,11 +38,11 @@ import type {
   VerseRangeArg,
 } from './records';
 
+// Keyed by the map's shell commands, so the list can neither miss one nor name another.
+const SHELL: Record<ShellCommand, true> = { openWindow: true, menuShortcutsSet: true, menuEnabledSet: true, setBackConsumable: true };
+
 /** The commands the shell answers itself, with no engine counterpart. */
-export const SHELL_COMMANDS = ['openWindow', 'menuShortcutsSet', 'menuEnabledSet', 'setBackConsumable'] as const satisfies readonly ShellCommand[];
-// Every shell command of the map is in the list.
-const _everyShellCommand: Record<ShellCommand, true> = { openWindow: true, menuShortcutsSet: true, menuEnabledSet: true, setBackConsumable: true } satisfies Record<(typeof SHELL_COMMANDS)[number], true>;
-void _everyShellCommand;
+export const SHELL_COMMANDS: readonly ShellCommand[] = Object.keys(SHELL) as ShellCommand[];
 export type { ShellCommand };
 
 export function isInsideShell(): boolean {
