@@ -1,6 +1,6 @@
 // Connects the registry to the frame, the native menu and the shell: builds the one live
 // context, gives the shell-bound commands their bodies, and keeps the menu in step.
-import { useEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 import {
   getCapabilities,
 
@@ -223,8 +223,6 @@ export interface WiringInputs {
   /** The picker slot exists. */
   canPickBooks: boolean;
   preparePrint?: PreparePrint;
-  /** Bumped when something the conditions read changed without a new controller (the verse cursor). */
-  readerEpoch: number;
 }
 
 function readerMembers(reader: ReaderController | ReducedReaderController | null, full: boolean, canPickBooks: boolean, setOverlay: (o: Overlay) => void): Partial<CommandContext> {
@@ -295,8 +293,12 @@ export function buildContext(inputs: WiringInputs, capabilities: Capabilities = 
   return ctx;
 }
 
-/** Mounted once by the frame: registers the table, fills the context and keeps the shell in step. */
-export function useCommandWiring(inputs: WiringInputs): void {
+/**
+ * Mounted once by the frame: registers the table, fills the context and keeps the shell in step.
+ * Answers a function that rebuilds the context from the same inputs, for a change the conditions
+ * read that no input shows (the verse cursor moved): no render, and IPC only if a row changes.
+ */
+export function useCommandWiring(inputs: WiringInputs): () => void {
   const latest = useRef(inputs);
   latest.current = inputs;
 
@@ -329,7 +331,6 @@ export function useCommandWiring(inputs: WiringInputs): void {
       inputs.reader,
       inputs.canPickBooks,
       inputs.preparePrint,
-      inputs.readerEpoch,
     ],
   );
   useEffect(() => {
@@ -372,5 +373,9 @@ export function useCommandWiring(inputs: WiringInputs): void {
   );
 
   useGlobalShortcuts(overrides);
+
+  return useCallback(() => {
+    if (getCommandContext() !== null) setCommandContext(buildContext(latest.current));
+  }, []);
 }
 

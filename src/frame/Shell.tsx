@@ -111,7 +111,6 @@ export function Shell({ passageVerse }: ShellProps) {
   const controllerRef = useRef<ReaderController | null>(null);
   controllerRef.current = controller;
   const controllerSink = useCallback((c: ReaderController | null) => setController(c === null ? null : withoutShare(c)), []);
-  const [readerEpoch, setReaderEpoch] = useState(0);
   const [selection, setSelection] = useState<ReaderSelection | null>(null);
   const [verseCard, setVerseCard] = useState<VerseCard | null>(null);
   const [verseSheet, setVerseSheet] = useState<VerseSheetState | null>(null);
@@ -376,7 +375,7 @@ export function Shell({ passageVerse }: ShellProps) {
     [setOverlay, setView],
   );
   const api = useMemo(() => getApi(), []);
-  useCommandWiring({
+  const refreshCommands = useCommandWiring({
     api,
     toast,
     setOverlay,
@@ -396,7 +395,6 @@ export function Shell({ passageVerse }: ShellProps) {
     reader: controller,
     canPickBooks: slotComponent('picker') !== undefined,
     preparePrint: slots.preparePrint,
-    readerEpoch,
   });
 
   // The palette's reference row.
@@ -546,7 +544,7 @@ export function Shell({ passageVerse }: ShellProps) {
     onVerseCard: setVerseCard,
     onPositionChange,
     onHistoryDepth: setHistoryDepth,
-    onSelectionChange: () => setReaderEpoch((n) => n + 1),
+    onSelectionChange: refreshCommands,
   };
 
   const ReaderScreen = slots.readerScreen;

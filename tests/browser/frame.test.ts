@@ -273,6 +273,19 @@ describe('undo and the native menu', () => {
     await page.waitForTimeout(50);
     expect((await enabled()).length).toBe(before + 2);
     expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(true);
+    // A cursor move re-reads the conditions: the first enables the verse rows, a second changes nothing and sends nothing.
+    expect((await enabled()).at(-1)?.enabled['annotate.highlight']).toBe(false);
+    await page.evaluate(() => {
+      const fake = (window as unknown as { __FAKE__: { cursor: boolean; moveCursor: () => number } }).__FAKE__;
+      fake.cursor = true;
+      fake.moveCursor();
+    });
+    await page.waitForTimeout(50);
+    expect((await enabled()).length).toBe(before + 3);
+    expect((await enabled()).at(-1)?.enabled['annotate.highlight']).toBe(true);
+    await page.evaluate(() => (window as unknown as { __FAKE__: { moveCursor: () => number } }).__FAKE__.moveCursor());
+    await page.waitForTimeout(50);
+    expect((await enabled()).length).toBe(before + 3);
     await page.close();
   });
 });
