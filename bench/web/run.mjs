@@ -6,11 +6,12 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build, createServer as createViteServer } from 'vite';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+
 const POLICY =
   "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self'; img-src 'self' data:; " +
   "connect-src 'self'; object-src 'none'; base-uri 'none'; frame-src 'none'";
@@ -153,6 +154,140 @@ async function cursorRebuild(context, url, runs) {
   return result;
 }
 
+
+// --- The chrome: About with its notices, Settings, Shortcuts and a preference repaint ---------
+const CHROME_ENGINE = {
+  getBooks: [],
+  getPosition: null,
+  getContentMeta: { edition: 'reference', schemaVersion: 3, sourceTag: 'bench', sourceCommit: '0123456789', builtAt: 'now', versesSha256: 'ab'.repeat(32), verseCount: 31102 },
+  getCredits: { scriptureText: 'Public domain.', thisEdition: 'Ours.', typography: 'Charis SIL.', compilation: null },
+};
+const chromeDouble = () => doubleScript({ store: { 'app.firstRunStrip': 'dismissed' }, responders: CHROME_ENGINE });
+
+async function chromePage(context, url) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.addInitScript({ content: chromeDouble() });
+  await page.goto(`${url}/index.html`);
+  await page.waitForSelector('.qw-chrome-appbar');
+  return page;
+}
+
+// Clicks in the page and answers the ms until the selector is in the document and painted once.
+const untilPainted = ({ selector, clickSelector }) =>
+  new Promise((resolve) => {
+    const t0 = performance.now();
+    document.querySelector(clickSelector).click();
+    const tick = () => {
+      if (document.querySelector(selector) !== null) requestAnimationFrame(() => resolve(performance.now() - t0));
+      else requestAnimationFrame(tick);
+    };
+    tick();
+  });
+
+async function aboutOpen(context, url, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const page = await chromePage(context, url);
+    await page.click('.zvo-action-settings');
+    await page.waitForSelector('role=tab[name="About"]');
+    await page.evaluate(() => Array.from(document.querySelectorAll('[role="tab"]')).find((t) => t.textContent === 'About').setAttribute('data-bench', 'about'));
+    times.push(await page.evaluate(untilPainted, { selector: '.qw-chrome-license-packages', clickSelector: '[data-bench="about"]' }));
+    await page.close();
+  }
+  return times;
+}
+
+async function largestLicence(context, url, runs, entryName) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const page = await chromePage(context, url);
+    await page.click('.zvo-action-settings');
+    await page.click('role=tab[name="About"]');
+    await page.click('.qw-chrome-license-packages > summary');
+    times.push(
+      await page.evaluate((name) => {
+        const entry = Array.from(document.querySelectorAll('.qw-chrome-license-entry')).find((li) => li.querySelector('.zvo-license-name')?.textContent === name);
+        const summaries = Array.from(entry.querySelectorAll('.qw-chrome-license-text > summary'));
+        return new Promise((resolve) => {
+          const t0 = performance.now();
+          for (const s of summaries) s.click();
+          const tick = () => {
+            if (entry.querySelectorAll('pre').length === summaries.length) requestAnimationFrame(() => resolve(performance.now() - t0));
+            else requestAnimationFrame(tick);
+          };
+          tick();
+        });
+      }, entryName),
+    );
+    await page.close();
+  }
+  return times;
+}
+
+async function settingsFirstPane(context, url, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const page = await chromePage(context, url);
+    times.push(await page.evaluate(untilPainted, { selector: '[role="tabpanel"] [role="radiogroup"]', clickSelector: '.zvo-action-settings' }));
+    await page.close();
+  }
+  return times;
+}
+
+async function shortcutsPane(context, url, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const page = await chromePage(context, url);
+    await page.click('.zvo-action-settings');
+    await page.waitForSelector('role=tab[name="Shortcuts"]');
+    const n = await page.evaluate(() => {
+      const tab = Array.from(document.querySelectorAll('[role="tab"]')).find((t) => t.textContent === 'Shortcuts');
+      tab.setAttribute('data-bench', 'shortcuts');
+      return 0;
+    });
+    times.push(n + (await page.evaluate(untilPainted, { selector: '.qw-chrome-shortcut-row', clickSelector: '[data-bench="shortcuts"]' })));
+    await page.close();
+  }
+  return times;
+}
+
+async function presentationRepaint(context, url, runs) {
+  const page = await chromePage(context, url);
+  const times = await page.evaluate((n) => {
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      const radio = document.querySelector(`.zvo-statusbar [role="radio"][aria-checked="false"]`);
+      const t0 = performance.now();
+      // A discrete event commits synchronously: the bars are re-rendered when click returns.
+      radio.click();
+      out.push(performance.now() - t0);
+    }
+    return out;
+  }, runs);
+  await page.close();
+  return times;
+}
+
+async function reflowAll(texts) {
+  const ts = await import('typescript');
+  const source = await readFile(join(repo, 'src/help/reflow.ts'), 'utf8');
+  const js = ts.default.transpileModule(source, { compilerOptions: { module: ts.default.ModuleKind.ESNext, target: ts.default.ScriptTarget.ES2022 } }).outputText;
+  const dir = await mkdtemp(join(tmpdir(), 'ostrane-bench-reflow-'));
+  const file = join(dir, 'reflow.mjs');
+  await (await import('node:fs/promises')).writeFile(file, js);
+  const { reflowLicense } = await import(pathToFileURL(file).href);
+  const bytes = texts.reduce((n, t) => n + Buffer.byteLength(t), 0);
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    for (const t of texts) reflowLicense(t);
+    times.push(performance.now() - t0);
+  }
+  await rm(dir, { recursive: true, force: true });
+  return { times, mb: bytes / 1e6 };
+}
+
 async function main() {
   const chromiumPath = findChromium();
   await loadDouble();
@@ -173,6 +308,25 @@ async function main() {
     rows.push({ name: 'one palette keystroke', target: 8, ...summary(await paletteKeystroke(context, harness.url, 20)) });
     const rebuild = await cursorRebuild(context, harness.url, 200);
     rows.push({ name: 'context rebuild on a cursor move that changes nothing', target: 1, ...summary(rebuild.times), extra: `IPC calls: ${rebuild.ipc}` });
+    const { generateNotices } = await import('../../tools/licenses/notices.mjs');
+    const fontText = (f) => readFile(join(bundleDir, 'fonts', f), 'utf8');
+    const font = { ecosystem: 'font', name: 'Charis SIL', version: '', spdx: 'OFL-1.1', texts: [await fontText('CharisSIL-OFL.txt'), await fontText('FONTLOG.txt')] };
+    const notices = generateNotices({ root: repo, fonts: font });
+    rows.push({ name: 'About: notices chunk loaded and first painted', target: 100, ...summary(await aboutOpen(context, bundle.url, 8)) });
+    {
+      const [largestId] = Object.entries(notices.texts).sort((a, b) => b[1].length - a[1].length)[0];
+      const entry = notices.entries.find((e) => (e.textIds ?? []).includes(largestId));
+      rows.push({ name: `About: the largest licence text opened (${entry.name})`, target: 50, ...summary(await largestLicence(context, bundle.url, 5, entry.name)) });
+      const reflow = await reflowAll([notices.appLicense, ...Object.values(notices.texts)]);
+      rows.push({ name: 'reflowLicense over every notice text', target: Infinity, ...summary(reflow.times), extra: `${reflow.mb.toFixed(2)} MB` });
+    }
+    rows.push({ name: 'Settings to its first pane', target: 50, ...summary(await settingsFirstPane(context, bundle.url, 8)) });
+    rows.push({ name: 'the Shortcuts pane with every command', target: 50, ...summary(await shortcutsPane(context, bundle.url, 8)) });
+    rows.push({ name: 'a preference change repainting the bars', target: 5, ...summary(await presentationRepaint(context, bundle.url, 40)) });
+    const { readdir, stat } = await import('node:fs/promises');
+    const main = (await readdir(join(bundleDir, 'assets'))).find((f) => /^index-.*\.js$/.test(f));
+    const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
+    console.log(`main script bundle: ${(size / 1024).toFixed(1)} KiB (${main})`);
   } finally {
     await context.close();
     await bundle.close();
@@ -183,7 +337,7 @@ async function main() {
   console.log(`${'measurement'.padEnd(56)} ${'median'.padStart(8)} ${'worst'.padStart(8)} ${'target'.padStart(8)}`);
   let missed = false;
   for (const r of rows) {
-    const ok = r.median <= r.target && (r.extra === undefined || r.extra.endsWith(': 0'));
+    const ok = r.median <= r.target && (r.extra === undefined || r.extra.endsWith(': 0') || r.extra.endsWith(' MB'));
     if (!ok) missed = true;
     console.log(
       `${r.name.padEnd(56)} ${r.median.toFixed(2).padStart(8)} ${r.worst.toFixed(2).padStart(8)} ${`≤ ${r.target}`.padStart(8)}${ok ? '' : '  MISSED'}${r.extra === undefined ? '' : `  (${r.extra})`}`,

@@ -228,7 +228,8 @@ export function licenceNotices({ root, font }) {
     load(id) {
       if (id !== resolved) return null;
       notices ??= generateNotices({ root, fonts: font() });
-      return `export const THIRD_PARTY_LICENSES = ${JSON.stringify(notices)};\n`;
+      // A JSON text parses much faster than the same data as an object literal.
+      return `export const THIRD_PARTY_LICENSES = JSON.parse(${JSON.stringify(JSON.stringify(notices))});\n`;
     },
     generateBundle(_options, bundle) {
       const bundled = [];
