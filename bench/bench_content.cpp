@@ -10,6 +10,7 @@
 
 #include "content/chapters.hpp"
 #include "content/open.hpp"
+#include "model/content_records.hpp"
 #include "search/quick.hpp"
 #include "search/verses.hpp"
 #include "verify/verify.hpp"
@@ -49,6 +50,35 @@ void BM_GetChapter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetChapter)->Args({19, 119})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+// The chapter's JSON form as the bridge sends it: the longest chapter and a short one.
+void BM_ChapterJson(benchmark::State& state) {
+  if (!ready(state)) return;
+  auto r = content::chapters::get_chapter(connection(), static_cast<std::uint8_t>(state.range(0)),
+                                          static_cast<std::uint16_t>(state.range(1)));
+  if (!r.ok() || !r->is_ok()) return state.SkipWithError("chapter failed");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = model::to_json(*r);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["KB"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK(BM_ChapterJson)->Args({19, 119})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// A full search page's JSON form.
+void BM_SearchPageJson(benchmark::State& state) {
+  if (!ready(state)) return;
+  auto r = search::verses::search_page(connection(), "love", std::nullopt, search::verses::SearchOrder::Canonical,
+                                       false, 0, 50);
+  if (!r.ok()) return state.SkipWithError(r.error().message().c_str());
+  for (auto _ : state) {
+    std::string out = model::to_json(*r);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SearchPageJson)->Unit(benchmark::kMicrosecond);
 
 void search(benchmark::State& state, const char* q, search::verses::SearchOrder order) {
   if (!ready(state)) return;

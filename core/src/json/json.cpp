@@ -1,6 +1,7 @@
 #include "json/json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -494,12 +495,24 @@ Value canonical_object_order(const Value& v) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+namespace {
+
+}  // namespace
+
 void append_escaped(std::string& out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
   const std::size_t start_size = out.size();
+  // Most texts need no escaping: find the first byte that does, copy the run before it at once.
+  std::size_t first = 0;
+  while (first < s.size() && detail::kPlainByte[static_cast<unsigned char>(s[first])]) ++first;
   out += '"';
+  if (first == s.size()) {
+    out.append(s);
+    out += '"';
+    return;
+  }
   std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = first; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       // Output is always valid UTF-8: a text that is not gets U+FFFD for each bad sequence.
@@ -512,7 +525,7 @@ void append_escaped(std::string& out, std::string_view s) {
       i = p - 1;
       continue;
     }
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (detail::kPlainByte[c]) continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
@@ -533,90 +546,26 @@ void append_escaped(std::string& out, std::string_view s) {
   out += '"';
 }
 
-void Writer::before_value() {
+void Writer::pretty_before_value() {
   if (after_key_) {
     after_key_ = false;
+    comma_ = true;
     return;
   }
   if (stack_.empty()) return;
-  Frame& f = stack_.back();
-  if (!f.empty) out_ += ',';
-  f.empty = false;
-  if (style_ == Style::Pretty) {
-    out_ += '\n';
-    out_.append(2 * stack_.size(), ' ');
-  }
+  if (comma_) out_ += ',';
+  comma_ = true;
+  indent();
 }
 
-Writer& Writer::begin_object() {
-  before_value();
-  out_ += '{';
-  stack_.push_back({true, true});
-  return *this;
+void Writer::indent() {
+  out_ += '\n';
+  out_.append(2 * stack_.size(), ' ');
 }
 
-Writer& Writer::end_object() {
-  assert(!stack_.empty() && stack_.back().object);
-  const bool empty = stack_.back().empty;
-  stack_.pop_back();
-  if (style_ == Style::Pretty && !empty) {
-    out_ += '\n';
-    out_.append(2 * stack_.size(), ' ');
-  }
-  out_ += '}';
-  return *this;
-}
-
-Writer& Writer::begin_array() {
-  before_value();
-  out_ += '[';
-  stack_.push_back({false, true});
-  return *this;
-}
-
-Writer& Writer::end_array() {
-  assert(!stack_.empty() && !stack_.back().object);
-  const bool empty = stack_.back().empty;
-  stack_.pop_back();
-  if (style_ == Style::Pretty && !empty) {
-    out_ += '\n';
-    out_.append(2 * stack_.size(), ' ');
-  }
-  out_ += ']';
-  return *this;
-}
-
-Writer& Writer::key(std::string_view k) {
-  assert(!stack_.empty() && stack_.back().object && !after_key_);
-  before_value();
+void Writer::escaped_key(std::string_view k) {
   append_escaped(out_, k);
-  out_ += style_ == Style::Pretty ? ": " : ":";
-  after_key_ = true;
-  return *this;
-}
-
-Writer& Writer::null() {
-  before_value();
-  out_ += "null";
-  return *this;
-}
-
-Writer& Writer::boolean(bool b) {
-  before_value();
-  out_ += b ? "true" : "false";
-  return *this;
-}
-
-Writer& Writer::integer(std::int64_t v) {
-  before_value();
-  out_ += std::to_string(v);
-  return *this;
-}
-
-Writer& Writer::uinteger(std::uint64_t v) {
-  before_value();
-  out_ += std::to_string(v);
-  return *this;
+  out_.append(style_ == Style::Pretty ? ": " : ":");
 }
 
 Writer& Writer::floating(double v) {

@@ -4,6 +4,9 @@
 // Reading keeps object members in document order, duplicates included, so record readers can
 // refuse a repeated field; numbers keep their exact class (u64, i64 or f64); text is checked
 // UTF-8; nesting deeper than the limit is an error, never deep recursion.
+#include <array>
+#include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +17,15 @@
 #include "ostrane/result.hpp"
 
 namespace ostrane::json {
+
+namespace detail {
+// Bytes a JSON string carries as they are: printable ASCII but the quote and the backslash.
+inline constexpr auto kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+}  // namespace detail
 
 class Value;
 using Member = std::pair<std::string, Value>;
@@ -96,22 +108,87 @@ Result<Value> parse(std::string_view text, ParseOptions options = {});
 // members in ascending byte order of their keys; applied at every level.
 Value canonical_object_order(const Value& v);
 
+// An object key checked at compile time to need no escaping: "verseId"_key.
+class PlainKey {
+ public:
+  consteval PlainKey(const char* s, std::size_t n) : text_(s, n) {
+    for (const char c : text_)
+      if (!detail::kPlainByte[static_cast<unsigned char>(c)]) throw "this key needs escaping";
+  }
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+namespace literals {
+consteval PlainKey operator""_key(const char* s, std::size_t n) { return PlainKey(s, n); }
+}  // namespace literals
+
 // Streaming writer. Compact: no whitespace. Pretty: two-space indent, ": " after keys,
 // "[]" and "{}" for empty containers, no trailing newline.
 class Writer {
  public:
   enum class Style : std::uint8_t { Compact, Pretty };
   explicit Writer(Style style = Style::Compact) : style_(style) {}
+  // Continues an existing text: the written value is appended to `out` (take() hands it back).
+  explicit Writer(std::string out, Style style = Style::Compact) : style_(style), out_(std::move(out)) {}
 
-  Writer& begin_object();
-  Writer& end_object();
-  Writer& begin_array();
-  Writer& end_array();
-  Writer& key(std::string_view k);
-  Writer& null();
-  Writer& boolean(bool b);
-  Writer& integer(std::int64_t v);
-  Writer& uinteger(std::uint64_t v);
+  // The writes of every record are inline: most of a record's cost is these few steps.
+  Writer& begin_object() { return open('{', true); }
+  Writer& end_object() { return close('}'); }
+  Writer& begin_array() { return open('[', false); }
+  Writer& end_array() { return close(']'); }
+  Writer& key(std::string_view k) {
+    assert(!stack_.empty() && stack_.back().object && !after_key_);
+    if (style_ == Style::Pretty) {
+      pretty_before_value();
+      escaped_key(k);
+    } else {
+      if (comma_) out_.push_back(',');
+      // Keys are nearly always plain names, written without the escaping walk.
+      bool plain = true;
+      for (const char c : k) plain &= detail::kPlainByte[static_cast<unsigned char>(c)];
+      if (plain) {
+        out_.push_back('"');
+        out_.append(k);
+        out_.append("\":", 2);
+      } else {
+        escaped_key(k);
+      }
+    }
+    comma_ = false;
+    after_key_ = true;
+    return *this;
+  }
+  // A key known at compile time to need no escaping ("name"_key) skips the check.
+  Writer& key(PlainKey k) {
+    assert(!stack_.empty() && stack_.back().object && !after_key_);
+    if (style_ == Style::Pretty) {
+      pretty_before_value();
+      escaped_key(k.text());
+    } else {
+      if (comma_) out_.push_back(',');
+      out_.push_back('"');
+      out_.append(k.text());
+      out_.append("\":", 2);
+    }
+    comma_ = false;
+    after_key_ = true;
+    return *this;
+  }
+  Writer& null() {
+    before_value();
+    out_.append("null", 4);
+    return *this;
+  }
+  Writer& boolean(bool b) {
+    before_value();
+    if (b) out_.append("true", 4);
+    else out_.append("false", 5);
+    return *this;
+  }
+  Writer& integer(std::int64_t v) { return number(v); }
+  Writer& uinteger(std::uint64_t v) { return number(v); }
   Writer& floating(double v);
   Writer& string(std::string_view s);
   Writer& value(const Value& v);
@@ -122,12 +199,47 @@ class Writer {
   std::string take() { return std::move(out_); }
 
  private:
-  void before_value();
-  struct Frame { bool object; bool empty; };
+  // Inline: it runs before every value and key written. A compact writer needs only to know
+  // whether a comma is due; the pretty form also indents.
+  void before_value() {
+    if (style_ == Style::Pretty) return pretty_before_value();
+    if (comma_) out_.push_back(',');
+    comma_ = true;
+    after_key_ = false;
+  }
+  void pretty_before_value();
+  void indent();
+  void escaped_key(std::string_view k);
+  Writer& open(char bracket, bool object) {
+    before_value();
+    out_.push_back(bracket);
+    stack_.push_back({object});
+    comma_ = false;
+    return *this;
+  }
+  Writer& close(char bracket) {
+    assert(!stack_.empty() && stack_.back().object == (bracket == '}') && !after_key_);
+    const bool empty = !comma_;
+    stack_.pop_back();
+    if (style_ == Style::Pretty && !empty) indent();
+    out_.push_back(bracket);
+    comma_ = true;
+    return *this;
+  }
+  template <class T>
+  Writer& number(T v) {
+    before_value();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    return *this;
+  }
+  struct Frame { bool object; };
   Style style_;
   std::string out_;
   std::vector<Frame> stack_;
   bool after_key_ = false;
+  bool comma_ = false;  // a value or key was written at this level since it opened
 };
 
 std::string to_string(const Value& v, Writer::Style style = Writer::Style::Compact);

@@ -5,360 +5,288 @@
 #include "json/json.hpp"
 
 namespace ostrane::model {
+using json::literals::operator""_key;
+
 namespace {
 
-// Small appenders shared by the writers: each writes one value; keys carry their own
-// separators so the record writers read like the record's table.
-void key(std::string& out, std::string_view k, bool first = false) {
-  if (!first) out.push_back(',');
-  out.push_back('"');
-  out.append(k);
-  out += "\":";
-}
-void str(std::string& out, std::string_view s) { json::append_escaped(out, s); }
-void num(std::string& out, std::int64_t v) { out += std::to_string(v); }
-void unum(std::string& out, std::uint64_t v) { out += std::to_string(v); }
-void flag(std::string& out, bool b) { out += b ? "true" : "false"; }
 template <class T>
-void opt_num(std::string& out, const std::optional<T>& v) {
-  if (v) out += std::to_string(*v);
-  else out += "null";
+void write_list(json::Writer& w, const std::vector<T>& list) {
+  w.begin_array();
+  for (const T& item : list) write_json(w, item);
+  w.end_array();
+}
+
+void write_list(json::Writer& w, const std::vector<Span>& list) {
+  w.begin_array();
+  for (const Span& item : list) refs::write_json(w, item);
+  w.end_array();
+}
+
+template <class T>
+void opt_integer(json::Writer& w, const std::optional<T>& v) {
+  if (v) w.integer(*v);
+  else w.null();
+}
+
+// The text form continues the caller's buffer, so a record is written once, never copied.
+template <class T>
+void append(std::string& out, const T& v) {
+  json::Writer w(std::move(out));
+  write_json(w, v);
+  out = w.take();
 }
 
 }  // namespace
 
-void write_json(std::string& out, BlockKind v) {
+void write_json(json::Writer& w, BlockKind v) {
   switch (v) {
-    case BlockKind::P: out += "\"p\""; return;
-    case BlockKind::Hdg: out += "\"hdg\""; return;
-    case BlockKind::Label: out += "\"label\""; return;
+    case BlockKind::P: w.string("p"); return;
+    case BlockKind::Hdg: w.string("hdg"); return;
+    case BlockKind::Label: w.string("label"); return;
   }
 }
 
-void write_json(std::string& out, const Segment& v) {
-  out.push_back('{');
-  key(out, "verseId", true);
-  opt_num(out, v.verse_id);
-  key(out, "marker");
-  flag(out, v.marker);
-  key(out, "anchor");
-  flag(out, v.anchor);
-  key(out, "text");
-  str(out, v.text);
-  key(out, "verseOffset");
-  unum(out, v.verse_offset);
-  key(out, "wj");
-  write_json(out, v.wj);
-  out.push_back('}');
+void write_json(json::Writer& w, const Segment& v) {
+  w.begin_object().key("verseId"_key);
+  opt_integer(w, v.verse_id);
+  w.key("marker"_key).boolean(v.marker);
+  w.key("anchor"_key).boolean(v.anchor);
+  w.key("text"_key).string(v.text);
+  w.key("verseOffset"_key).uinteger(v.verse_offset);
+  w.key("wj"_key);
+  write_list(w, v.wj);
+  w.end_object();
 }
 
-void write_json(std::string& out, const Block& v) {
-  out.push_back('{');
-  key(out, "id", true);
-  num(out, v.id);
-  key(out, "ord");
-  unum(out, v.ord);
-  key(out, "kind");
-  write_json(out, v.kind);
-  key(out, "poetryLevel");
-  if (v.poetry_level) unum(out, *v.poetry_level);
-  else out += "null";
-  key(out, "refrain");
-  flag(out, v.refrain);
-  key(out, "declarative");
-  flag(out, v.declarative);
-  key(out, "superscription");
-  flag(out, v.superscription);
-  key(out, "segments");
-  write_json(out, v.segments);
-  out.push_back('}');
+void write_json(json::Writer& w, const Block& v) {
+  w.begin_object().key("id"_key).integer(v.id);
+  w.key("ord"_key).uinteger(v.ord);
+  w.key("kind"_key);
+  write_json(w, v.kind);
+  w.key("poetryLevel"_key);
+  opt_integer(w, v.poetry_level);
+  w.key("refrain"_key).boolean(v.refrain);
+  w.key("declarative"_key).boolean(v.declarative);
+  w.key("superscription"_key).boolean(v.superscription);
+  w.key("segments"_key);
+  write_list(w, v.segments);
+  w.end_object();
 }
 
-void write_json(std::string& out, const FootnoteRun& v) {
-  out.push_back('{');
-  key(out, "kind", true);
+void write_json(json::Writer& w, const FootnoteRun& v) {
+  w.begin_object().key("kind"_key);
   switch (v.kind) {
     case FootnoteRun::Kind::Text:
-      out += "\"text\"";
-      key(out, "value");
-      str(out, v.text);
+      w.string("text").key("value"_key).string(v.text);
       break;
     case FootnoteRun::Kind::Italic:
-      out += "\"italic\"";
-      key(out, "value");
-      str(out, v.text);
+      w.string("italic").key("value"_key).string(v.text);
       break;
     case FootnoteRun::Kind::Ref:
-      out += "\"ref\"";
-      key(out, "value");
-      out.push_back('{');
-      key(out, "label", true);
-      str(out, v.text);
-      key(out, "target");
-      opt_num(out, v.target);
-      out.push_back('}');
+      w.string("ref").key("value"_key).begin_object().key("label"_key).string(v.text).key("target"_key);
+      opt_integer(w, v.target);
+      w.end_object();
       break;
   }
-  out.push_back('}');
+  w.end_object();
 }
 
-void write_json(std::string& out, const Footnote& v) {
-  out.push_back('{');
-  key(out, "id", true);
-  num(out, v.id);
-  key(out, "letter");
-  str(out, v.letter);
-  key(out, "verseId");
-  num(out, v.verse_id);
-  key(out, "runs");
-  write_json(out, v.runs);
-  out.push_back('}');
+void write_json(json::Writer& w, const Footnote& v) {
+  w.begin_object().key("id"_key).integer(v.id);
+  w.key("letter"_key).string(v.letter);
+  w.key("verseId"_key).integer(v.verse_id);
+  w.key("runs"_key);
+  write_list(w, v.runs);
+  w.end_object();
 }
 
-void write_json(std::string& out, const Chapter& v) {
-  out.push_back('{');
-  key(out, "book", true);
-  unum(out, v.book);
-  key(out, "number");
-  unum(out, v.number);
-  key(out, "blocks");
-  write_json(out, v.blocks);
-  key(out, "footnotes");
-  write_json(out, v.footnotes);
-  key(out, "omitted");
-  out.push_back('[');
-  for (std::size_t i = 0; i < v.omitted.size(); ++i) {
-    if (i != 0) out.push_back(',');
-    unum(out, v.omitted[i]);
-  }
-  out.push_back(']');
-  out.push_back('}');
+void write_json(json::Writer& w, const Chapter& v) {
+  w.begin_object().key("book"_key).uinteger(v.book);
+  w.key("number"_key).uinteger(v.number);
+  w.key("blocks"_key);
+  write_list(w, v.blocks);
+  w.key("footnotes"_key);
+  write_list(w, v.footnotes);
+  w.key("omitted"_key).begin_array();
+  for (const std::uint16_t verse : v.omitted) w.uinteger(verse);
+  w.end_array();
+  w.end_object();
 }
 
-void write_json(std::string& out, const ChapterResult& v) {
-  out.push_back('{');
-  key(out, "status", true);
+void write_json(json::Writer& w, const ChapterResult& v) {
+  w.begin_object().key("status"_key);
   if (v.status == ChapterResult::Status::Ok) {
-    out += "\"ok\"";
-    key(out, "value");
-    write_json(out, v.chapter);
+    w.string("ok").key("value"_key);
+    write_json(w, v.chapter);
   } else {
-    out += "\"unreadable\"";
-    key(out, "value");
-    out.push_back('{');
-    key(out, "reason", true);
-    str(out, v.reason);
-    out.push_back('}');
+    w.string("unreadable").key("value"_key).begin_object().key("reason"_key).string(v.reason).end_object();
   }
-  out.push_back('}');
+  w.end_object();
 }
 
-void write_json(std::string& out, const HeadingRef& v) {
-  out.push_back('{');
-  key(out, "label", true);
-  str(out, v.label);
-  key(out, "startVerseId");
-  num(out, v.start_verse_id);
-  key(out, "endVerseId");
-  num(out, v.end_verse_id);
-  out.push_back('}');
+void write_json(json::Writer& w, const HeadingRef& v) {
+  w.begin_object().key("label"_key).string(v.label);
+  w.key("startVerseId"_key).integer(v.start_verse_id);
+  w.key("endVerseId"_key).integer(v.end_verse_id);
+  w.end_object();
 }
 
-void write_json(std::string& out, const OutlineEntry& v) {
-  out.push_back('{');
-  key(out, "id", true);
-  num(out, v.id);
-  key(out, "parentId");
-  opt_num(out, v.parent_id);
-  key(out, "level");
-  unum(out, v.level);
-  key(out, "marker");
-  str(out, v.marker);
-  key(out, "title");
-  str(out, v.title);
-  key(out, "rangeText");
-  str(out, v.range_text);
-  key(out, "startVerseId");
-  opt_num(out, v.start_verse_id);
-  key(out, "endVerseId");
-  opt_num(out, v.end_verse_id);
-  out.push_back('}');
+void write_json(json::Writer& w, const OutlineEntry& v) {
+  w.begin_object().key("id"_key).integer(v.id);
+  w.key("parentId"_key);
+  opt_integer(w, v.parent_id);
+  w.key("level"_key).uinteger(v.level);
+  w.key("marker"_key).string(v.marker);
+  w.key("title"_key).string(v.title);
+  w.key("rangeText"_key).string(v.range_text);
+  w.key("startVerseId"_key);
+  opt_integer(w, v.start_verse_id);
+  w.key("endVerseId"_key);
+  opt_integer(w, v.end_verse_id);
+  w.end_object();
 }
 
-void write_json(std::string& out, const BookSummary& v) {
-  out.push_back('{');
-  key(out, "id", true);
-  unum(out, v.id);
-  key(out, "name");
-  str(out, v.name);
-  key(out, "refName");
-  str(out, v.ref_name);
-  key(out, "slug");
-  str(out, v.slug);
-  key(out, "abbrev");
-  str(out, v.abbrev);
-  key(out, "testament");
-  str(out, v.testament);
-  key(out, "chapters");
-  unum(out, v.chapters);
-  key(out, "firstVerseId");
-  num(out, v.first_verse_id);
-  key(out, "lastVerseId");
-  num(out, v.last_verse_id);
-  out.push_back('}');
+void write_json(json::Writer& w, const BookSummary& v) {
+  w.begin_object().key("id"_key).uinteger(v.id);
+  w.key("name"_key).string(v.name);
+  w.key("refName"_key).string(v.ref_name);
+  w.key("slug"_key).string(v.slug);
+  w.key("abbrev"_key).string(v.abbrev);
+  w.key("testament"_key).string(v.testament);
+  w.key("chapters"_key).uinteger(v.chapters);
+  w.key("firstVerseId"_key).integer(v.first_verse_id);
+  w.key("lastVerseId"_key).integer(v.last_verse_id);
+  w.end_object();
 }
 
-void write_json(std::string& out, const PassageVerse& v) {
-  out.push_back('{');
-  key(out, "verseId", true);
-  num(out, v.verse_id);
-  key(out, "reference");
-  str(out, v.reference);
-  key(out, "text");
-  str(out, v.text);
-  key(out, "omitted");
-  flag(out, v.omitted);
-  out.push_back('}');
+void write_json(json::Writer& w, const PassageVerse& v) {
+  w.begin_object().key("verseId"_key).integer(v.verse_id);
+  w.key("reference"_key).string(v.reference);
+  w.key("text"_key).string(v.text);
+  w.key("omitted"_key).boolean(v.omitted);
+  w.end_object();
 }
 
-void write_json(std::string& out, const Passage& v) {
-  out.push_back('{');
-  key(out, "range", true);
-  write_json(out, v.range);
-  key(out, "reference");
-  str(out, v.reference);
-  key(out, "verses");
-  write_json(out, v.verses);
-  out.push_back('}');
+void write_json(json::Writer& w, const Passage& v) {
+  w.begin_object().key("range"_key);
+  refs::write_json(w, v.range);
+  w.key("reference"_key).string(v.reference);
+  w.key("verses"_key);
+  write_list(w, v.verses);
+  w.end_object();
 }
 
-void write_json(std::string& out, const VerseHit& v) {
-  out.push_back('{');
-  key(out, "verseId", true);
-  num(out, v.verse_id);
-  key(out, "text");
-  str(out, v.text);
-  key(out, "ranges");
-  write_json(out, v.ranges);
-  out.push_back('}');
+void write_json(json::Writer& w, const VerseHit& v) {
+  w.begin_object().key("verseId"_key).integer(v.verse_id);
+  w.key("text"_key).string(v.text);
+  w.key("ranges"_key);
+  write_list(w, v.ranges);
+  w.end_object();
 }
 
-void write_json(std::string& out, const BookCount& v) {
-  out.push_back('{');
-  key(out, "book", true);
-  unum(out, v.book);
-  key(out, "name");
-  str(out, v.name);
-  key(out, "count");
-  unum(out, v.count);
-  out.push_back('}');
+void write_json(json::Writer& w, const BookCount& v) {
+  w.begin_object().key("book"_key).uinteger(v.book);
+  w.key("name"_key).string(v.name);
+  w.key("count"_key).uinteger(v.count);
+  w.end_object();
 }
 
-void write_json(std::string& out, const SearchPage& v) {
-  out.push_back('{');
-  key(out, "hits", true);
-  write_json(out, v.hits);
-  key(out, "total");
-  unum(out, v.total);
-  key(out, "byBook");
-  write_json(out, v.by_book);
-  out.push_back('}');
+void write_json(json::Writer& w, const SearchPage& v) {
+  w.begin_object().key("hits"_key);
+  write_list(w, v.hits);
+  w.key("total"_key).uinteger(v.total);
+  w.key("byBook"_key);
+  write_list(w, v.by_book);
+  w.end_object();
 }
 
-void write_json(std::string& out, const TopicHit& v) {
-  out.push_back('{');
-  key(out, "topicId", true);
-  num(out, v.topic_id);
-  key(out, "path");
-  str(out, v.path);
-  out.push_back('}');
+void write_json(json::Writer& w, const TopicHit& v) {
+  w.begin_object().key("topicId"_key).integer(v.topic_id);
+  w.key("path"_key).string(v.path);
+  w.end_object();
 }
 
-void write_json(std::string& out, const TopicEntry& v) {
-  out.push_back('{');
-  key(out, "refText", true);
-  str(out, v.ref_text);
-  key(out, "targets");
-  write_json(out, v.targets);
-  out.push_back('}');
+void write_json(json::Writer& w, const TopicEntry& v) {
+  w.begin_object().key("refText"_key).string(v.ref_text);
+  w.key("targets"_key);
+  write_list(w, v.targets);
+  w.end_object();
 }
 
-void write_json(std::string& out, const Topic& v) {
-  out.push_back('{');
-  key(out, "id", true);
-  num(out, v.id);
-  key(out, "path");
-  str(out, v.path);
-  key(out, "name");
-  str(out, v.name);
-  key(out, "depth");
-  unum(out, v.depth);
-  key(out, "entries");
-  write_json(out, v.entries);
-  key(out, "children");
-  write_json(out, v.children);
-  out.push_back('}');
+void write_json(json::Writer& w, const Topic& v) {
+  w.begin_object().key("id"_key).integer(v.id);
+  w.key("path"_key).string(v.path);
+  w.key("name"_key).string(v.name);
+  w.key("depth"_key).uinteger(v.depth);
+  w.key("entries"_key);
+  write_list(w, v.entries);
+  w.key("children"_key);
+  write_list(w, v.children);
+  w.end_object();
 }
 
-void write_json(std::string& out, const TopicSection& v) {
-  out.push_back('{');
-  key(out, "topicId", true);
-  num(out, v.topic_id);
-  key(out, "path");
-  str(out, v.path);
-  key(out, "entries");
-  write_json(out, v.entries);
-  out.push_back('}');
+void write_json(json::Writer& w, const TopicSection& v) {
+  w.begin_object().key("topicId"_key).integer(v.topic_id);
+  w.key("path"_key).string(v.path);
+  w.key("entries"_key);
+  write_list(w, v.entries);
+  w.end_object();
 }
 
-void write_json(std::string& out, const TopicLetter& v) {
-  out.push_back('{');
-  key(out, "letter", true);
-  str(out, v.letter);
-  key(out, "count");
-  unum(out, v.count);
-  out.push_back('}');
+void write_json(json::Writer& w, const TopicLetter& v) {
+  w.begin_object().key("letter"_key).string(v.letter);
+  w.key("count"_key).uinteger(v.count);
+  w.end_object();
 }
 
 const char* edition_name(Edition e) { return e == Edition::Reader ? "reader" : "reference"; }
 
-void write_json(std::string& out, Edition v) {
-  out.push_back('"');
-  out += edition_name(v);
-  out.push_back('"');
+void write_json(json::Writer& w, Edition v) { w.string(edition_name(v)); }
+
+void write_json(json::Writer& w, const ContentMeta& v) {
+  w.begin_object().key("edition"_key);
+  write_json(w, v.edition);
+  w.key("schemaVersion"_key).uinteger(v.schema_version);
+  w.key("sourceTag"_key).string(v.source_tag);
+  w.key("sourceCommit"_key).string(v.source_commit);
+  w.key("builtAt"_key).string(v.built_at);
+  w.key("versesSha256"_key).string(v.verses_sha256);
+  w.key("verseCount"_key).uinteger(v.verse_count);
+  w.end_object();
 }
 
-void write_json(std::string& out, const ContentMeta& v) {
-  out.push_back('{');
-  key(out, "edition", true);
-  write_json(out, v.edition);
-  key(out, "schemaVersion");
-  unum(out, v.schema_version);
-  key(out, "sourceTag");
-  str(out, v.source_tag);
-  key(out, "sourceCommit");
-  str(out, v.source_commit);
-  key(out, "builtAt");
-  str(out, v.built_at);
-  key(out, "versesSha256");
-  str(out, v.verses_sha256);
-  key(out, "verseCount");
-  unum(out, v.verse_count);
-  out.push_back('}');
+void write_json(json::Writer& w, const Credits& v) {
+  w.begin_object().key("scriptureText"_key).string(v.scripture_text);
+  w.key("thisEdition"_key).string(v.this_edition);
+  w.key("compilation"_key);
+  if (v.compilation) w.string(*v.compilation);
+  else w.null();
+  w.key("typography"_key).string(v.typography);
+  w.end_object();
 }
 
-void write_json(std::string& out, const Credits& v) {
-  out.push_back('{');
-  key(out, "scriptureText", true);
-  str(out, v.scripture_text);
-  key(out, "thisEdition");
-  str(out, v.this_edition);
-  key(out, "compilation");
-  if (v.compilation) str(out, *v.compilation);
-  else out += "null";
-  key(out, "typography");
-  str(out, v.typography);
-  out.push_back('}');
-}
+void write_json(std::string& out, BlockKind v) { append(out, v); }
+void write_json(std::string& out, const Segment& v) { append(out, v); }
+void write_json(std::string& out, const Block& v) { append(out, v); }
+void write_json(std::string& out, const FootnoteRun& v) { append(out, v); }
+void write_json(std::string& out, const Footnote& v) { append(out, v); }
+void write_json(std::string& out, const Chapter& v) { append(out, v); }
+void write_json(std::string& out, const ChapterResult& v) { append(out, v); }
+void write_json(std::string& out, const HeadingRef& v) { append(out, v); }
+void write_json(std::string& out, const OutlineEntry& v) { append(out, v); }
+void write_json(std::string& out, const BookSummary& v) { append(out, v); }
+void write_json(std::string& out, const PassageVerse& v) { append(out, v); }
+void write_json(std::string& out, const Passage& v) { append(out, v); }
+void write_json(std::string& out, const VerseHit& v) { append(out, v); }
+void write_json(std::string& out, const BookCount& v) { append(out, v); }
+void write_json(std::string& out, const SearchPage& v) { append(out, v); }
+void write_json(std::string& out, const TopicHit& v) { append(out, v); }
+void write_json(std::string& out, const TopicEntry& v) { append(out, v); }
+void write_json(std::string& out, const Topic& v) { append(out, v); }
+void write_json(std::string& out, const TopicSection& v) { append(out, v); }
+void write_json(std::string& out, const TopicLetter& v) { append(out, v); }
+void write_json(std::string& out, Edition v) { append(out, v); }
+void write_json(std::string& out, const ContentMeta& v) { append(out, v); }
+void write_json(std::string& out, const Credits& v) { append(out, v); }
 
 }  // namespace ostrane::model

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "ostrane/canon.hpp"
 #include "model/json_text.hpp"
 #include "refs/json_forms.hpp"
@@ -191,8 +192,9 @@ struct Credits {
   std::string typography;
 };
 
-// Writers: each appends the record's compact JSON to out. They never fail.
-// Spans and ranges are written by the reference module's writers (refs::write_json).
+// Writers: each appends the record's compact JSON to out, or writes it into a streaming
+// writer (for nesting in larger records). They never fail. Spans and ranges are written by the
+// reference module's writers (refs::write_json).
 void write_json(std::string& out, BlockKind v);
 void write_json(std::string& out, const Segment& v);
 void write_json(std::string& out, const Block& v);
@@ -216,5 +218,29 @@ void write_json(std::string& out, const TopicLetter& v);
 void write_json(std::string& out, Edition v);
 void write_json(std::string& out, const ContentMeta& v);
 void write_json(std::string& out, const Credits& v);
+
+void write_json(json::Writer& w, BlockKind v);
+void write_json(json::Writer& w, const Segment& v);
+void write_json(json::Writer& w, const Block& v);
+void write_json(json::Writer& w, const FootnoteRun& v);
+void write_json(json::Writer& w, const Footnote& v);
+void write_json(json::Writer& w, const Chapter& v);
+void write_json(json::Writer& w, const ChapterResult& v);
+void write_json(json::Writer& w, const HeadingRef& v);
+void write_json(json::Writer& w, const OutlineEntry& v);
+void write_json(json::Writer& w, const BookSummary& v);
+void write_json(json::Writer& w, const PassageVerse& v);
+void write_json(json::Writer& w, const Passage& v);
+void write_json(json::Writer& w, const VerseHit& v);
+void write_json(json::Writer& w, const BookCount& v);
+void write_json(json::Writer& w, const SearchPage& v);
+void write_json(json::Writer& w, const TopicHit& v);
+void write_json(json::Writer& w, const TopicEntry& v);
+void write_json(json::Writer& w, const Topic& v);
+void write_json(json::Writer& w, const TopicSection& v);
+void write_json(json::Writer& w, const TopicLetter& v);
+void write_json(json::Writer& w, Edition v);
+void write_json(json::Writer& w, const ContentMeta& v);
+void write_json(json::Writer& w, const Credits& v);
 
 }  // namespace ostrane::model
