@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "content/footnotes.hpp"
 #include "content/meta.hpp"
 #include "search/verses.hpp"
+#include "text/utf8.hpp"
 #include "verify/verify.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,10 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (quotes % 2 != 0) std::abort();
     }
   }
-  // The marker walk against the text itself: spans never pass the plain text's end.
-  if (auto spans = search::verses::spans_from_markers(text, text)) {
-    for (const auto& s : *spans)
-      if (s.start_offset > s.end_offset) std::abort();
+  // The marker walk against the input with its marker bytes stripped, the plain text the
+  // markers were put into: every span lies within that text and they come in order.
+  std::string plain;
+  plain.reserve(text.size());
+  for (char c : text)
+    if (c != '\x02' && c != '\x03') plain.push_back(c);
+  if (auto spans = search::verses::spans_from_markers(text, plain)) {
+    // Offsets count code points: every byte but UTF-8 continuation bytes.
+    std::uint32_t length = 0;
+    for (unsigned char c : plain) length += (c & 0xC0) != 0x80;
+    std::uint32_t previous_end = 0;
+    for (const auto& s : *spans) {
+      if (s.start_offset > s.end_offset || s.end_offset > length || s.start_offset < previous_end) std::abort();
+      previous_end = s.end_offset;
+    }
+  } else if (text.find_first_of("\x02\x03") == std::string_view::npos && text::is_valid_utf8(text)) {
+    std::abort();  // text without markers always walks, to no spans
   }
   return 0;
 }

@@ -84,16 +84,21 @@ TEST(ContentOpen, FailuresAreSqliteErrors) {
   EXPECT_EQ(folder.error().kind(), Error::Kind::Sqlite);
 }
 
-TEST(ContentOpen, NotADatabaseFailsAtTheFirstRead) {
+TEST(ContentOpen, NotADatabaseFailsAtOpenButAMissingTableDoesNot) {
   TempDir dir;
-  const auto file = dir.path() / "junk.sqlite";
-  std::ofstream(file) << std::string(4096, 'x');
-  auto conn = content::open::open(file);
-  if (!conn.ok()) {
-    EXPECT_EQ(conn.error().kind(), Error::Kind::Sqlite);
-    return;
-  }
-  auto r = content::meta::get(*conn, "edition");
+  const auto junk = dir.path() / "junk.sqlite";
+  std::ofstream(junk) << std::string(4096, 'x');
+  auto conn = content::open::open(junk);
+  ASSERT_FALSE(conn.ok());
+  EXPECT_EQ(conn.error().kind(), Error::Kind::Sqlite);
+  EXPECT_EQ(conn.error().message(), "SQLite error: file is not a database");
+
+  // An empty file is an empty database: it opens, and the first reader fails instead.
+  const auto empty = dir.path() / "empty.sqlite";
+  std::ofstream{empty};
+  auto opened = content::open::open(empty);
+  ASSERT_TRUE(opened.ok()) << opened.error().message();
+  auto r = content::meta::get(*opened, "edition");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), Error::Kind::Sqlite);
 }

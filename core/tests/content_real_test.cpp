@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "content/chapters.hpp"
 #include "content/meta.hpp"
@@ -21,7 +24,12 @@ namespace {
 class RealContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(OSTRANE_CONTENT_DB)) GTEST_SKIP() << "no content database at " << OSTRANE_CONTENT_DB;
+    if (!std::filesystem::exists(OSTRANE_CONTENT_DB)) {
+      // Where the build makes the database its absence is a fault, not a reason to skip.
+      const char* built = std::getenv("OSTRANE_CONTENT_BUILT");
+      if (built != nullptr && std::string_view(built) == "1") FAIL() << "no content database at " << OSTRANE_CONTENT_DB;
+      GTEST_SKIP() << "no content database at " << OSTRANE_CONTENT_DB;
+    }
     auto c = content::open::open(OSTRANE_CONTENT_DB);
     ASSERT_TRUE(c.ok()) << c.error().message();
     conn = std::move(c).value();
@@ -118,16 +126,87 @@ TEST_F(RealContent, SearchesGiveSensibleResults) {
 }
 
 TEST_F(RealContent, TopicalIndex) {
-  auto letters = content::topics::list_topic_letters(conn);
+  namespace topics = content::topics;
+  auto by_path = [](const model::TopicHit& a, const model::TopicHit& b) { return a.path < b.path; };
+
+  // The letter buckets: "#" first then A to Z, each counting exactly the roots listed under it,
+  // the same whichever case the letter is asked in.
+  auto letters = topics::list_topic_letters(conn);
   ASSERT_TRUE(letters.ok()) << letters.error().message();
-  EXPECT_GE(letters->size(), 20u);
-  auto cited = content::topics::get_topics_for_verse(conn, 43003016);
-  ASSERT_TRUE(cited.ok());
-  EXPECT_FALSE(cited->empty());
-  auto roots = content::topics::list_topic_roots(conn, "f");
-  ASSERT_TRUE(roots.ok());
-  ASSERT_FALSE(roots->empty());
-  auto topic = content::topics::get_topic(conn, (*roots)[0].topic_id);
+  ASSERT_GE(letters->size(), 20u);
+  std::uint32_t roots_total = 0;
+  for (std::size_t i = 0; i < letters->size(); ++i) {
+    const auto& l = (*letters)[i];
+    ASSERT_EQ(l.letter.size(), 1u);
+    EXPECT_TRUE(l.letter == "#" || (l.letter[0] >= 'A' && l.letter[0] <= 'Z')) << l.letter;
+    if (i > 0) {
+      EXPECT_LT((*letters)[i - 1].letter, l.letter);
+    }
+    auto roots = topics::list_topic_roots(conn, l.letter);
+    ASSERT_TRUE(roots.ok()) << roots.error().message();
+    EXPECT_EQ(roots->size(), l.count) << l.letter;
+    EXPECT_TRUE(std::is_sorted(roots->begin(), roots->end(), by_path)) << l.letter;
+    if (l.letter != "#") {
+      for (const auto& r : *roots) EXPECT_EQ(r.path[0], l.letter[0]) << r.path;
+      auto lower = topics::list_topic_roots(conn, std::string(1, static_cast<char>(l.letter[0] - 'A' + 'a')));
+      ASSERT_TRUE(lower.ok());
+      EXPECT_EQ(*lower, *roots) << l.letter;
+    }
+    roots_total += l.count;
+  }
+  EXPECT_EQ(roots_total, 5322u);  // every root topic of the index, each in one bucket
+  EXPECT_TRUE(topics::list_topic_roots(conn, "fa")->empty());
+  EXPECT_TRUE(topics::list_topic_roots(conn, "")->empty());
+
+  // A root opened: its own id, path and name, its sub-topics in path order, and its sections
+  // (itself first, then children) only where entries exist.
+  auto f = topics::list_topic_roots(conn, "f");
+  ASSERT_TRUE(f.ok());
+  const auto faith = std::find_if(f->begin(), f->end(), [](const model::TopicHit& h) { return h.path == "Faith"; });
+  ASSERT_NE(faith, f->end());
+  auto topic = topics::get_topic(conn, faith->topic_id);
   ASSERT_TRUE(topic.ok()) << topic.error().message();
-  EXPECT_TRUE(content::topics::list_topic_sections(conn, (*roots)[0].topic_id).ok());
+  EXPECT_EQ(topic->id, faith->topic_id);
+  EXPECT_EQ(topic->path, "Faith");
+  EXPECT_EQ(topic->name, "Faith");
+  EXPECT_EQ(topic->depth, 0u);
+  ASSERT_FALSE(topic->children.empty());
+  EXPECT_TRUE(std::is_sorted(topic->children.begin(), topic->children.end(), by_path));
+  for (const auto& c : topic->children) EXPECT_EQ(c.path.rfind("Faith \u203a ", 0), 0u) << c.path;
+  auto sections = topics::list_topic_sections(conn, faith->topic_id);
+  ASSERT_TRUE(sections.ok()) << sections.error().message();
+  ASSERT_FALSE(sections->empty());
+  std::vector<model::TopicHit> candidates{{topic->id, topic->path}};
+  candidates.insert(candidates.end(), topic->children.begin(), topic->children.end());
+  std::size_t next = 0;
+  for (const auto& sec : *sections) {
+    EXPECT_FALSE(sec.entries.empty()) << sec.path;
+    while (next < candidates.size() && candidates[next].topic_id != sec.topic_id) ++next;
+    ASSERT_LT(next, candidates.size()) << sec.path << " is not the topic or a child, in order";
+    EXPECT_EQ(sec.path, candidates[next].path);
+    ++next;
+  }
+  auto none = topics::get_topic(conn, -1);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message(), "no such record: topic -1");
+
+  // The topics citing John 3:16: in path order, each once, and each holding a target over it.
+  auto cited = topics::get_topics_for_verse(conn, 43003016);
+  ASSERT_TRUE(cited.ok()) << cited.error().message();
+  ASSERT_GE(cited->size(), 10u);
+  EXPECT_TRUE(std::is_sorted(cited->begin(), cited->end(), by_path));
+  const bool faith_in_christ =
+      std::any_of(cited->begin(), cited->end(), [](const model::TopicHit& h) { return h.path == "Faith \u203a IN CHRIST"; });
+  EXPECT_TRUE(faith_in_christ);
+  for (std::size_t i = 0; i < cited->size(); ++i) {
+    const auto& hit = (*cited)[i];
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE((*cited)[j].topic_id, hit.topic_id) << hit.path;
+    auto t = topics::get_topic(conn, hit.topic_id);
+    ASSERT_TRUE(t.ok()) << t.error().message();
+    bool covers = false;
+    for (const auto& e : t->entries)
+      for (const auto& target : e.targets)
+        covers = covers || (target.start_verse_id <= 43003016 && target.end_verse_id >= 43003016);
+    EXPECT_TRUE(covers) << hit.path;
+  }
 }

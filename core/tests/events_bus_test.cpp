@@ -15,6 +15,17 @@ TEST(Bus, EmitWithoutSubscribersDoesNothing) {
   Bus bus;
   bus.emit(GoToVerse{43003016});
   EXPECT_EQ(bus.sender_count(), 0u);
+  // Nothing was kept for later: a subscriber that comes afterwards sees only later events.
+  {
+    auto gone = bus.subscribe();
+  }
+  bus.emit(GoToVerse{1001001});  // its only subscriber is gone: no one is left to receive it
+  EXPECT_EQ(bus.sender_count(), 0u);
+  auto late = bus.subscribe();
+  EXPECT_EQ(late.try_recv(), std::nullopt);
+  bus.emit(changed({43003016}));
+  EXPECT_EQ(late.try_recv(), changed({43003016}));
+  EXPECT_EQ(late.try_recv(), std::nullopt);
 }
 
 TEST(Bus, EverySubscriberGetsACopyOfLaterEventsOnly) {

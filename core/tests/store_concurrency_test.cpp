@@ -47,15 +47,27 @@ TEST(StoreConcurrency, WritersReanchoringAndContentLockHoldersFinish) {
   ASSERT_TRUE(opened.ok());
   std::unique_ptr<user::Store> store = std::move(opened).value();
   LockedVerses verses;
+  // A fixed amount of work on every thread, paced by the writer's rounds so that the threads
+  // overlap throughout; a thread that loops until the writer ends starves it under ThreadSanitizer.
   constexpr int ROUNDS = 60;
+  constexpr int PASSES = ROUNDS / 2;  // one re-anchoring pass per two rounds
+  constexpr int CLEARS = ROUNDS / 4;
+  constexpr int READS = ROUNDS;
   std::atomic<int> failures{0};
-  std::atomic<bool> writers_done{false};
+  std::atomic<int> rounds_done{0};
+  std::atomic<int> passes_started{0};
   std::atomic<std::uint64_t> changes{0};
   std::atomic<int> passes_that_wrote{0};
+  auto wait_for = [](const std::atomic<int>& counter, int at_least) {
+    while (counter.load() < at_least) std::this_thread::yield();
+  };
 
-  // Re-anchoring and clearing run for as long as the writer does.
+  // Pass p starts once round 2p is done, and round 2p waits for pass p to have started: each
+  // pass runs beside the writes that follow it, and neither side can run away from the other.
   std::thread reanchoring([&] {
-    while (!writers_done.load()) {
+    for (int p = 0; p < PASSES; ++p) {
+      wait_for(rounds_done, 2 * p);
+      ++passes_started;
       verses.flip = !verses.flip.load();
       auto r = store->reanchor(verses, false);
       if (!r) ++failures;
@@ -64,34 +76,34 @@ TEST(StoreConcurrency, WritersReanchoringAndContentLockHoldersFinish) {
   });
   std::thread writing([&] {
     for (int i = 0; i < ROUNDS; ++i) {
+      wait_for(passes_started, i / 2);
       if (store->set_highlight(range_args(i % 2 ? "amber" : "sky"), verses)) ++changes; else ++failures;
       model::UpsertNoteArgs note{std::nullopt, model::NoteTarget{model::NoteTarget::Verse{J16}},
                                  model::NoteBody{model::NoteBody::Text{"note"}}};
       auto n = store->upsert_note(note, verses);
       if (!n) {
         ++failures;
-        continue;
+      } else {
+        ++changes;
+        if (i % 3 == 0) {
+          if (store->delete_note(n->id)) ++changes; else ++failures;
+        }
       }
-      ++changes;
-      if (i % 3 == 0) {
-        if (store->delete_note(n->id)) ++changes; else ++failures;
-      }
+      ++rounds_done;
     }
-    writers_done = true;
   });
   std::thread clearing([&] {
-    for (int i = 0; !writers_done.load(); ++i) {
-      if (i % 4 == 0) {
-        if (store->clear_highlight(J16, J18)) ++changes; else ++failures;
-      }
-      std::this_thread::yield();
+    for (int c = 0; c < CLEARS; ++c) {
+      wait_for(rounds_done, 4 * c + 1);
+      if (store->clear_highlight(J16, J18)) ++changes; else ++failures;
     }
   });
   // Holds the content lock while it reads the store, as a content operation may: the store
   // must never wait for the content lock while it holds its own mutex.
   std::atomic<int> torn{0};
   std::thread reading([&] {
-    while (!writers_done.load()) {
+    for (int k = 0; k < READS; ++k) {
+      wait_for(rounds_done, k);
       std::lock_guard<std::mutex> g(verses.content_lock);
       auto list = store->list_highlights(J16, J18);
       if (!list) {
@@ -111,6 +123,7 @@ TEST(StoreConcurrency, WritersReanchoringAndContentLockHoldersFinish) {
   reading.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(passes_started.load(), PASSES);
   // Every set, upsert, delete and clear counted once; re-anchoring counts nothing.
   EXPECT_EQ(store->change_count.load(), changes.load());
   // The passes did meet rows to move or flag, so their write path ran alongside the others.

@@ -223,11 +223,17 @@ TEST(Merge, ClockSkewAndRecordsLostToNewer) {
 }
 
 TEST(Merge, FingerprintsFollowTheirParts) {
-  // SHA-256 of "a\x1f" "b\x1f".
-  EXPECT_EQ(fp({"a", "b"}), fp({"a", "b"}));
-  EXPECT_NE(fp({"ab", ""}), fp({"a", "b"}));
-  EXPECT_EQ(fp({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(fp({"abc"}), fp({"abc"}));
+  // The SHA-256 of the parts joined with a unit separator after each: the exact bytes, pinned.
+  const struct {
+    std::vector<std::string> parts;
+    const char* digest;
+  } cases[] = {
+      {{}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},            // ""
+      {{"a", "b"}, "023b8059a924f728a2155e4cc8b907389b6468b5ffba4905e3588ebe872d62d2"},    // "a\x1fb\x1f"
+      {{"abc"}, "d5e9267952b38b2580c2e845cb5f9277848e1069a3d523ad92f375383b146953"},       // "abc\x1f"
+      {{"ab", ""}, "141ccbf202ee67313aba28efa455535ecb44d98da061ce6bb142fa1b03367334"},    // "ab\x1f\x1f"
+  };
+  for (const auto& c : cases) EXPECT_EQ(fp(c.parts), c.digest) << ::testing::PrintToString(c.parts);
 
   const SyncHighlight whole = hl("h", 1001001, "amber", at(1));
   const SyncHighlight empty_span = hl("h", 1001001, "amber", at(1), refs::Span{0, 0});

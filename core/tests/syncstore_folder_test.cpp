@@ -1,6 +1,8 @@
 // The sync folder: checks, peer files, the fingerprint, the own file and the sync cycle.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -23,6 +25,33 @@ struct GivesToken : sync::SyncScope {
 };
 
 void touch(const fs::path& p, const std::string& text = "x") { std::ofstream(p, std::ios::binary) << text; }
+
+// folder::check_folder as a user without root's right to write everywhere: directly when not
+// root, else in a child process running as "nobody" (uid and gid 65534).
+std::optional<std::string> check_folder_unprivileged(const fs::path& path) {
+  if (::geteuid() != 0) return folder::check_folder(path);
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const auto r = folder::check_folder(path);
+    const std::string text = r ? "1" + *r : "0";
+    const bool written = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the unprivileged child failed";
+  if (got.empty() || got[0] == '0') return std::nullopt;
+  return got.substr(1);
+}
 
 class Folder : public ::testing::Test {
  protected:
@@ -78,13 +107,16 @@ TEST_F(Folder, CheckRefusesEachUnsafeFolder) {
   EXPECT_EQ(folder::check_folder(trap), trap.string() + " is not writable: Too many levels of symbolic links");
   EXPECT_EQ(store_test::read_file((shared / "victim").string()), "keep");
 
-  if (::geteuid() != 0) {
-    const fs::path ro = shared / "ro";
-    fs::create_directory(ro);
-    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(folder::check_folder(ro), ro.string() + " is not writable: Permission denied");
-    fs::permissions(ro, fs::perms::owner_all);
-  }
+  // A folder its user may only read and enter. Root writes anywhere, so as root the check runs
+  // in a child that has given up root for the unprivileged "nobody" user.
+  const fs::path ro = shared / "ro";
+  fs::create_directory(ro);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() == 0) fs::permissions(shared.parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+  EXPECT_EQ(check_folder_unprivileged(ro), ro.string() + " is not writable: Permission denied");
+  EXPECT_EQ(fs::directory_iterator(ro), fs::directory_iterator());
+  fs::permissions(ro, fs::perms::owner_all);
   EXPECT_EQ(folder::check_folder(shared), std::nullopt);
   EXPECT_FALSE(fs::exists(shared / ".ostrane-write-probe"));
 }

@@ -45,6 +45,10 @@ Result<db::Connection> open(const std::filesystem::path& path) {
   db::Connection conn = TRY(db::Connection::open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
   // On failure the connection is dropped here, closing the handle.
   TRY(conn.exec("PRAGMA query_only = 1"));
+  // SQLite reads nothing until the first statement needs the file; reading the header's
+  // schema counter here makes a file that is not a database fail at open, not at a later read.
+  // It checks no table: a database lacking one still opens.
+  TRY(conn.exec("PRAGMA schema_version"));
   return conn;
 }
 

@@ -192,6 +192,8 @@ IN
   } >"$work/sync.out"
   echo "ostrane-bridge-run: content verified" >"$work/sync.err"
   expect sync --data-dir "$work/data-sync" --content "$content"
+elif [ "${OSTRANE_CONTENT_BUILT:-}" = 1 ]; then
+  echo "FAIL: $content is missing, though this build makes it"; failures=$((failures + 1))
 else
   echo "note: $content is not built; the sessions over real content were skipped"
 fi

@@ -7,6 +7,10 @@ run=$1
 content=$2
 work=$3
 if [ ! -f "$content" ]; then
+  if [ "${OSTRANE_CONTENT_BUILT:-}" = 1 ]; then
+    echo "FAIL: $content is missing, though this build makes it"
+    exit 1
+  fi
   echo "note: $content is not built; the highlight session was skipped"
   exit 0
 fi
