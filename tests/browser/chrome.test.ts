@@ -47,13 +47,13 @@ const ENGINE = {
 // A stored preference file: not a first launch, so no tour unless a test asks for one.
 const SEEN = { 'app.firstRunStrip': 'dismissed' };
 
-async function open(width: number, store: Record<string, unknown> = SEEN, scheme: 'light' | 'dark' = 'light') {
+async function open(width: number, store: Record<string, unknown> = SEEN, scheme: 'light' | 'dark' = 'light', engine: Record<string, unknown> = {}) {
   const page = await browser.context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.setViewportSize({ width, height: 760 });
   await page.emulateMedia({ colorScheme: scheme, reducedMotion: 'reduce' });
-  await withDouble(page, { store, responders: ENGINE });
+  await withDouble(page, { store, responders: { ...ENGINE, ...engine } });
   await page.goto(`${baseUrl}/index.html`);
   await page.waitForSelector('.qw-chrome-appbar');
   return { page, errors };
@@ -219,6 +219,53 @@ describe('Settings', () => {
     const first = await page.waitForSelector('.qw-chrome-license-packages .qw-chrome-license-text > summary');
     await first.click();
     await page.waitForSelector('.qw-chrome-license-packages pre.zvo-license');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('recording a shortcut in the real registry', () => {
+  it('claims the keys it takes: a chord bound elsewhere is refused naming that command and runs nothing; Escape keeps the old key', async () => {
+    const { page } = await open(1024);
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.click('role=tab[name="Shortcuts"]');
+    const key = page.locator('role=button[name="Change the shortcut for Focus"]');
+    const before = await key.textContent();
+    await key.click();
+    expect(await key.textContent()).toBe('Press a key…');
+    await page.keyboard.press('Shift');
+    expect(await key.textContent()).toBe('Press a key…');
+    await page.keyboard.press('Control+K');
+    expect(await page.textContent('[role="tabpanel"] [role="alert"]')).toBe('"Ctrl+K" is already bound to Command Palette.');
+    expect(await page.$('.zvo-palette')).toBeNull();
+    await page.keyboard.press('Escape');
+    expect(await key.textContent()).toBe(before);
+    expect(await page.isVisible('role=dialog[name="Settings"]')).toBe(true);
+    expect((await storeSets(page)).filter(([k]) => k === 'shortcuts.overrides')).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('the front matter', () => {
+  it('shows both pages from the picker, in the scripture face, and leads to About', async () => {
+    const GENESIS = { id: 1, name: 'Genesis', refName: 'Genesis', abbrev: 'Gen', testament: 'ot', chapters: 50, firstVerseId: 1001001, lastVerseId: 1050026 };
+    const { page, errors } = await open(1024, SEEN, 'light', { getBooks: [GENESIS] });
+    await page.click('.qw-chrome-nav');
+    await page.click('.qw-chrome-picker-front >> text=Preface');
+    const preface = await page.waitForSelector('role=article[name="Preface"]');
+    expect(await preface.$$eval('.qw-chrome-frontmatter-line', (ls) => ls.map((l) => l.getAttribute('data-poet')).join(''))).toBe('12'.repeat(10));
+    expect(await preface.evaluate((a) => getComputedStyle(a).fontFamily)).toContain('Charis SIL');
+    expect(await preface.$eval('.qw-chrome-frontmatter-signoff', (p) => p.textContent)).toBe('With every good wish,\n\nThe makers of Ostrane Bible');
+    await page.click('role=button[name="← Reading"]');
+    await page.click('.qw-chrome-nav');
+    await page.click('.qw-chrome-picker-front >> text=About the Berean Standard Bible');
+    const about = await page.waitForSelector('role=article[name="About the Berean Standard Bible"]');
+    expect(await about.$$eval('figcaption', (fs) => fs.map((f) => f.textContent))).toEqual(['Acts 17:11', 'Colossians 4:16']);
+    expect(await about.$$('a')).toHaveLength(0);
+    await page.click('role=button[name="Version, copyright and licences →"]');
+    await page.waitForSelector('role=dialog[name="Settings"] >> .qw-chrome-about');
+    expect(await page.textContent('role=tab[selected]')).toBe('About');
+    expect(await disallowedStyles(page)).toEqual([]);
     expect(errors).toEqual([]);
     await page.close();
   });
