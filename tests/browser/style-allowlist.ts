@@ -22,6 +22,21 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-tour-spot-h',
   '--qw-tour-top',
   '--qw-tour-left',
+  // The reader: the print copy carries the light values of the tokens it is drawn with.
+  '--zvo-ink',
+  '--zvo-ink2',
+  '--zvo-accent-ink',
+  '--zvo-accent-soft',
+  '--zvo-paper',
+  '--zvo-highlight-amber',
+  '--zvo-highlight-amber-line',
+  '--zvo-highlight-sage',
+  '--zvo-highlight-sage-line',
+  '--zvo-highlight-sky',
+  '--zvo-highlight-sky-line',
+  '--zvo-highlight-rose',
+  '--zvo-highlight-rose-line',
+  '--zvo-ostrane-words-of-christ',
 ];
 
 /**
