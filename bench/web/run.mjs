@@ -9,6 +9,7 @@ import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build, createServer as createViteServer } from 'vite';
+import { readerRows } from './reader.mjs';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 
@@ -327,6 +328,7 @@ async function main() {
     const main = (await readdir(join(bundleDir, 'assets'))).find((f) => /^index-.*\.js$/.test(f));
     const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
     console.log(`main script bundle: ${(size / 1024).toFixed(1)} KiB (${main})`);
+    rows.push(...(await readerRows(context, { buildInto, serve, repo })));
   } finally {
     await context.close();
     await bundle.close();
@@ -340,7 +342,7 @@ async function main() {
     const ok = r.median <= r.target && (r.extra === undefined || r.extra.endsWith(': 0') || r.extra.endsWith(' MB'));
     if (!ok) missed = true;
     console.log(
-      `${r.name.padEnd(56)} ${r.median.toFixed(2).padStart(8)} ${r.worst.toFixed(2).padStart(8)} ${`≤ ${r.target}`.padStart(8)}${ok ? '' : '  MISSED'}${r.extra === undefined ? '' : `  (${r.extra})`}`,
+      `${r.name.padEnd(56)} ${r.median.toFixed(2).padStart(8)} ${r.worst.toFixed(2).padStart(8)} ${(Number.isFinite(r.target) ? `≤ ${r.target}` : '—').padStart(8)}${ok ? '' : '  MISSED'}${r.extra === undefined ? '' : `  (${r.extra})`}${r.note === undefined ? '' : `  (${r.note})`}`,
     );
   }
   if (missed) console.log('some targets were missed (the median is compared)');

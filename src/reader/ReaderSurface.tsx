@@ -1,5 +1,6 @@
 import { createPortal } from 'react-dom';
 import {
+  Fragment,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -1351,12 +1352,15 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
               </>
             );
           }
-          return [
-            chapter === 1 && slot ? <BookOpening key={`book-${book.number}`} book={book} /> : null,
-            <div className="qw-slot" data-seq={seq} key={seq}>
-              {inner}
-            </div>,
-          ];
+          // Keyed by seq, so an extension at the top never remounts the chapters below it.
+          return (
+            <Fragment key={seq}>
+              {chapter === 1 && slot ? <BookOpening book={book} /> : null}
+              <div className="qw-slot" data-seq={seq}>
+                {inner}
+              </div>
+            </Fragment>
+          );
         })}
       </>
     );

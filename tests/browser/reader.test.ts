@@ -49,9 +49,11 @@ describe('the reading surface', () => {
     await page.waitForFunction(() => document.querySelectorAll('.qw-slot .qw-chapter').length === 5);
     expect((await slots(page)).filter(([, ok]) => ok).map(([s]) => s)).toEqual([2, 3, 4, 5, 6].map((n) => PSALM_1 + n));
     expect((await events(page)).find((e) => e[0] === 'position')?.[1]).toEqual({ verseId: 19003001, offset: 0 });
-    const top = await page.$eval('#v-19003001', (el) => el.getBoundingClientRect().top);
+    const run = await page.$('#v-19003001');
+    const top = await run!.evaluate((el) => el.getBoundingClientRect().top);
     await page.waitForSelector('.qw-slot:first-child .qw-chapter[data-chapter="19002"]');
-    const again = await page.$eval('#v-19003001', (el) => el.getBoundingClientRect().top);
+    const [again, kept] = await run!.evaluate((el) => [el.getBoundingClientRect().top, el.isConnected] as const);
+    expect(kept).toBe(true);
     expect(Math.abs(again - top)).toBeLessThan(1);
     expect((await slots(page)).map(([s]) => s)).toEqual([1, 2, 3, 4, 5, 6].map((n) => PSALM_1 + n));
     expect(problems).toEqual([]);
@@ -101,7 +103,8 @@ describe('the reading surface', () => {
         box.scrollTop = from + 300;
         const asked = box.scrollTop - from;
         await new Promise((r) => setTimeout(r, 60));
-        return run.isConnected ? top - asked - run.getBoundingClientRect().top : 0;
+        // A run that left the document was re-rendered: scripture must never be.
+        return run.isConnected ? top - asked - run.getBoundingClientRect().top : Infinity;
       });
       drift.push(Math.abs(moved));
       const band = await slots(page);

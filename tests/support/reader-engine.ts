@@ -51,6 +51,8 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
   const groups = [...(opts.groups ?? [])];
   let next = 1;
   const calls: string[] = [];
+  /** When each chapter's answer left the engine, for the page benchmarks. */
+  const answeredAt: Record<string, number> = {};
 
   const chapterOf = (book: number, chapter: number): ChapterResult | null => {
     const key = `${book}:${chapter}`;
@@ -113,7 +115,9 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
       const delay = opts.delays?.[key] ?? opts.chapterDelayMs;
       if (delay) await wait(delay);
       if (opts.refuse?.includes(key)) throw `the chapter ${key} is locked`;
-      return chapterOf(book as number, chapter as number) ?? { status: 'unreadable', value: { reason: 'no such chapter' } };
+      const answer = chapterOf(book as number, chapter as number) ?? { status: 'unreadable', value: { reason: 'no such chapter' } };
+      answeredAt[key] = performance.now();
+      return answer;
     },
     formatChapter: ({ book, chapter }) => fixtures.names[`${book}:${chapter}`] ?? `${bookOf(book as number)?.refName} ${chapter}`,
     getCrossRefs: ({ blockId }) => fixtures.crossRefs[String(blockId)] ?? [],
@@ -179,5 +183,5 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
       return g;
     },
   };
-  return { responders, calls, highlights: () => highlights, bookmarks: () => bookmarks, groups };
+  return { responders, calls, answeredAt, highlights: () => highlights, bookmarks: () => bookmarks, groups };
 }

@@ -10,7 +10,13 @@ import { readerPrefs } from '../../../src/reader/prefs';
 import { ReaderSurface } from '../../../src/reader/ReaderSurface';
 import { createApiReaderSource } from '../../../src/reader/source';
 import { App } from '../../../src/App';
+import { flushSync } from 'react-dom';
+import { Chapter } from '../../../src/reader/Chapter';
+import { paintHighlights, paintNotes, paintWordsOfChrist, selectionArgsOf, type VerseMark } from '../../../src/reader/paint';
 import { preparePrint } from '../../../src/reader/print';
+import { toReaderBook } from '../../../src/reader/source';
+import { fixtures } from '../../support/chapters';
+import type { ChapterResult } from '../../../src/client/records';
 import { ShareImageDialog } from '../../../src/reader/ShareImageDialog';
 import { installNativeDouble } from '../../support/native-double.js';
 import { createEngine, type EngineOptions } from '../../support/reader-engine';
@@ -93,6 +99,63 @@ function Mounted() {
   }
   return <Harness />;
 }
+
+// Measurements the page benchmarks take inside the page.
+const books = fixtures.books.map(toReaderBook);
+const column = () => document.querySelector('.qw-column')!;
+(window as unknown as { __readerBench: unknown }).__readerBench = {
+  runs: () => document.querySelectorAll('.qw-v').length,
+  repaint: () => {
+    const ids = [...new Set([...document.querySelectorAll('.qw-v')].map((r) => Number(r.getAttribute('data-v'))))];
+    const marks = new Map<number, VerseMark>();
+    ids.forEach((v, i) => marks.set(v, { color: ['amber', 'sage', 'sky', 'rose'][i % 4]!, span: i % 3 === 0 ? { startOffset: 2, endOffset: 12 } : null, stale: false }));
+    const noted = new Set(ids.filter((_, i) => i % 5 === 0));
+    const bookmarked = new Set(ids.filter((_, i) => i % 7 === 0));
+    const t0 = performance.now();
+    paintHighlights(column(), marks);
+    paintNotes(column(), noted, bookmarked);
+    return performance.now() - t0;
+  },
+  wordsOfChrist: (keys: string[]) => {
+    const chapters = keys.map((k) => fixtures.chapters[k]!).flatMap((r) => (r.status === 'ok' ? [r.value] : []));
+    const t0 = performance.now();
+    paintWordsOfChrist(column(), chapters);
+    return performance.now() - t0;
+  },
+  selection: (first: number, last: number) => {
+    const a = [...document.querySelectorAll(`.qw-v[data-v="${first}"]`)].find((r) => r.textContent)!.firstChild!;
+    const b = [...document.querySelectorAll(`.qw-v[data-v="${last}"]`)].filter((r) => r.textContent).at(-1)!.firstChild!;
+    const range = document.createRange();
+    range.setStart(a, 0);
+    range.setEnd(b, 3);
+    const t0 = performance.now();
+    const args = selectionArgsOf(range, column());
+    return [performance.now() - t0, args];
+  },
+  print: () => {
+    const t0 = performance.now();
+    const copy = preparePrint(document);
+    return [performance.now() - t0, copy?.getAttribute('data-chapter') ?? null];
+  },
+  /** Renders one chapter record on its own; answers the time taken or the refusal. */
+  renderChapter: (result: ChapterResult) => {
+    if (result.status !== 'ok') return { ms: 0, error: `unreadable: ${result.value.reason}` };
+    const host = document.createElement('div');
+    document.body.appendChild(host);
+    const root = createRoot(host);
+    const book = books.find((b) => b.number === result.value.book)!;
+    const t0 = performance.now();
+    try {
+      flushSync(() => root.render(<Chapter book={book} chapter={result.value} crossRefs={undefined} onFootnote={() => {}} onNavigate={() => {}} />));
+      return { ms: performance.now() - t0, error: null };
+    } catch (e) {
+      return { ms: performance.now() - t0, error: e instanceof Error ? e.message : String(e) };
+    } finally {
+      root.unmount();
+      host.remove();
+    }
+  },
+};
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
