@@ -2,9 +2,19 @@ import { useMemo, useState } from 'react';
 import type { LicenceNotices, LicenseEntry } from './licence-types';
 import { reflowLicense } from './reflow';
 
+// Long texts are laid out a part at a time: the parts (split after blank lines, so the text reads
+// and copies exactly as one) let the web view skip the parts scrolled out of the box.
 function Text({ text }: { text: string }) {
-  const shown = useMemo(() => reflowLicense(text), [text]);
-  return <pre className="zvo-license">{shown}</pre>;
+  const parts = useMemo(() => reflowLicense(text).split(/(?<=\n\n)/), [text]);
+  return (
+    <pre className="zvo-license">
+      {parts.map((p, i) => (
+        <span key={i} className="qw-chrome-license-part">
+          {p}
+        </span>
+      ))}
+    </pre>
+  );
 }
 
 // A text is laid out only while its disclosure is open: the notices run to megabytes.

@@ -27,6 +27,10 @@ export function SettingsScreen({ category, onClose }: { category?: SettingsCateg
       for (const remove of removers) remove();
     };
   }, [coarse]);
+  useEffect(() => {
+    // About's notices are a large chunk of their own: start fetching it while the dialog opens.
+    import('virtual:licence-notices').catch(() => undefined);
+  }, []);
   const panes = useSettingsPanes();
   const [current, setCurrent] = useState<SettingsCategory | null>(category ?? null);
   const items = panes.map((p) => ({ id: p.category, name: p.category, pane: p }));
