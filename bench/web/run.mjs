@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { STUDY_HARNESS, studyRows } from './study.mjs';
 import { build, createServer as createViteServer } from 'vite';
 import { readerRows } from './reader.mjs';
 
@@ -293,8 +294,13 @@ async function main() {
   const chromiumPath = findChromium();
   await loadDouble();
   const harnessRoot = join(repo, 'tests/browser/frame-harness');
-  const [bundleDir, harnessDir] = await Promise.all([buildInto(undefined, undefined), buildInto(harnessRoot, join(harnessRoot, 'index.html'))]);
-  const [bundle, harness] = await Promise.all([serve(bundleDir), serve(harnessDir)]);
+  const studyRoot = join(repo, STUDY_HARNESS);
+  const [bundleDir, harnessDir, studyDir] = await Promise.all([
+    buildInto(undefined, undefined),
+    buildInto(harnessRoot, join(harnessRoot, 'index.html')),
+    buildInto(studyRoot, join(studyRoot, 'index.html')),
+  ]);
+  const [bundle, harness, study] = await Promise.all([serve(bundleDir), serve(harnessDir), serve(studyDir)]);
   const userDataDir = await mkdtemp(join(tmpdir(), 'ostrane-bench-chromium-'));
   const asRoot = process.getuid?.() === 0;
   const context = await chromium.launchPersistentContext(userDataDir, {
@@ -329,11 +335,18 @@ async function main() {
     const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
     console.log(`main script bundle: ${(size / 1024).toFixed(1)} KiB (${main})`);
     rows.push(...(await readerRows(context, { buildInto, serve, repo })));
+    rows.push(...(await studyRows(context, study.url, summary)));
   } finally {
     await context.close();
     await bundle.close();
     await harness.close();
-    await Promise.all([rm(userDataDir, { recursive: true, force: true }), rm(bundleDir, { recursive: true, force: true }), rm(harnessDir, { recursive: true, force: true })]);
+    await study.close();
+    await Promise.all([
+      rm(userDataDir, { recursive: true, force: true }),
+      rm(bundleDir, { recursive: true, force: true }),
+      rm(harnessDir, { recursive: true, force: true }),
+      rm(studyDir, { recursive: true, force: true }),
+    ]);
   }
   console.log('page benchmarks (chromium, ms, measured inside the page)');
   console.log(`${'measurement'.padEnd(56)} ${'median'.padStart(8)} ${'worst'.padStart(8)} ${'target'.padStart(8)}`);

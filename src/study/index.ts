@@ -11,3 +11,5 @@ export { useNoteWrites, type NoteWrites } from './note-writes';
 export { NoteEditor } from './NoteEditor';
 export { VerseNotes } from './VerseNotes';
 export { windowStudySource } from './window-source';
+export { usePassagePeek, type PassagePeek, type PeekRequest } from './peek';
+export { createReferenceProvider } from '../commands/reference-row';

@@ -1,12 +1,12 @@
 // The Bookmarks tab: every bookmark, its label and group managed where it is listed.
-import { useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import type { Bookmark, BookmarkGroup, OstraneApi, VerseId } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
 import { useOfferUndo } from '../../frame/app-state';
 import { bookmarkGroupSeam, removeBookmarkWithUndo } from '../bookmarks';
 import { messageOf } from '../reason';
 import { bookmarkSections, groupChangeSteps, moveArgs, queryOf, refText, type Sort } from './logic';
-import { LibraryEmpty, LibraryList, LibraryRow, useReturnFocus } from './parts';
+import { LibraryEmpty, LibraryList, LibraryRow, useLatest, useReturnFocus, useRowBudget, withinBudget } from './parts';
 
 export interface BookmarksScreenProps {
   client: Partial<OstraneApi>;
@@ -111,54 +111,50 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
     offerUndo({ done: `Bookmark on ${refText(b.reference)} removed.`, undo, after: () => void read(), restored: 'Bookmark restored.', failed: 'The bookmark could not be put back.' });
   };
 
-  const row = (b: Bookmark, group: BookmarkGroup | null) => (
-    <BookmarkRow
-      key={`${group?.id ?? 'none'}:${b.id}`}
-      bookmark={b}
-      group={group}
-      groups={groups}
-      canMembers={canMembers}
-      canMove={typeof client.moveBookmarkInGroup === 'function'}
-      editing={labelling === b.id}
-      onEdit={() => setLabelling(b.id)}
-      onEditEnd={() => setLabelling(null)}
-      onGo={() => onGoTo(b.verseId)}
-      onMove={(dir) => {
-        if (group === null) return;
-        const args = moveArgs(group, b.id, dir);
-        if (args !== null) void write('The order could not be changed', () => client.moveBookmarkInGroup!(args));
-      }}
-      onGroup={(to) => {
-        const steps = groupChangeSteps(group?.id ?? null, to, b.id);
-        if (steps.length === 0) return;
-        setAlert(null);
-        void (async () => {
-          try {
-            for (const step of steps) {
-              try {
-                await client.setBookmarkGroupMember!(step.args);
-              } catch (e) {
-                setAlert(`${step.refusal} — ${messageOf(e)}`);
-                return;
-              }
-            }
-          } finally {
-            void read();
-          }
-        })();
-      }}
-      onSaveLabel={async (label) => {
-        setAlert(null);
+  const actions = useLatest({
+    edit: (b: Bookmark) => setLabelling(b.id),
+    editEnd: () => setLabelling(null),
+    go: (b: Bookmark) => onGoTo(b.verseId),
+    move: (b: Bookmark, group: BookmarkGroup | null, dir: -1 | 1) => {
+      if (group === null) return;
+      const args = moveArgs(group, b.id, dir);
+      if (args !== null) void write('The order could not be changed', () => client.moveBookmarkInGroup!(args));
+    },
+    regroup: (b: Bookmark, group: BookmarkGroup | null, to: string | null) => {
+      const steps = groupChangeSteps(group?.id ?? null, to, b.id);
+      if (steps.length === 0) return;
+      setAlert(null);
+      void (async () => {
         try {
-          await client.setBookmark!({ verseId: b.verseId, label, on: true });
+          for (const step of steps) {
+            try {
+              await client.setBookmarkGroupMember!(step.args);
+            } catch (e) {
+              setAlert(`${step.refusal} — ${messageOf(e)}`);
+              return;
+            }
+          }
+        } finally {
           void read();
-          return null;
-        } catch (e) {
-          return `The label could not be saved, and your text is still here. ${messageOf(e)}`;
         }
-      }}
-      onRemove={() => void remove(b)}
-    />
+      })();
+    },
+    saveLabel: async (b: Bookmark, label: string): Promise<string | null> => {
+      setAlert(null);
+      try {
+        await client.setBookmark!({ verseId: b.verseId, label, on: true });
+        void read();
+        return null;
+      } catch (e) {
+        return `The label could not be saved, and your text is still here. ${messageOf(e)}`;
+      }
+    },
+    remove: (b: Bookmark) => void remove(b),
+  });
+  const canMove = typeof client.moveBookmarkInGroup === 'function';
+  const drawn = withinBudget(sections, useRowBudget(lists?.bookmarks.length ?? 0, `${q}|${sort}`));
+  const row = (b: Bookmark, group: BookmarkGroup | null) => (
+    <BookmarkRow key={`${group?.id ?? 'none'}:${b.id}`} bookmark={b} group={group} groups={groups} canMembers={canMembers} canMove={canMove} editing={labelling === b.id} actions={actions} />
   );
 
   return (
@@ -194,7 +190,7 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
         </LibraryEmpty>
       )}
       <div className="qw-chrome-library-groups">
-        {sections.map((s) =>
+        {drawn.map((s) =>
           s.group !== null ? (
             <section key={s.group.id} className="qw-chrome-bookmark-group" aria-label={s.group.name}>
               <h3 className="zvo-settings-group-title">
@@ -285,6 +281,16 @@ function NameForm({
   );
 }
 
+type RowActions = {
+  edit: (b: Bookmark) => void;
+  editEnd: () => void;
+  go: (b: Bookmark) => void;
+  move: (b: Bookmark, group: BookmarkGroup | null, dir: -1 | 1) => void;
+  regroup: (b: Bookmark, group: BookmarkGroup | null, to: string | null) => void;
+  saveLabel: (b: Bookmark, label: string) => Promise<string | null>;
+  remove: (b: Bookmark) => void;
+};
+
 interface RowProps {
   bookmark: Bookmark;
   group: BookmarkGroup | null;
@@ -292,17 +298,35 @@ interface RowProps {
   canMembers: boolean;
   canMove: boolean;
   editing: boolean;
-  onEdit: () => void;
-  onEditEnd: () => void;
-  onGo: () => void;
-  onMove: (direction: -1 | 1) => void;
-  onGroup: (groupId: string | null) => void;
-  onSaveLabel: (label: string) => Promise<string | null>;
-  onRemove: () => void;
+  actions: RowActions;
 }
 
-function BookmarkRow(p: RowProps) {
+/** The group list draws every group only once it is reached, so a long Library stays light. */
+function GroupSelect({ reference, group, groups, onChange }: { reference: string; group: BookmarkGroup | null; groups: BookmarkGroup[]; onChange: (to: string | null) => void }) {
+  const [full, setFull] = useState(false);
+  const shown = full ? groups : group === null ? [] : [group];
+  return (
+    <select
+      className="zvo-select"
+      aria-label={`Group for ${reference}`}
+      value={group?.id ?? ''}
+      onFocus={() => setFull(true)}
+      onPointerDown={() => setFull(true)}
+      onChange={(e) => onChange(e.target.value === '' ? null : e.target.value)}
+    >
+      <option value="">No group</option>
+      {shown.map((g) => (
+        <option key={g.id} value={g.id}>
+          {g.name}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+const BookmarkRow = memo(function BookmarkRow(p: RowProps) {
   const b = p.bookmark;
+  const a = p.actions;
   const ref = refText(b.reference);
   const editRef = useReturnFocus(p.editing);
   const label = b.label !== '' && !p.editing ? <span className="qw-chrome-bookmark-label">{b.label}</span> : undefined;
@@ -312,34 +336,25 @@ function BookmarkRow(p: RowProps) {
       rowId={b.id}
       reference={ref}
       aside={label}
-      onGo={p.onGo}
-      editor={p.editing ? <LabelEditor bookmark={b} reference={ref} onSave={p.onSaveLabel} onDone={p.onEditEnd} /> : undefined}
+      onGo={() => a.go(b)}
+      editor={p.editing ? <LabelEditor bookmark={b} reference={ref} onSave={(l) => a.saveLabel(b, l)} onDone={a.editEnd} /> : undefined}
       actions={
         <>
           {p.group !== null && p.canMove && (
             <>
-              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} up`} onClick={() => p.onMove(-1)}>
+              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} up`} onClick={() => a.move(b, p.group, -1)}>
                 ↑
               </button>
-              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} down`} onClick={() => p.onMove(1)}>
+              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} down`} onClick={() => a.move(b, p.group, 1)}>
                 ↓
               </button>
             </>
           )}
-          {p.groups.length > 0 && p.canMembers && (
-            <select className="zvo-select" aria-label={`Group for ${ref}`} value={p.group?.id ?? ''} onChange={(e) => p.onGroup(e.target.value === '' ? null : e.target.value)}>
-              <option value="">No group</option>
-              {p.groups.map((g) => (
-                <option key={g.id} value={g.id}>
-                  {g.name}
-                </option>
-              ))}
-            </select>
-          )}
-          <button ref={editRef} type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-act" aria-label={`Edit label for ${ref}`} onClick={p.onEdit}>
+          {p.groups.length > 0 && p.canMembers && <GroupSelect reference={ref} group={p.group} groups={p.groups} onChange={(to) => a.regroup(b, p.group, to)} />}
+          <button ref={editRef} type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-act" aria-label={`Edit label for ${ref}`} onClick={() => a.edit(b)}>
             Edit
           </button>
-          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Remove bookmark on ${ref}`} onClick={p.onRemove}>
+          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Remove bookmark on ${ref}`} onClick={() => a.remove(b)}>
             Remove
           </button>
         </>
@@ -348,7 +363,7 @@ function BookmarkRow(p: RowProps) {
       <span className="qw-chrome-library-row-text qw-chrome-bookmark-preview">{b.preview}</span>
     </LibraryRow>
   );
-}
+});
 
 function LabelEditor({ bookmark, reference, onSave, onDone }: { bookmark: Bookmark; reference: string; onSave: (label: string) => Promise<string | null>; onDone: () => void }) {
   const [text, setText] = useState(bookmark.label);

@@ -1,5 +1,5 @@
 // The Highlights tab: every mark grouped by colour or book, recoloured and removed in place.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type { HighlightEntry, OstraneApi, VerseId } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
 import { restoreHighlightArgs, useOfferUndo } from '../../frame/app-state';
@@ -7,7 +7,7 @@ import { HighlightPalette } from '../HighlightPalette';
 import { colourName } from '../palette';
 import { messageOf } from '../reason';
 import { groupHighlights, highlightMatches, queryOf, refText, type GroupBy } from './logic';
-import { LibraryEmpty, LibraryList, LibraryRow } from './parts';
+import { LibraryEmpty, LibraryList, LibraryRow, useLatest, useRowBudget, withinBudget } from './parts';
 
 export interface HighlightsScreenProps {
   client: Partial<OstraneApi>;
@@ -89,10 +89,19 @@ function Highlights({ client, onGoTo }: HighlightsScreenProps) {
     }
   };
 
+  const actions = useLatest({
+    toggle: (id: string) => setOpen((o) => (o === id ? null : id)),
+    closePalette: () => setOpen(null),
+    pick: (e: HighlightEntry, key: string) => void recolour(e, key),
+    remove: (e: HighlightEntry) => void remove(e),
+    go: (e: HighlightEntry) => onGoTo(e.highlight.anchor.verseId),
+    focused: () => setFocusAfter(null),
+  });
   const q = queryOf(filter);
+  const budget = useRowBudget(entries?.length ?? 0, `${q}|${by}`);
   const knownEmpty = entries !== null && failed === null && entries.length === 0;
   const shown = (entries ?? []).filter((e) => highlightMatches(e, q));
-  const groups = groupHighlights(shown, by, by === 'color' ? placements : new Map());
+  const groups = withinBudget(groupHighlights(shown, by, by === 'color' ? placements : NO_PLACEMENTS), budget);
   return (
     <div className="qw-chrome-library-highlights">
       {failed !== null && (
@@ -136,19 +145,7 @@ function Highlights({ client, onGoTo }: HighlightsScreenProps) {
           <h3 className="zvo-settings-group-title qw-chrome-highlights-group-title">{g.title}</h3>
           <LibraryList>
             {g.rows.map((e) => (
-              <HighlightRow
-                key={e.highlight.id}
-                entry={e}
-                canSet={canSet}
-                open={open === e.highlight.id}
-                onToggle={() => setOpen((o) => (o === e.highlight.id ? null : e.highlight.id))}
-                onClosePalette={() => setOpen(null)}
-                onPick={(key) => void recolour(e, key)}
-                onRemove={() => void remove(e)}
-                onGo={() => onGoTo(e.highlight.anchor.verseId)}
-                focusKey={focusAfter?.id === e.highlight.id ? focusAfter.key : null}
-                onFocused={() => setFocusAfter(null)}
-              />
+              <HighlightRow key={e.highlight.id} entry={e} canSet={canSet} open={open === e.highlight.id} actions={actions} focusKey={focusAfter?.id === e.highlight.id ? focusAfter.key : null} />
             ))}
           </LibraryList>
         </section>
@@ -157,36 +154,43 @@ function Highlights({ client, onGoTo }: HighlightsScreenProps) {
   );
 }
 
+const NO_PLACEMENTS: ReadonlyMap<string, string> = new Map();
+
+interface RowActions {
+  toggle: (id: string) => void;
+  closePalette: () => void;
+  pick: (e: HighlightEntry, key: string) => void;
+  remove: (e: HighlightEntry) => void;
+  go: (e: HighlightEntry) => void;
+  focused: () => void;
+}
+
 interface RowProps {
   entry: HighlightEntry;
   canSet: boolean;
   open: boolean;
-  onToggle: () => void;
-  onClosePalette: () => void;
-  onPick: (key: string) => void;
-  onRemove: () => void;
-  onGo: () => void;
+  actions: RowActions;
   focusKey: string | null;
-  onFocused: () => void;
 }
 
-function HighlightRow(p: RowProps) {
+const HighlightRow = memo(function HighlightRow(p: RowProps) {
   const h = p.entry.highlight;
   const ref = refText(p.entry.reference);
   const go = useRef<HTMLButtonElement>(null);
   const swatches = useRef(new Map<string, HTMLButtonElement>());
-  const { focusKey, onFocused } = p;
+  const a = p.actions;
+  const { focusKey } = p;
   useEffect(() => {
     if (focusKey === null || h.color !== focusKey) return;
     swatches.current.get(focusKey)?.focus();
-    onFocused();
-  }, [focusKey, h.color, onFocused]);
+    a.focused();
+  }, [focusKey, h.color, a]);
   return (
     <LibraryRow
       kind="highlight"
       rowId={h.id}
       reference={ref}
-      onGo={p.onGo}
+      onGo={() => a.go(p.entry)}
       goRef={go}
       flag={h.stale ? 'The text under this mark has changed since it was made.' : null}
       actions={
@@ -198,7 +202,7 @@ function HighlightRow(p: RowProps) {
               data-color-key={h.color}
               aria-label={`Color of the highlight on ${ref}: ${colourName(h.color)}`}
               aria-expanded={p.open}
-              onClick={p.onToggle}
+              onClick={() => a.toggle(h.id)}
             >
               <span className="qw-chrome-library-row-dot" aria-hidden="true" />
               Color
@@ -211,13 +215,13 @@ function HighlightRow(p: RowProps) {
                 if (e.key !== 'Escape') return;
                 e.preventDefault();
                 e.stopPropagation();
-                p.onClosePalette();
+                a.closePalette();
                 go.current?.focus();
               }}
             >
               <HighlightPalette
                 current={h.color}
-                onPick={p.onPick}
+                onPick={(key) => a.pick(p.entry, key)}
                 offerClear={false}
                 label={`Highlight color for ${ref}`}
                 swatchRef={(key, el) => {
@@ -227,7 +231,7 @@ function HighlightRow(p: RowProps) {
               />
             </div>
           )}
-          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Remove highlight on ${ref}`} onClick={p.onRemove}>
+          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Remove highlight on ${ref}`} onClick={() => a.remove(p.entry)}>
             Remove
           </button>
         </>
@@ -238,4 +242,4 @@ function HighlightRow(p: RowProps) {
       </span>
     </LibraryRow>
   );
-}
+});

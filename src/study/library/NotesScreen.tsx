@@ -1,5 +1,5 @@
 // The Library's Notes tab: every note, filtered, sorted, edited and deleted where it is listed.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import type { Note, NoteEntry } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
 import { getCommand, isOffered, runCommand, useRegistryVersion } from '../../commands/registry';
@@ -12,7 +12,7 @@ import type { StudySource } from '../source';
 import { Unavailable } from '../Unavailable';
 import { useLeaveGuard } from './LibrarySheet';
 import { noteMatches, noteSections, queryOf, refText, type Sort } from './logic';
-import { LibraryEmpty, LibraryList, LibraryRow, LibraryVerseText, useReturnFocus, type PassageReader } from './parts';
+import { LibraryEmpty, LibraryList, LibraryRow, LibraryVerseText, useLatest, useReturnFocus, useRowBudget, withinBudget, type PassageReader } from './parts';
 
 export interface NotesScreenProps {
   source: StudySource;
@@ -69,6 +69,13 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
   useLayoutEffect(() => guard.setDirty(dirty), [guard, dirty]);
   useEffect(() => () => guard.setDirty(false), [guard]);
 
+  const actions = useLatest({
+    go: (e: NoteEntry) => guard.leave(() => onNavigate(notePackedId(e.note.anchor))),
+    edit: (e: NoteEntry) => guard.leave(() => writes.begin(e.note)),
+    remove: (e: NoteEntry) => void writes.remove(e.note),
+  });
+  const q = queryOf(filter);
+  const budget = useRowBudget(entries?.length ?? 0, `${q}|${sort}`);
   const passage: PassageReader | null = source.passage === undefined ? null : source.passage;
   const exportCommand = getCommand(EXPORT);
   const canExport = exportCommand !== undefined && isOffered(exportCommand);
@@ -88,16 +95,36 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
       </LibraryEmpty>
     );
   }
-  const q = queryOf(filter);
-  const sections = noteSections(
-    entries.filter((e) => noteMatches(e, q)),
-    sort,
+  const sections = withinBudget(
+    noteSections(
+      entries.filter((e) => noteMatches(e, q)),
+      sort,
+    ),
+    budget,
   );
   const none = sections.every((s) => s.rows.length === 0);
+  const editorFor = (e: NoteEntry) => (
+    <>
+      <NoteEditor writes={writes} onSave={() => void writes.save(noteTarget(e.note.anchor))} rows={Math.min(14, Math.max(4, (noteText(e.note.body) ?? '').split('\n').length + 1))} escapeCancels />
+      {writes.problem !== null && (
+        <p className="qw-chrome-note-problem" role="alert">
+          {writes.problem}
+        </p>
+      )}
+    </>
+  );
   const rows = (list: NoteEntry[]) => (
     <LibraryList>
       {list.map((e) => (
-        <NoteRow key={e.note.id} entry={e} writes={writes} passage={passage} onGo={() => guard.leave(() => onNavigate(notePackedId(e.note.anchor)))} onEdit={() => guard.leave(() => writes.begin(e.note))} />
+        <NoteRow
+          key={e.note.id}
+          entry={e}
+          passage={passage}
+          canEdit={writes.canEdit}
+          canDelete={writes.canDelete}
+          editor={writes.editing === e.note.id ? editorFor(e) : null}
+          actions={actions}
+        />
       ))}
     </LibraryList>
   );
@@ -145,43 +172,47 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
   );
 }
 
-function NoteRow({ entry, writes, passage, onGo, onEdit }: { entry: NoteEntry; writes: NoteWrites; passage: PassageReader | null; onGo: () => void; onEdit: () => void }) {
+interface RowActions {
+  go: (e: NoteEntry) => void;
+  edit: (e: NoteEntry) => void;
+  remove: (e: NoteEntry) => void;
+}
+
+interface RowProps {
+  entry: NoteEntry;
+  passage: PassageReader | null;
+  canEdit: boolean;
+  canDelete: boolean;
+  /** The editor, on the one row being edited. */
+  editor: ReactNode;
+  actions: RowActions;
+}
+
+const NoteRow = memo(function NoteRow({ entry, passage, canEdit, canDelete, editor, actions }: RowProps) {
   const n = entry.note;
-  const editing = writes.editing === n.id;
+  const editing = editor !== null;
   const editRef = useReturnFocus(editing);
   const ref = refText(entry.reference);
   const on = entry.reference.trim() === '' ? '' : ` on ${entry.reference}`;
   const text = noteText(n.body);
-  const lines = (text ?? '').split('\n').length;
   return (
     <LibraryRow
       kind="note"
       rowId={n.id}
       reference={ref}
-      onGo={onGo}
+      onGo={() => actions.go(entry)}
       flag={n.stale ? 'The text under this note has changed since it was written.' : null}
-      editor={
-        editing ? (
-          <>
-            <NoteEditor writes={writes} onSave={() => void writes.save(noteTarget(n.anchor))} rows={Math.min(14, Math.max(4, lines + 1))} escapeCancels />
-            {writes.problem !== null && (
-              <p className="qw-chrome-note-problem" role="alert">
-                {writes.problem}
-              </p>
-            )}
-          </>
-        ) : undefined
-      }
+      editor={editing ? editor : undefined}
       actions={
         displayable(n.body) ? (
           <>
-            {writes.canEdit && (
-              <button ref={editRef} type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-act" aria-label={`Edit note${on}`} onClick={onEdit}>
+            {canEdit && (
+              <button ref={editRef} type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-act" aria-label={`Edit note${on}`} onClick={() => actions.edit(entry)}>
                 Edit
               </button>
             )}
-            {writes.canDelete && (
-              <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Delete note${on}`} onClick={() => void writes.remove(n)}>
+            {canDelete && (
+              <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-remove" aria-label={`Delete note${on}`} onClick={() => actions.remove(entry)}>
                 Delete
               </button>
             )}
@@ -193,4 +224,4 @@ function NoteRow({ entry, writes, passage, onGo, onEdit }: { entry: NoteEntry; w
       {displayable(n.body) ? <span className="qw-chrome-library-row-text qw-chrome-note-body">{text}</span> : <Unavailable inline what={undisplayableLabel(n.body)} />}
     </LibraryRow>
   );
-}
+});

@@ -140,3 +140,47 @@ export function LibraryEmpty({ tab, state, title, children, alert = false }: Lib
     </section>
   );
 }
+
+export const FIRST_ROWS = 60;
+export const MORE_ROWS_PER_FRAME = 240;
+
+/**
+ * How many rows to draw: a first screenful at once, the rest a frame at a time, so a long list
+ * paints its top at once. Starts over when the key (the query, the order) changes.
+ */
+export function useRowBudget(total: number, key: string): number {
+  const [budget, setBudget] = useState({ key, n: FIRST_ROWS });
+  const n = budget.key === key ? budget.n : FIRST_ROWS;
+  useEffect(() => {
+    if (budget.key !== key) {
+      setBudget({ key, n: FIRST_ROWS });
+      return;
+    }
+    if (n >= total) return;
+    const frame = requestAnimationFrame(() => setBudget((b) => (b.key === key ? { key, n: b.n + MORE_ROWS_PER_FRAME } : b)));
+    return () => cancelAnimationFrame(frame);
+  }, [budget.key, key, n, total]);
+  return n;
+}
+
+/** Cuts sections of rows down to a budget, in order. */
+export function withinBudget<S extends { rows: readonly R[] }, R>(sections: readonly S[], budget: number): S[] {
+  let left = budget;
+  return sections.map((s) => {
+    const rows = s.rows.slice(0, Math.max(0, left));
+    left -= rows.length;
+    return rows.length === s.rows.length ? s : { ...s, rows };
+  });
+}
+
+/** A stable object whose methods always call the latest given ones. */
+export function useLatest<T extends Record<string, (...args: never[]) => unknown>>(fns: T): T {
+  const ref = useRef(fns);
+  ref.current = fns;
+  const [stable] = useState(() => {
+    const out = {} as Record<string, unknown>;
+    for (const k of Object.keys(fns)) out[k] = (...args: never[]) => (ref.current[k] as (...a: never[]) => unknown)(...args);
+    return out as T;
+  });
+  return stable;
+}

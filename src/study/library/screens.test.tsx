@@ -63,7 +63,12 @@ describe('the Bookmarks tab', () => {
     expect(s.calls.filter(([n]) => n === 'moveBookmarkInGroup')).toEqual([['moveBookmarkInGroup', { groupId: 'g1', bookmarkId: 'b', beforeBookmarkId: null }]]);
     expect(s.groups[0]!.bookmarkIds).toEqual(['a', 'c', 'b']);
     s.calls.length = 0;
-    await act(async () => fireEvent.change(screen.getByRole('combobox', { name: 'Group for Ref a' }), { target: { value: 'g2' } }));
+    const select = screen.getByRole('combobox', { name: 'Group for Ref a' });
+    // The list of groups is drawn once the control is reached.
+    expect(select.querySelectorAll('option')).toHaveLength(2);
+    fireEvent.focus(select);
+    expect(select.querySelectorAll('option')).toHaveLength(3);
+    await act(async () => fireEvent.change(select, { target: { value: 'g2' } }));
     await act(async () => undefined);
     expect(s.calls.map(([n, a]) => [n, a])).toEqual([
       ['setBookmarkGroupMember', { groupId: 'g1', bookmarkId: 'a', on: false }],

@@ -77,6 +77,17 @@ const study: Record<string, (args: Record<string, unknown>) => unknown> = {
 };
 const responders: Record<string, (args: Record<string, unknown>) => unknown> = { ...engine.responders, ...study };
 for (const name of opts.refuse ?? []) responders[name] = () => Promise.reject(opts.refuseWith?.[name] ?? `${name} is refused here.`);
+// When the last answer left the engine, for the page benchmarks.
+const timing = window as unknown as { __lastAnswerAt: number; __answerAt: Record<string, number> };
+timing.__answerAt = {};
+for (const [name, respond] of Object.entries(responders)) {
+  responders[name] = async (args) => {
+    const answer = await respond(args);
+    timing.__lastAnswerAt = performance.now();
+    timing.__answerAt[name] = timing.__lastAnswerAt;
+    return answer;
+  };
+}
 void Promise.resolve(engine.responders.getBooks!({})).then((list) => {
   for (const b of list as { id: number; name: string }[]) books.set(b.id, b.name);
 });
