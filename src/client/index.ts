@@ -30,6 +30,7 @@ export {
   getCapabilities,
   hasWindowApi,
   isTopicsWindowAddress,
+  loadPrefsChecked,
   loadPrefsRaw,
   minimizeThisWindow,
   openExternally,

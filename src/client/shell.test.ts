@@ -3,6 +3,7 @@ import { installNativeDouble, type NativeDouble } from '../../tests/support/nati
 import {
   getCapabilities,
   isTopicsWindowAddress,
+  loadPrefsChecked,
   loadPrefsRaw,
   openExternally,
   openWindow,
@@ -172,6 +173,14 @@ describe('the preferences store', () => {
     await vi.advanceTimersByTimeAsync(3 * 4000);
     await expect(result).resolves.toEqual({});
     expect(native.calls.filter((c) => c.name === 'plugin:store|load')).toHaveLength(3);
+  });
+
+  it('says that the store could not be read, where an empty file answers {}', async () => {
+    native.responders['plugin:store|entries'] = () => Promise.reject('the file is locked');
+    await expect(loadPrefsChecked()).rejects.toMatchObject({ message: 'the file is locked' });
+    expect(native.calls.filter((c) => c.name === 'plugin:store|load')).toHaveLength(3);
+    native.responders['plugin:store|entries'] = () => [];
+    await expect(loadPrefsChecked()).resolves.toEqual({});
   });
 
   it('recovers on the second attempt after a rejected load', async () => {

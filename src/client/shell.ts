@@ -235,9 +235,13 @@ function entriesToObject(entries: unknown): Record<string, unknown> {
   return out;
 }
 
-/** Every stored preference; after three failed attempts an empty object, so every key takes its default. */
-export async function loadPrefsRaw(): Promise<Record<string, unknown>> {
+/**
+ * Every stored preference, or a rejection naming why the store could not be read after
+ * three attempts, so the caller can tell an unreadable file from an empty one.
+ */
+export async function loadPrefsChecked(): Promise<Record<string, unknown>> {
   if (!isInsideShell()) return {};
+  let last: unknown = null;
   for (let attempt = 0; attempt < LOAD_ATTEMPTS; attempt++) {
     try {
       const entries = await withTimeout(
@@ -245,11 +249,21 @@ export async function loadPrefsRaw(): Promise<Record<string, unknown>> {
         LOAD_TIMEOUT_MS,
       );
       return entriesToObject(entries);
-    } catch {
+    } catch (e) {
+      last = e;
       prefsHandle = null;
     }
   }
-  return {};
+  throw toApiError(last);
+}
+
+/** Every stored preference; after three failed attempts an empty object, so every key takes its default. */
+export async function loadPrefsRaw(): Promise<Record<string, unknown>> {
+  try {
+    return await loadPrefsChecked();
+  } catch {
+    return {};
+  }
 }
 
 /** Writes one key and saves the whole file; a failure clears the handle so the next write starts afresh. */

@@ -22,8 +22,8 @@ function Broken(_: ReaderScreenProps): never {
   throw new Error('chapter 3 has no blocks');
 }
 
-function mount() {
-  const store = { load: () => Promise.resolve({}), save: () => Promise.resolve() };
+function mount(stored: Record<string, unknown> = {}, save: (key: string, value: unknown) => Promise<void> = () => Promise.resolve()) {
+  const store = { load: () => Promise.resolve(stored), save };
   return render(
     <PrefsProvider store={store}>
       <LayoutProvider>
@@ -52,5 +52,28 @@ describe('a screen that fails to render', () => {
       runCommand('app.palette');
     });
     expect(screen.getByRole('dialog', { name: 'Command palette' })).toBeTruthy();
+  });
+});
+
+describe('a key press is claimed once, in order', () => {
+  it('gives Escape to Focus mode before a command the user bound to it', async () => {
+    const save = vi.fn((_key: string, _value: unknown) => Promise.resolve());
+    const { container } = mount({ 'shortcuts.overrides': { 'view.themeMode': 'Escape' } }, save);
+    await act(async () => undefined);
+    act(() => {
+      runCommand('view.focus');
+    });
+    const root = container.querySelector('.qw-chrome');
+    expect(root?.getAttribute('data-focus')).toBe('true');
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+    });
+    expect(root?.getAttribute('data-focus')).toBe('false');
+    expect(save.mock.calls.filter((c) => c[0] === 'theme.mode')).toEqual([]);
+    // Outside Focus the press is the command's.
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+    });
+    expect(save.mock.calls.filter((c) => c[0] === 'theme.mode')).toHaveLength(1);
   });
 });

@@ -333,16 +333,18 @@ export function Shell({ passageVerse }: ShellProps) {
   );
 
   // Key handlers, in the order a press is offered: dialogs (their own), Focus's Escape, the toasts' Ctrl+Z, then the dispatcher.
+  // Installed once at mount, so it stays ahead of the dispatcher installed after it.
+  const focusRef = useRef(focus);
+  focusRef.current = focus;
   useEffect(() => {
-    if (!focus) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.defaultPrevented || e.key !== 'Escape') return;
+      if (!focusRef.current || e.defaultPrevented || e.key !== 'Escape') return;
       e.preventDefault();
       setFocus(false);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [focus, setFocus]);
+  }, [setFocus]);
   const toastsRef = useRef(toasts);
   toastsRef.current = toasts;
   useEffect(() => {

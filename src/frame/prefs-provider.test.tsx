@@ -1,5 +1,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installNativeDouble } from '../../tests/support/native-double.js';
+import { resetShellForTests } from '../client/shell';
 import { PrefsProvider, usePrefs, useScriptureSize, type PrefsState, type PrefsStore, type ScriptureSize } from './prefs-provider';
 
 function deferred<T>() {
@@ -12,24 +14,24 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-function mount(store: PrefsStore) {
+function mount(store?: PrefsStore) {
   const seen: { prefs: PrefsState | null; size: ScriptureSize | null } = { prefs: null, size: null };
   function Probe() {
     seen.prefs = usePrefs();
     seen.size = useScriptureSize();
     return null;
   }
-  render(
-    <PrefsProvider store={store}>
-      <Probe />
-    </PrefsProvider>,
-  );
+  render(store === undefined ? <PrefsProvider><Probe /></PrefsProvider> : <PrefsProvider store={store}><Probe /></PrefsProvider>);
   return seen;
 }
+
+/** The provider over the real shell store, reached through the page double. */
+const mountShellStore = () => mount();
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe('the preference provider', () => {
@@ -48,17 +50,41 @@ describe('the preference provider', () => {
     expect(save.mock.calls).toEqual([['read.scriptureSize', 20]]);
   });
 
-  it('after a failed read writes only the key that changed', async () => {
-    const save = vi.fn(() => Promise.resolve());
-    const seen = mount({ load: () => Promise.resolve({}), save });
+  it('after a store that cannot be read: defaults, one console line, not fresh, and only the changed key is written', async () => {
+    vi.useFakeTimers();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    resetShellForTests();
+    const native = installNativeDouble(window, { store: { 'read.justify': false, 'theme.mode': 'dark' } });
+    native.responders['plugin:store|entries'] = () => new Promise(() => undefined);
+    try {
+      const seen = mountShellStore();
+      // Set while the file is still being read: kept over the defaults.
+      act(() => seen.prefs!.setPref('read.measure', 'wide'));
+      await act(async () => vi.advanceTimersByTimeAsync(3 * 4000));
+      expect(seen.prefs!.loaded).toBe(true);
+      expect(seen.prefs!.freshStore).toBe(false);
+      expect(seen.prefs!.prefs['read.justify']).toBe(true);
+      expect(seen.prefs!.prefs['read.measure']).toBe('wide');
+      expect(error.mock.calls.filter((c) => String(c[0]).startsWith('ostrane: the preferences could not be read'))).toHaveLength(1);
+      await act(async () => seen.prefs!.setPref('read.leading', 'loose'));
+      await act(async () => vi.advanceTimersByTimeAsync(50));
+      const sets = native.calls.filter((c) => c.name === 'plugin:store|set').map((c) => c.args as { key: string; value: unknown });
+      expect(sets.map((a) => [a.key, a.value])).toEqual([
+        ['read.measure', 'wide'],
+        ['read.leading', 'loose'],
+      ]);
+      // The keys the file held are left as they were.
+      expect(native.storeData.get('read.justify')).toBe(false);
+      expect(native.storeData.get('theme.mode')).toBe('dark');
+    } finally {
+      delete window.__OSTRANE__;
+    }
+  });
+
+  it('an empty file is a fresh store', async () => {
+    const seen = mount({ load: () => Promise.resolve({}), save: () => Promise.resolve() });
     await act(async () => undefined);
-    expect(seen.prefs!.freshStore).toBe(true);
-    act(() => seen.prefs!.setPref('read.justify', (v) => !v));
-    act(() => seen.prefs!.setPref('read.justify', (v) => !v));
-    expect(save.mock.calls).toEqual([
-      ['read.justify', false],
-      ['read.justify', true],
-    ]);
+    expect([seen.prefs!.loaded, seen.prefs!.freshStore]).toEqual([true, true]);
   });
 
   it('keeps a value that could not be saved and logs the key', async () => {

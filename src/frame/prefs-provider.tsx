@@ -1,7 +1,7 @@
 // The preference state: defaults at once, the stored file laid over them when it answers,
 // and every change applied and written at once, one key at a time.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { loadPrefsRaw, savePrefRaw } from '../client';
+import { loadPrefsChecked, savePrefRaw } from '../client';
 import { setTheme, type Density } from '../design/zvo-theme';
 import { COARSE, DARK_SCHEME, matchesNow, useMediaQuery } from './layout';
 import { coerce, DEFAULT_SIZE, renderedSize, stepSize, type PrefKey, type Prefs } from './prefs';
@@ -23,11 +23,12 @@ const PrefsContext = createContext<PrefsState | null>(null);
 const REFLOWING: ReadonlySet<PrefKey> = new Set<PrefKey>(['read.scriptureSize', 'read.presentation']);
 
 export interface PrefsStore {
+  /** Rejects when the file could not be read at all (not when it is empty). */
   load: () => Promise<Record<string, unknown>>;
   save: (key: string, value: unknown) => Promise<void>;
 }
 
-const shellStore: PrefsStore = { load: loadPrefsRaw, save: savePrefRaw };
+const shellStore: PrefsStore = { load: loadPrefsChecked, save: savePrefRaw };
 
 export function PrefsProvider({ children, store = shellStore }: { children: ReactNode; store?: PrefsStore }) {
   const [prefs, setPrefs] = useState<Prefs>(() => coerce({}, matchesNow(COARSE)));
@@ -59,7 +60,9 @@ export function PrefsProvider({ children, store = shellStore }: { children: Reac
       },
       (e: unknown) => {
         if (!live) return;
-        console.error('ostrane: the preferences could not be read', e);
+        // Defaults stand in; the file is no fresh store, and only keys changed from here on are written.
+        const reason = e instanceof Error && e.message !== '' ? e.message : String(e);
+        console.error(`ostrane: the preferences could not be read — ${reason}; the defaults are in use`);
         loadedRef.current = true;
         setBeforeLoad.current.clear();
         setLoaded(true);
