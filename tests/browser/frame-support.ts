@@ -63,3 +63,14 @@ export function fakeCalls(page: Page, name: string): Promise<unknown[][]> {
     name,
   );
 }
+
+/**
+ * Waits until the page has handled everything already queued: two animation frames and a
+ * task after them. Ordered by the page's own event loop, not by a clock, so a loaded machine
+ * only makes it slower.
+ */
+export function settled(page: Page): Promise<void> {
+  return page.evaluate(
+    () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)))),
+  );
+}

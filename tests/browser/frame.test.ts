@@ -1,7 +1,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium } from './chromium';
-import { callsOf, errorsOf, fakeCalls, serveHarness, withDouble } from './frame-support';
+import { callsOf, errorsOf, fakeCalls, serveHarness, settled, withDouble } from './frame-support';
 import { disallowedStyles } from './style-allowlist';
 
 const baseUrl = inject('baseUrl');
@@ -185,9 +185,12 @@ describe('the command palette', () => {
   });
 
   it('offers the reference row once the engine says the text is a reference', async () => {
-    const parse = `{ parseReference: (a) => new Promise((r) => setTimeout(() => r(a.input === 'jn 3:16'
-      ? { status: 'exact', value: { range: { start: 43003016, end: 43003016 }, clamped: false } }
-      : { status: 'invalid', value: { reason: { kind: 'rangeRunsBackwards', value: { book: 'x' } } } }), 150)) }`;
+    const parse = `{ parseReference: (a) => new Promise((r) => setTimeout(() => {
+      (window.__answered ??= []).push(a.input);
+      r(a.input === 'jn 3:16'
+        ? { status: 'exact', value: { range: { start: 43003016, end: 43003016 }, clamped: false } }
+        : { status: 'invalid', value: { reason: { kind: 'rangeRunsBackwards', value: { book: 'x' } } } });
+    }, 150)) }`;
     const { page } = await open('index.html', (p) => withDouble(p, {}, parse), harness.url);
     await frameReady(page);
     await page.keyboard.press('Control+k');
@@ -196,7 +199,8 @@ describe('the command palette', () => {
     const row = await page.waitForSelector('[data-command-id="bible.goToReference"]');
     expect(await row.textContent()).toBe('Go to “jn 3:16”');
     await page.fill('.zvo-palette-input', 'grace');
-    await page.waitForTimeout(400);
+    await page.waitForFunction(() => ((window as unknown as { __answered?: string[] }).__answered ?? []).includes('grace'));
+    await settled(page);
     expect(await page.$('[data-command-id="bible.goToReference"]')).toBeNull();
     await page.fill('.zvo-palette-input', 'jn 3:16');
     await page.click('[data-command-id="bible.goToReference"]');
@@ -261,16 +265,26 @@ describe('undo and the native menu', () => {
     const enabled = async () => (await callsOf(page, 'menuEnabledSet')) as { enabled: Record<string, boolean> }[];
     const before = (await enabled()).length;
     expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(true);
+    const lastSays = (id: string, on: boolean) =>
+      page.waitForFunction(
+        ([i, v]) => {
+          const sent = (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: { enabled: Record<string, boolean> } }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'menuEnabledSet');
+          return sent.at(-1)?.args.enabled[i as string] === v;
+        },
+        [id, on] as const,
+      );
     await page.keyboard.press('Control+,');
     await page.getByRole('dialog', { name: 'Settings' }).waitFor();
-    await page.waitForTimeout(50);
+    await lastSays('bible.nextChapter', false);
+    await settled(page);
     expect((await enabled()).length).toBe(before + 1);
     expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(false);
     await page.focus('.fake-first');
     await page.keyboard.press('ArrowRight');
     expect(await fakeCalls(page, 'step')).toEqual([]);
     await page.click('.fake-close');
-    await page.waitForTimeout(50);
+    await lastSays('bible.nextChapter', true);
+    await settled(page);
     expect((await enabled()).length).toBe(before + 2);
     expect((await enabled()).at(-1)?.enabled['bible.nextChapter']).toBe(true);
     // A cursor move re-reads the conditions: the first enables the verse rows, a second changes nothing and sends nothing.
@@ -280,11 +294,11 @@ describe('undo and the native menu', () => {
       fake.cursor = true;
       fake.moveCursor();
     });
-    await page.waitForTimeout(50);
+    await lastSays('annotate.highlight', true);
+    await settled(page);
     expect((await enabled()).length).toBe(before + 3);
-    expect((await enabled()).at(-1)?.enabled['annotate.highlight']).toBe(true);
     await page.evaluate(() => (window as unknown as { __FAKE__: { moveCursor: () => number } }).__FAKE__.moveCursor());
-    await page.waitForTimeout(50);
+    await settled(page);
     expect((await enabled()).length).toBe(before + 3);
     await page.close();
   });
@@ -314,12 +328,19 @@ describe('windows', () => {
     const { page, problems } = await open('index.html?ref=19023001', (p) => withDouble(p, { label: 'passage-1' }, slowPosition), harness.url);
     await frameReady(page);
     await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.some((c) => c[0] === 'goToVerse'));
-    await page.waitForTimeout(100);
+    await settled(page);
     expect(await fakeCalls(page, 'goToVerse')).toEqual([[19023001, { push: true, wash: true }]]);
+    // A later request from another window lands after everything queued before it.
+    await page.evaluate(() =>
+      (window as unknown as { __OSTRANE_DOUBLE__: { emit: (e: string, p: unknown) => void } }).__OSTRANE_DOUBLE__.emit('ostrane://event', { kind: 'goToVerse', value: { verseId: 43003016 } }),
+    );
+    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.filter((c) => c[0] === 'goToVerse').length === 2);
+    await settled(page);
+    expect((await fakeCalls(page, 'goToVerse')).map((c) => c[0])).toEqual([19023001, 43003016]);
     expect(await fakeCalls(page, 'continueReading')).toEqual([]);
     expect(await callsOf(page, 'takeContinueOffer')).toEqual([]);
-    await page.waitForTimeout(1000);
-    expect(await fakeCalls(page, 'goToVerse')).toHaveLength(1);
+    // The stored position is never asked for, so a late answer has nothing to carry away.
+    expect(await callsOf(page, 'getPosition')).toEqual([]);
     expect(await page.$('.zvo-toast')).toBeNull();
     expect(await page.$('[role="dialog"][aria-label="Tour"]')).toBeNull();
     expect(problems).toEqual([]);
@@ -344,7 +365,7 @@ describe('windows', () => {
     await emit([43003016]);
     await emit([]);
     await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'takeContinueOffer').length === 2);
-    await page.waitForTimeout(100);
+    await settled(page);
     expect(await callsOf(page, 'takeContinueOffer')).toHaveLength(2);
     await page.close();
   });
@@ -370,11 +391,13 @@ describe('the start-up sayings', () => {
   ])('opens the tour by itself for %s only', async (_, store, responders, tour) => {
     const { page } = await open('index.html', (p) => withDouble(p, { store }, responders), harness.url);
     await frameReady(page);
-    await page.waitForTimeout(300);
-    const dialog = await page.$('[role="dialog"][aria-label="Tour"]');
-    expect(dialog !== null).toBe(tour);
+    await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { storeData: Map<string, unknown> } }).__OSTRANE_DOUBLE__.storeData.has('app.firstRunStrip'));
     const verdict = () => page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { storeData: Map<string, unknown> } }).__OSTRANE_DOUBLE__.storeData.get('app.firstRunStrip'));
     expect(await verdict()).toBe(tour ? 'show' : 'dismissed');
+    if (tour) await page.waitForSelector('[role="dialog"][aria-label="Tour"]');
+    else await settled(page);
+    const dialog = await page.$('[role="dialog"][aria-label="Tour"]');
+    expect(dialog !== null).toBe(tour);
     if (tour) {
       await page.click('.fake-close');
       await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { storeData: Map<string, unknown> } }).__OSTRANE_DOUBLE__.storeData.get('app.firstRunStrip') === 'dismissed');
