@@ -1,0 +1,48 @@
+// The finding screens as the frame mounts them.
+import { useCallback } from 'react';
+import type { Span, VerseId } from '../client/records';
+import { useApp } from '../frame/app-state';
+import { useFrame } from '../frame/frame-context';
+import { useLayout } from '../frame/layout';
+import type { OverlaySlotProps } from '../frame/seams';
+import { viewComponent } from '../frame/slots';
+import { windowStudySource } from '../study/window-source';
+import { SearchSheet } from './SearchSheet';
+import { EMPTY_SEARCH, setSearchParams } from './search-params';
+
+export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
+  const { setOverlay, setView } = useApp();
+  const frame = useFrame();
+  const layout = useLayout();
+  const { source } = windowStudySource();
+  const mode = overlay.kind === 'search' ? overlay.mode : 'search';
+  const onLand = useCallback(
+    (verseId: VerseId, spans?: Span[], words = '') => {
+      setOverlay({ kind: 'none' });
+      // The way back reopens the sheet on the same words, when there were any.
+      frame.jumpToVerse(verseId, spans, words.trim() === '' ? undefined : { kind: 'search', mode, query: words });
+    },
+    [frame, mode, setOverlay],
+  );
+  const onSeeAll = useCallback(
+    (query: string) => {
+      setOverlay({ kind: 'none' });
+      setSearchParams({ ...EMPTY_SEARCH, query });
+      setView('search');
+    },
+    [setOverlay, setView],
+  );
+  if (overlay.kind !== 'search') return null;
+  return (
+    <SearchSheet
+      key={`${overlay.mode}:${overlay.query ?? ''}`}
+      source={source}
+      mode={overlay.mode}
+      initialQuery={overlay.query ?? ''}
+      onClose={onClose}
+      onLand={onLand}
+      {...(viewComponent('search') === undefined ? {} : { onSeeAll })}
+      touch={layout.coarse}
+    />
+  );
+}
