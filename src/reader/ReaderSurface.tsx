@@ -1,6 +1,7 @@
 import { createPortal } from 'react-dom';
 import {
   Fragment,
+  memo,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -10,7 +11,7 @@ import {
   type MutableRefObject,
   type ReactNode,
 } from 'react';
-import type { ChapterResult, Footnote, Highlight, VerseId } from '../client/records';
+import type { Chapter as ChapterRecord, ChapterResult, Footnote, Highlight, VerseId } from '../client/records';
 import type { ReaderController, ReaderSelection, VerseCard } from '../frame/seams';
 import { Chapter, BookOpening, ChapterEnd, ChapterFootnotes, FootnoteBody, Unreadable, type ReferenceFrom } from './Chapter';
 import { verseIdsOf } from './chapter-model';
@@ -41,7 +42,7 @@ import {
   type VerseMark,
 } from './paint';
 import { surfaceAttributes, type MeasureVerdict, type ReaderPrefs } from './prefs';
-import type { CrossRefView, ReaderSource } from './source';
+import type { CrossRefView, ReaderBook, ReaderSource } from './source';
 import {
   bandFrom,
   buildSpine,
@@ -152,6 +153,28 @@ function verseRect(column: ParentNode, verseId: VerseId): DOMRect | null {
   }
   return Number.isFinite(top) ? new DOMRect(left, top, right - left, bottom - top) : null;
 }
+
+interface ReadableChapterProps {
+  seq: number;
+  book: ReaderBook;
+  chapter: ChapterRecord;
+  crossRefs: Map<number, CrossRefView[]> | undefined;
+  name: string | null;
+  handles: { start: VerseId; end: VerseId; onDrag: (edge: 'start' | 'end', verseId: VerseId) => void } | null;
+  onFootnote: (footnote: Footnote, marker: HTMLElement) => void;
+  onReference: (target: VerseId, from?: ReferenceFrom) => void;
+  onStart: (seq: number) => void;
+}
+
+/** One readable chapter with its notes and end row; memoised, so the surface's own state never re-renders scripture. */
+const ReadableChapter = memo(function ReadableChapter({ seq, book, chapter, crossRefs, name, handles, onFootnote, onReference, onStart }: ReadableChapterProps) {
+  return (
+    <Chapter book={book} chapter={chapter} crossRefs={crossRefs} onFootnote={onFootnote} onNavigate={onReference} handles={handles}>
+      <ChapterFootnotes footnotes={chapter.footnotes} book={book} chapter={chapter.number} onNavigate={onReference} />
+      <ChapterEnd start={{ label: name, go: () => onStart(seq) }} />
+    </Chapter>
+  );
+});
 
 export function ReaderSurface(props: ReaderSurfaceProps) {
   const { source, prefs, layout, focus = false, barsAway = false } = props;
@@ -1307,6 +1330,9 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   }
 
   // 4. The band's markup.
+  const goToSeqRef = useRef(goToSeq);
+  goToSeqRef.current = goToSeq;
+  const onChapterStart = useCallback((seq: number) => goToSeqRef.current(seq, -1), []);
   const coarseHandles = layout.coarse ? cursorRange(cursor) : null;
   const handles = coarseHandles && coarseHandles[0] !== coarseHandles[1] ? { start: coarseHandles[0], end: coarseHandles[1] } : null;
   const onHandleDrag = useCallback(
@@ -1332,17 +1358,24 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
         {band.map((seq, i) => {
           const { book, chapter } = chapterAt(spine, seq);
           const slot = slots.get(seq);
-          const end = <ChapterEnd start={{ label: names.get(seq) ?? null, go: () => goToSeq(seq, -1) }} />;
+          const end = <ChapterEnd start={{ label: names.get(seq) ?? null, go: () => onChapterStart(seq) }} />;
           let inner: ReactNode = null;
           if (!slot) inner = i === 0 && !anyPainted && waited ? <p className="qw-unreadable-reason">Preparing the text…</p> : null;
           else if (slot.result.status === 'ok') {
             const c = slot.result.value;
             const h = handleProps && c.blocks.some((b) => b.segments.some((s) => s.verseId !== null && s.verseId >= handleProps.start && s.verseId <= handleProps.end)) ? handleProps : null;
             inner = (
-              <Chapter book={book} chapter={c} crossRefs={crossRefs.get(seq)} onFootnote={onFootnote} onNavigate={onReference} handles={h}>
-                <ChapterFootnotes footnotes={c.footnotes} book={book} chapter={chapter} onNavigate={onReference} />
-                {end}
-              </Chapter>
+              <ReadableChapter
+                seq={seq}
+                book={book}
+                chapter={c}
+                crossRefs={crossRefs.get(seq)}
+                name={names.get(seq) ?? null}
+                handles={h}
+                onFootnote={onFootnote}
+                onReference={onReference}
+                onStart={onChapterStart}
+              />
             );
           } else {
             inner = (
