@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { chapterFixture, fixtures } from '../../tests/support/chapters';
 import type { Chapter, PassageVerse } from '../client/records';
 import { CARD_MAX_HEIGHT, cardFileName, layoutCard, splitCopyBlock, wrapLines } from './card';
-import { copyBlock, copyPassageToClipboard, joinPassageText, layoutPassage, passageWithLayout, type LaidOutPassage } from './copy';
+import { copyBlock, copyPassageToClipboard, joinPassageText, layoutPassage, passageWithLayout, versePassageActions, type LaidOutPassage } from './copy';
 import type { ReaderSource } from './source';
 
 /** The passage the engine would answer, built from the chapter fixture's own segments. */
@@ -147,3 +147,34 @@ describe('the verse card', () => {
   });
 });
 
+
+describe('versePassageActions', () => {
+  const passage: LaidOutPassage = { range: { start: 43003016, end: 43003016 }, reference: 'John 3:16', verses: [{ verseId: 43003016, reference: 'John 3:16', text: 'For God so loved', omitted: false }], layout: null };
+  const source: ReaderSource = {
+    books: async () => [],
+    chapter: async () => ({ status: 'unreadable', value: { reason: 'no' } }),
+    passage: async () => passage,
+  };
+
+  it('offers nothing without passages, and share only with a route', () => {
+    const none = versePassageActions({ books: source.books, chapter: source.chapter }, 43003016, { announce: () => {}, problem: () => {} });
+    expect(none).toEqual({});
+    const some = versePassageActions(source, 43003016, { announce: () => {}, problem: () => {}, image: () => {} });
+    expect(Object.keys(some).sort()).toEqual(['copy', 'shareImage']);
+  });
+
+  it('copies the verse and opens the picture on the two halves of the copy block', async () => {
+    const said: string[] = [];
+    const written: string[] = [];
+    const pictures: [string, string][] = [];
+    const actions = versePassageActions(source, 43003016, {
+      announce: (m) => said.push(m),
+      problem: (m) => said.push(m),
+      clipboard: { writeText: async (t) => void written.push(t) },
+      image: (body, citation) => void pictures.push([body, citation]),
+    });
+    await actions.copy!();
+    await actions.shareImage!();
+    expect([said, written, pictures]).toEqual([['Copied John 3:16'], ['For God so loved\n\nJohn 3:16 (BSB)'], [['For God so loved', 'John 3:16 (BSB)']]]);
+  });
+});

@@ -1,4 +1,5 @@
 import type { Block, Passage, PassageVerse, VerseId } from '../client/records';
+import { splitCopyBlock } from './card';
 import type { ReaderSource } from './source';
 
 export const TRANSLATION = 'Berean Standard Bible';
@@ -195,4 +196,52 @@ export async function sharePassage(load: () => Promise<LaidOutPassage | null>, d
   } catch (e) {
     fail(e);
   }
+}
+
+export interface VerseActionHooks {
+  announce: (message: string) => void;
+  problem: (message: string) => void;
+  deliver?: ShareDelivery;
+  image?: (body: string, citation: string) => void;
+  clipboard?: ClipboardLike | null;
+}
+
+/** The verse sheet's copy, share and picture for one verse; each is absent where it could do nothing. */
+export function versePassageActions(
+  source: ReaderSource,
+  verseId: VerseId,
+  hooks: VerseActionHooks,
+): { copy?: () => Promise<void>; share?: () => Promise<void>; shareImage?: () => Promise<void> } {
+  if (source.passage === undefined) return {};
+  const load = () => passageWithLayout(source, verseId, verseId);
+  const out: { copy?: () => Promise<void>; share?: () => Promise<void>; shareImage?: () => Promise<void> } = {};
+  out.copy = async () => {
+    try {
+      await copyPassageToClipboard(load, hooks.clipboard === undefined ? (globalThis.navigator?.clipboard ?? null) : hooks.clipboard, {
+        onCopied: (ref) => hooks.announce(`Copied ${ref}`),
+        onProblem: hooks.problem,
+      });
+    } catch (e) {
+      hooks.problem(`The passage could not be copied. ${reasonOf(e, 'No reason was given.')}`);
+    }
+  };
+  if (hooks.deliver) {
+    const deliver = hooks.deliver;
+    out.share = () => sharePassage(load, deliver, hooks.problem);
+  }
+  if (hooks.image) {
+    const open = hooks.image;
+    out.shareImage = () =>
+      sharePassage(
+        load,
+        async (text) => {
+          const parts = splitCopyBlock(text);
+          if (parts === null) throw new Error('The passage came back without its reference.');
+          open(parts.body, parts.citation);
+          return 'shared';
+        },
+        hooks.problem,
+      );
+  }
+  return out;
 }
