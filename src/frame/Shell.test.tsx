@@ -1,10 +1,11 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetRegistryForTests, runCommand } from '../commands/registry';
 import { AppProvider } from './app-state';
 import { LayoutProvider } from './layout';
 import { PrefsProvider } from './prefs-provider';
-import type { ReaderScreenProps } from './seams';
+import type { OverlaySlotProps, ReaderScreenProps } from './seams';
 import { Shell } from './Shell';
 import { setFrameSlotsForTests } from './slots';
 
@@ -75,5 +76,41 @@ describe('a key press is claimed once, in order', () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
     });
     expect(save.mock.calls.filter((c) => c[0] === 'theme.mode')).toHaveLength(1);
+  });
+});
+
+/** A dialog that hears Escape on the window, as some screens do. */
+function WindowEscapeDialog({ onClose }: OverlaySlotProps) {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      e.preventDefault();
+      onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+  return <div role="dialog" aria-modal="true" aria-label="Settings" />;
+}
+
+describe('Escape in Focus mode', () => {
+  it('closes an open dialog first, and leaves Focus on the next press', async () => {
+    restore = setFrameSlotsForTests({ slots: { settings: WindowEscapeDialog } });
+    const { container } = mount();
+    await act(async () => undefined);
+    act(() => {
+      runCommand('view.focus');
+      runCommand('app.settings');
+    });
+    expect(screen.getByRole('dialog', { name: 'Settings' })).toBeTruthy();
+    const escape = () =>
+      act(() => {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+      });
+    escape();
+    expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull();
+    expect(container.querySelector('.qw-chrome')?.getAttribute('data-focus')).toBe('true');
+    escape();
+    expect(container.querySelector('.qw-chrome')?.getAttribute('data-focus')).toBe('false');
   });
 });

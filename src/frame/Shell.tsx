@@ -333,12 +333,15 @@ export function Shell({ passageVerse }: ShellProps) {
   );
 
   // Key handlers, in the order a press is offered: dialogs (their own), Focus's Escape, the toasts' Ctrl+Z, then the dispatcher.
-  // Installed once at mount, so it stays ahead of the dispatcher installed after it.
+  // Installed once at mount, so it stays ahead of the dispatcher installed after it; an open
+  // dialog's own Escape comes first, wherever the dialog listens.
   const focusRef = useRef(focus);
   focusRef.current = focus;
+  const dialogOpenRef = useRef(false);
+  dialogOpenRef.current = overlay.kind !== 'none' || verseSheet !== null;
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (!focusRef.current || e.defaultPrevented || e.key !== 'Escape') return;
+      if (!focusRef.current || dialogOpenRef.current || e.defaultPrevented || e.key !== 'Escape') return;
       e.preventDefault();
       setFocus(false);
     };
