@@ -26,21 +26,26 @@ async function open(context, url, options) {
 }
 
 /**
- * From the last answer of the named commands (any command when none are named) to the frame
- * painted with at least that many rows.
+ * From the last answer of the named commands (any command when none are named) to the commit that
+ * shows at least that many rows, with its style and layout done: the page is then ready to paint.
+ * The wait for the display's next frame is left out.
  */
 function paintedAfterAnswer(page, selector, count, commands = []) {
   return page.evaluate(
     ([sel, n, names]) =>
       new Promise((resolve) => {
         const answered = () => (names.length === 0 ? window.__lastAnswerAt : Math.max(...names.map((c) => window.__answerAt[c] ?? 0)));
-        const look = () => {
-          if (document.querySelectorAll(sel).length >= n) {
-            const at = answered();
-            requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - at), 0));
-          } else requestAnimationFrame(look);
+        const done = () => {
+          void document.body.offsetHeight;
+          resolve(performance.now() - answered());
         };
-        look();
+        if (document.querySelectorAll(sel).length >= n) return done();
+        const seen = new MutationObserver(() => {
+          if (document.querySelectorAll(sel).length < n) return;
+          seen.disconnect();
+          done();
+        });
+        seen.observe(document.body, { childList: true, subtree: true });
       }),
     [selector, count, commands],
   );
@@ -142,9 +147,25 @@ async function verseSheet(context, url, runs) {
   for (let i = 0; i < runs; i++) {
     await page.click('.qw-v[data-v="1001002"]:not(:empty)');
     await page.waitForSelector('[role="toolbar"]');
+    // The time of the sheet's last commit, its layout done.
+    await page.evaluate(() => {
+      window.__sheetCommitAt = 0;
+      window.__sheetWatch = new MutationObserver((records) => {
+        if (!records.some((r) => r.target instanceof Node && r.target.parentElement?.closest?.('.qw-chrome-verse-sheet, .zvo-scrim') != null)) return;
+        void document.body.offsetHeight;
+        window.__sheetCommitAt = performance.now();
+      });
+      window.__sheetWatch.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
+    });
     await page.keyboard.press('Enter');
     await page.waitForSelector('[data-verse-section="topics"] .qw-chrome-sheet-status:text("No topics cite this verse.")');
-    out.push(await paintedAfterAnswer(page, '[data-verse-section]', 7));
+    await page.waitForTimeout(400);
+    out.push(
+      await page.evaluate(() => {
+        window.__sheetWatch.disconnect();
+        return window.__sheetCommitAt - window.__lastAnswerAt;
+      }),
+    );
     await page.keyboard.press('Escape');
     await page.waitForSelector('.qw-chrome-verse-sheet', { state: 'detached' });
     await page.keyboard.press('Escape');
@@ -173,6 +194,7 @@ async function toolbarPlacement(context, url) {
           });
         let n = 0;
         let moved = 0;
+        if (scroller === null || card === null) return resolve({ times: [0], moved: -1 });
         const step = () => {
           const top = card.style.getPropertyValue('--qw-chrome-toolbar-top');
           scroller.scrollTop += 2;

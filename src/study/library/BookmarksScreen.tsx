@@ -115,13 +115,15 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
     edit: (b: Bookmark) => setLabelling(b.id),
     editEnd: () => setLabelling(null),
     go: (b: Bookmark) => onGoTo(b.verseId),
-    move: (b: Bookmark, group: BookmarkGroup | null, dir: -1 | 1) => {
+    move: (b: Bookmark, groupId: string | null, dir: -1 | 1) => {
+      // The group as last read: a row that did not redraw may hold an older copy.
+      const group = lists?.groups.find((g) => g.id === groupId) ?? null;
       if (group === null) return;
       const args = moveArgs(group, b.id, dir);
       if (args !== null) void write('The order could not be changed', () => client.moveBookmarkInGroup!(args));
     },
-    regroup: (b: Bookmark, group: BookmarkGroup | null, to: string | null) => {
-      const steps = groupChangeSteps(group?.id ?? null, to, b.id);
+    regroup: (b: Bookmark, groupId: string | null, to: string | null) => {
+      const steps = groupChangeSteps(groupId, to, b.id);
       if (steps.length === 0) return;
       setAlert(null);
       void (async () => {
@@ -152,9 +154,10 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
     remove: (b: Bookmark) => void remove(b),
   });
   const canMove = typeof client.moveBookmarkInGroup === 'function';
+  const groupsKey = groups.map((g) => `${g.id}\u0000${g.name}`).join('\u0001');
   const drawn = withinBudget(sections, useRowBudget(lists?.bookmarks.length ?? 0, `${q}|${sort}`));
   const row = (b: Bookmark, group: BookmarkGroup | null) => (
-    <BookmarkRow key={`${group?.id ?? 'none'}:${b.id}`} bookmark={b} group={group} groups={groups} canMembers={canMembers} canMove={canMove} editing={labelling === b.id} actions={actions} />
+    <BookmarkRow key={`${group?.id ?? 'none'}:${b.id}`} bookmark={b} group={group} groups={groups} groupsKey={groupsKey} canMembers={canMembers} canMove={canMove} editing={labelling === b.id} actions={actions} />
   );
 
   return (
@@ -285,8 +288,8 @@ type RowActions = {
   edit: (b: Bookmark) => void;
   editEnd: () => void;
   go: (b: Bookmark) => void;
-  move: (b: Bookmark, group: BookmarkGroup | null, dir: -1 | 1) => void;
-  regroup: (b: Bookmark, group: BookmarkGroup | null, to: string | null) => void;
+  move: (b: Bookmark, groupId: string | null, dir: -1 | 1) => void;
+  regroup: (b: Bookmark, groupId: string | null, to: string | null) => void;
   saveLabel: (b: Bookmark, label: string) => Promise<string | null>;
   remove: (b: Bookmark) => void;
 };
@@ -295,6 +298,8 @@ interface RowProps {
   bookmark: Bookmark;
   group: BookmarkGroup | null;
   groups: BookmarkGroup[];
+  /** The groups' ids and names: a fresh read that changed neither redraws no row. */
+  groupsKey: string;
   canMembers: boolean;
   canMove: boolean;
   editing: boolean;
@@ -324,6 +329,20 @@ function GroupSelect({ reference, group, groups, onChange }: { reference: string
   );
 }
 
+const sameBookmark = (a: Bookmark, b: Bookmark) =>
+  a.id === b.id && a.verseId === b.verseId && a.label === b.label && a.reference === b.reference && a.preview === b.preview;
+
+/** A fresh read makes new objects; a row redraws only when what it shows changed. */
+const sameRow = (a: RowProps, b: RowProps) =>
+  sameBookmark(a.bookmark, b.bookmark) &&
+  (a.group?.id ?? null) === (b.group?.id ?? null) &&
+  (a.group?.name ?? null) === (b.group?.name ?? null) &&
+  a.groupsKey === b.groupsKey &&
+  a.canMembers === b.canMembers &&
+  a.canMove === b.canMove &&
+  a.editing === b.editing &&
+  a.actions === b.actions;
+
 const BookmarkRow = memo(function BookmarkRow(p: RowProps) {
   const b = p.bookmark;
   const a = p.actions;
@@ -342,15 +361,15 @@ const BookmarkRow = memo(function BookmarkRow(p: RowProps) {
         <>
           {p.group !== null && p.canMove && (
             <>
-              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} up`} onClick={() => a.move(b, p.group, -1)}>
+              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} up`} onClick={() => a.move(b, p.group?.id ?? null, -1)}>
                 ↑
               </button>
-              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} down`} onClick={() => a.move(b, p.group, 1)}>
+              <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} down`} onClick={() => a.move(b, p.group?.id ?? null, 1)}>
                 ↓
               </button>
             </>
           )}
-          {p.groups.length > 0 && p.canMembers && <GroupSelect reference={ref} group={p.group} groups={p.groups} onChange={(to) => a.regroup(b, p.group, to)} />}
+          {p.groups.length > 0 && p.canMembers && <GroupSelect reference={ref} group={p.group} groups={p.groups} onChange={(to) => a.regroup(b, p.group?.id ?? null, to)} />}
           <button ref={editRef} type="button" className="zvo-btn zvo-btn-ghost qw-chrome-library-row-act" aria-label={`Edit label for ${ref}`} onClick={() => a.edit(b)}>
             Edit
           </button>
@@ -363,7 +382,7 @@ const BookmarkRow = memo(function BookmarkRow(p: RowProps) {
       <span className="qw-chrome-library-row-text qw-chrome-bookmark-preview">{b.preview}</span>
     </LibraryRow>
   );
-});
+}, sameRow);
 
 function LabelEditor({ bookmark, reference, onSave, onDone }: { bookmark: Bookmark; reference: string; onSave: (label: string) => Promise<string | null>; onDone: () => void }) {
   const [text, setText] = useState(bookmark.label);

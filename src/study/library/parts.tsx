@@ -141,8 +141,8 @@ export function LibraryEmpty({ tab, state, title, children, alert = false }: Lib
   );
 }
 
-export const FIRST_ROWS = 60;
-export const MORE_ROWS_PER_FRAME = 240;
+export const FIRST_ROWS = 30;
+export const MORE_ROWS_PER_FRAME = 200;
 
 /**
  * How many rows to draw: a first screenful at once, the rest a frame at a time, so a long list
@@ -163,14 +163,17 @@ export function useRowBudget(total: number, key: string): number {
   return n;
 }
 
-/** Cuts sections of rows down to a budget, in order. */
+/** Cuts sections of rows down to a budget, in order; sections past the budget are not drawn. */
 export function withinBudget<S extends { rows: readonly R[] }, R>(sections: readonly S[], budget: number): S[] {
   let left = budget;
-  return sections.map((s) => {
-    const rows = s.rows.slice(0, Math.max(0, left));
+  const out: S[] = [];
+  for (const s of sections) {
+    if (left <= 0) break;
+    const rows = s.rows.slice(0, left);
     left -= rows.length;
-    return rows.length === s.rows.length ? s : { ...s, rows };
-  });
+    out.push(rows.length === s.rows.length ? s : { ...s, rows });
+  }
+  return out;
 }
 
 /** A stable object whose methods always call the latest given ones. */
