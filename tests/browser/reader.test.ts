@@ -226,6 +226,23 @@ describe('keys and touch', () => {
     await page.close();
   });
 
+  it('puts selection handles at the edges of a cursor of several verses on a coarse pointer, between segments', async () => {
+    const { page } = await openReader(browser.context, harness.url, { layout: { columns: 1, hover: false, coarse: true } });
+    await landOn(page, 43003016);
+    await control(page, 'step', 'verse', 1);
+    expect(await page.$$('.qw-handle')).toHaveLength(0);
+    await control(page, 'extendSelection', 1);
+    await control(page, 'extendSelection', 1);
+    const handles = await page.$$eval('.qw-handle', (hs) =>
+      hs.map((h) => [h.getAttribute('data-edge'), h.getAttribute('aria-label'), h.parentElement!.tagName, h.closest('.qw-v') === null, (h.nextElementSibling ?? h.previousElementSibling)?.querySelector('.qw-v')?.getAttribute('data-v')]),
+    );
+    expect(handles).toEqual([
+      ['start', 'Selection start', 'P', true, '43003016'],
+      ['end', 'Selection end', 'P', true, '43003018'],
+    ]);
+    await page.close();
+  });
+
   it('selects a verse by a tap just past its last word, and a second tap clears it', async () => {
     const { page } = await openReader(browser.context, harness.url);
     await landOn(page, 43003016, { offset: 0 });
@@ -557,6 +574,32 @@ describe('footnotes and references', () => {
     await page.waitForTimeout(100);
     expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 43003001, offset: 0 });
     expect(await page.getAttribute('.qw-chapter[data-chapter="43003"] .qw-chapter-step', 'aria-label')).toBe('Go to the start of John 3');
+    await page.close();
+  });
+});
+
+describe('keys in the application', () => {
+  it('moves the cursor with j and k, pages with Space, and copies with Ctrl+Shift+C', async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: harness.url });
+    const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
+    await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
+    await page.waitForTimeout(200);
+    const current = () => page.evaluate(() => [document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('data-v') ?? null, document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('aria-label') ?? null]);
+    await page.keyboard.press('j');
+    expect(await current()).toEqual(['1001001', 'Genesis 1, verse 1']);
+    await page.keyboard.press('j');
+    await page.keyboard.press('j');
+    await page.keyboard.press('k');
+    expect(await current()).toEqual(['1001002', 'Genesis 1, verse 2']);
+    await page.keyboard.press('Control+Shift+C');
+    await page.waitForFunction(() => document.body.textContent?.includes('Copied Genesis 1:2'));
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/\n\nGenesis 1:2 \(BSB\)$/);
+    const before = await page.$eval('.qw-scroll', (b) => b.scrollTop);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(100);
+    expect(await page.$eval('.qw-scroll', (b) => b.scrollTop)).toBeGreaterThan(before + 100);
+    expect(problems).toEqual([]);
     await page.close();
   });
 });
