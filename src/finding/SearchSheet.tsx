@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Keyboar
 import { Icon } from '../chrome';
 import type { BookCandidate, IdRange, QuickSearchResult, RecentPassage, Span, TopicHit, VerseId } from '../client/records';
 import type { StudySource } from '../study/source';
-import { reasonOf } from '../study/reason';
+import { messageOf } from '../study/reason';
 import { Unavailable } from '../study/Unavailable';
 import { markWords } from './Marked';
 import { rankTopics } from './marks';
@@ -124,7 +124,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
           (e: unknown) => {
             if (n !== seq.current) return;
             waitingReturn.current = null;
-            setQuick({ state: 'refused', words: text, message: reasonOf(e) });
+            setQuick({ state: 'refused', words: text, message: messageOf(e) });
           },
         );
       }
@@ -146,7 +146,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
     setRecent({ state: 'loading' });
     source.recentPassages().then(
       (list) => live && setRecent({ state: 'ok', list }),
-      (e: unknown) => live && setRecent({ state: 'refused', message: reasonOf(e) }),
+      (e: unknown) => live && setRecent({ state: 'refused', message: messageOf(e) }),
     );
     return () => {
       live = false;

@@ -1,0 +1,110 @@
+// The full search screen in the built bundle over the real engine: See all, paging to the total,
+// the book filter, new words, a refused page and whole words only.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
+import { nativeDoubleScript } from '../support/native-double.js';
+import { launchChromium } from './chromium';
+import { disallowedStyles } from './style-allowlist';
+
+const baseUrl = inject('baseUrl');
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let engine: Engine;
+
+beforeAll(async () => {
+  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await engine?.close();
+});
+
+async function open() {
+  const page = await browser.context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.setViewportSize({ width: 1100, height: 800 });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await attachEngine(page, engine);
+  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' } }) });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return { page, problems };
+}
+
+const screen = (page: Page) => page.getByRole('region', { name: 'Search Results' });
+const hits = (page: Page) => screen(page).locator('.qw-chrome-verse-hit');
+const count = (page: Page) => screen(page).locator('.qw-chrome-search-count').textContent();
+const more = (page: Page) => screen(page).getByRole('button', { name: 'Show more' });
+
+/** Presses Show more until it goes; answers how many pages were read. */
+async function showAll(page: Page): Promise<number> {
+  let pages = 1;
+  while ((await more(page).count()) > 0) {
+    const before = await hits(page).count();
+    await more(page).click();
+    await page.waitForFunction((n) => document.querySelectorAll('.qw-chrome-search-screen .qw-chrome-verse-hit').length > n, before);
+    pages++;
+  }
+  return pages;
+}
+
+async function fromSheet(page: Page, words: string) {
+  await page.keyboard.press('Control+f');
+  await page.getByRole('combobox', { name: 'Search the text' }).fill(words);
+  await page.getByRole('option', { name: /^See all \d+ matches$/ }).click();
+  await page.locator('.qw-chrome-search-screen[data-search-state="results"]').waitFor();
+}
+
+describe('the full search', () => {
+  it('opens the sheet’s words in Bible order and pages to the total; a book filter stops at its count; new words start in the whole Bible', async () => {
+    const { page, problems } = await open();
+    await fromSheet(page, 'faith');
+    expect(await screen(page).getByRole('searchbox', { name: 'Search the whole Bible' }).inputValue()).toBe('faith');
+    expect(await screen(page).getByRole('radio', { name: 'Bible order' }).getAttribute('aria-checked')).toBe('true');
+    expect(await count(page)).toBe('418 verses');
+    expect(await hits(page).count()).toBe(50);
+    expect(await showAll(page)).toBe(9);
+    expect(await hits(page).count()).toBe(418);
+    // Bible order: the first hit is in Genesis.
+    expect(Number(await hits(page).first().locator('[data-verse]').getAttribute('data-verse'))).toBeLessThan(2_000_000);
+
+    const search = screen(page).getByRole('searchbox', { name: 'Search the whole Bible' });
+    await search.fill('lord');
+    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '6686 verses');
+    await screen(page).getByRole('radio', { name: 'Proverbs (87)' }).click();
+    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '87 in Proverbs · 6686 verses in all');
+    expect(await showAll(page)).toBe(2);
+    expect(await hits(page).count()).toBe(87);
+    await search.fill('lord god');
+    await page.waitForFunction(() => /^\d+ verses$/.test(document.querySelector('.qw-chrome-search-count')?.textContent ?? ''));
+    expect(await screen(page).getByRole('radio', { name: /^All \(/ }).getAttribute('aria-checked')).toBe('true');
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('keeps the list when a page is refused, and narrows to whole words', async () => {
+    const { page } = await open();
+    await page.evaluate((forward) => {
+      const w = window as unknown as Record<string, unknown> & { __OSTRANE_DOUBLE__: { responders: Record<string, unknown> } };
+      const fwd = w[forward] as (n: string, a: string) => Promise<string>;
+      w.__OSTRANE_DOUBLE__.responders.searchVerses = async (args: { offset: number }) => {
+        if (args.offset > 0 && w.__refuse === true) throw new Error('');
+        return (JSON.parse(await fwd('searchVerses', JSON.stringify(args))) as { value: unknown }).value;
+      };
+    }, ENGINE_FORWARD);
+    await fromSheet(page, 'faith');
+    await page.evaluate(() => ((window as unknown as Record<string, unknown>).__refuse = true));
+    await more(page).click();
+    await screen(page).getByText('The next verses could not be read — the core gave no reason', { exact: true }).waitFor();
+    expect(await hits(page).count()).toBe(50);
+    expect(await more(page).count()).toBe(1);
+    await screen(page).getByRole('switch', { name: 'Whole words only' }).check();
+    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '241 verses');
+    await screen(page).getByRole('searchbox', { name: 'Search the whole Bible' }).fill('faithx');
+    await screen(page).getByText('No verses match “faithx”.', { exact: true }).waitFor();
+    await screen(page).getByText('Every word must be in the verse, whole: turn off Whole words only, try fewer words, or put a phrase in “quotes”.', { exact: true }).waitFor();
+    await page.close();
+  });
+});
