@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 import { STUDY_HARNESS, studyRows } from './study.mjs';
 import { build, createServer as createViteServer } from 'vite';
 import { readerRows } from './reader.mjs';
+import { findingRows } from './finding.mjs';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 
@@ -336,6 +337,7 @@ async function main() {
     console.log(`main script bundle: ${(size / 1024).toFixed(1)} KiB (${main})`);
     rows.push(...(await readerRows(context, { buildInto, serve, repo })));
     rows.push(...(await studyRows(context, study.url, summary)));
+    rows.push(...(await findingRows(context, { url: bundle.url, repo, summary, doubleScript: (o) => doubleScript(o) })));
   } finally {
     await context.close();
     await bundle.close();

@@ -1,5 +1,5 @@
 // One verse hit: its reference, its text with the matched words marked, and an optional peek.
-import { useEffect, useState, type MouseEvent } from 'react';
+import { memo, useEffect, useState, type MouseEvent } from 'react';
 import type { Span, VerseHit, VerseId } from '../client/records';
 import { markRanges } from './Marked';
 
@@ -23,7 +23,8 @@ export interface VerseHitRowProps {
 
 type RefState = { state: 'loading' } | { state: 'ok'; text: string } | { state: 'none' } | { state: 'refused' };
 
-export function VerseHitRow({ hit, reference, onLand, onClose, option = false, onPeek }: VerseHitRowProps) {
+/** Memoised: a long list appends pages without drawing its earlier rows again. */
+export const VerseHitRow = memo(function VerseHitRow({ hit, reference, onLand, onClose, option = false, onPeek }: VerseHitRowProps) {
   const [ref, setRef] = useState<RefState>({ state: 'loading' });
   useEffect(() => {
     if (reference === undefined) return;
@@ -82,4 +83,4 @@ export function VerseHitRow({ hit, reference, onLand, onClose, option = false, o
       )}
     </div>
   );
-}
+});
