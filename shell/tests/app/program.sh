@@ -82,7 +82,9 @@ $work/nodata/xdg/app.ostrane.BibleApp
 It may be read-only, or the disk may be full. Make it writable or free some space, then open the app again.
 
 Detail: Not a directory"
-[ "$(cat "$work/nodata/err")" = "$expected" ] || fail "no data folder: standard error was: $(cat "$work/nodata/err")"
+# The sentence is seven lines; only they are read, whatever else the toolkit may print.
+got=$(grep -A6 '^ostrane: ' "$work/nodata/err" || true)
+[ "$got" = "$expected" ] || fail "no data folder: standard error was: $(cat "$work/nodata/err")"
 [ "$(ostrane_lines "$work/nodata/err" | wc -l)" -eq 1 ] || fail "no data folder: not one line"
 
 # --- a sync folder chosen earlier: the running app writes its own file within seconds ---

@@ -305,6 +305,9 @@ TEST_F(ShellApp, EveryRefusalShowsItsSentence) {
       EXPECT_TRUE(loaded(app, "refusal"));
       EXPECT_EQ(app.window_labels(), std::vector<std::string>{"refusal"});
       EXPECT_STREQ(gtk_window_get_title(app.gtk_window("refusal")), "Ostrane Bible App");
+      auto inner = app.inner_rect("refusal");
+      EXPECT_TRUE(inner && inner->width == 620 && inner->height == 400)
+          << (inner ? inner->width : -1) << " x " << (inner ? inner->height : -1);
       const std::string shown = js(app, "refusal", "return window.__OSTRANE_REFUSAL__;");
       if (c.sentence) {
         EXPECT_EQ(shown, q(c.sentence(l)));
@@ -325,14 +328,18 @@ TEST_F(ShellApp, EveryRefusalShowsItsSentence) {
                   "{\"err\":\"state not managed for field `state` on command `getBooks`. You must call `.manage()` "
                   "before using this command\"}");
       }
-      // A click from the refusal window has no window to go to.
-      if (c.menu) EXPECT_TRUE(app.menu().activate("bible.nextChapter"));
       collect(app, "refusal");
       if (c.menu) {
-        // Events still reach the refusal window; goToVerse raises nothing.
+        // A click from the focused refusal window has no window to go to.
+        app.focus_window("refusal");
+        EXPECT_TRUE(pump_until([&] { return app.focused_window() == std::optional<std::string>("refusal"); }));
+        EXPECT_TRUE(app.menu().activate("bible.nextChapter"));
+        // Events still reach the refusal window; goToVerse raises nothing. The event is sent
+        // after the click, so a click sent here would have arrived before it.
         EXPECT_EQ(invoke(app, "refusal", "requestGoToVerse", "{verseId: 43003016}"), "{\"ok\":null}");
         EXPECT_TRUE(pump_until([&] { return js(app, "refusal", "return window.__got.length;") == "1"; }));
         EXPECT_EQ(page_json(app, "refusal", "return window.__got;"), "[{\"kind\":\"goToVerse\",\"value\":{\"verseId\":43003016}}]");
+        EXPECT_EQ(js(app, "refusal", "return window.__menu;"), "[]");
         EXPECT_FALSE(app.has_window("main"));
       }
       return false;
@@ -389,6 +396,8 @@ TEST_F(ShellApp, WindowsByLabelAndTheTopicsPlace) {
     EXPECT_TRUE(loaded(app, "passage-john-3-16"));
     EXPECT_EQ(js(app, "passage-john-3-16", "return location.href;"), "\"ostrane://localhost/index.html?ref=43003016\"");
     EXPECT_STREQ(gtk_window_get_title(app.gtk_window("passage-john-3-16")), "John 3:16");
+    auto passage = app.inner_rect("passage-john-3-16");
+    EXPECT_TRUE(passage && passage->width == 720 && passage->height == 860);
     EXPECT_EQ(invoke(app, "main", "openWindow", "{request: {kind: 'passage', ref: 'John 3:16', title: 'Other'}}"),
               "{\"ok\":\"passage-john-3-16\"}");
     EXPECT_STREQ(gtk_window_get_title(app.gtk_window("passage-john-3-16")), "John 3:16");

@@ -231,6 +231,38 @@ TEST_F(SyncLoopTest, WithoutAStoreOrStateNothingIsPrinted) {
   EXPECT_TRUE(take_lines().empty());
 }
 
+// Whether each value reaches the store: a sentinel planted before the call stays when nothing
+// was handed over. The first value always goes, so an error left by an earlier run is cleared.
+TEST_F(SyncLoopTest, EachDifferentErrorIsHandedOverOnceAndTheFirstAlways) {
+  loop = make_loop(core);
+  struct Step {
+    std::optional<std::string> value;
+    bool handed_over;
+  };
+  const std::vector<Step> steps = {
+      {std::nullopt, true}, {std::nullopt, false}, {"disk full", true}, {"disk full", false},
+      {"gone", true},       {"disk full", true},   {std::nullopt, true}, {std::nullopt, false},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    ASSERT_TRUE(user::kv::set_kv(*store, "sync_last_error", "sentinel").ok());
+    loop->record_error(*core, steps[i].value);
+    EXPECT_EQ(recorded(), steps[i].handed_over ? steps[i].value : std::optional<std::string>("sentinel"))
+        << "step " << i;
+  }
+}
+
+TEST_F(SyncLoopTest, TheFirstForcedTickWithoutAFolderClearsAStaleError) {
+  security_scope::PlatformScope scope;
+  ASSERT_TRUE(core->set_sync_folder(std::nullopt, scope).ok());
+  ASSERT_TRUE(user::kv::set_kv(*store, "sync_last_error", "left by the last run").ok());
+  loop = make_loop(core);
+  loop->rearm();
+  loop->tick(true);
+  EXPECT_EQ(recorded(), std::nullopt);
+  EXPECT_TRUE(take_lines().empty());
+  EXPECT_EQ(loop->backoff(), sync_loop::Backoff{});
+}
+
 TEST(SyncLoopDelay, ShiftsAreCappedAndSaturate) {
   const std::vector<std::pair<std::uint32_t, std::int64_t>> cases = {
       {0, 30'000}, {1, 60'000}, {4, 480'000}, {5, 600'000}, {31, 600'000}, {32, 600'000}, {4'294'967'295u, 600'000}};
