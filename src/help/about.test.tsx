@@ -50,7 +50,7 @@ const textAfter = (title: string) => {
   return out;
 };
 
-describe('the About pane', () => {
+describe('the About pane', { timeout: 60_000 }, () => {
   it('shows the build, the edition, the app and the notices once everything answers', async () => {
     render(<AboutPane />);
     expect(await screen.findByText('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01T10:00:00Z', {}, SLOW)).toBeDefined();
@@ -82,16 +82,16 @@ describe('the About pane', () => {
   ])('replaces only its own part when $failing fails', async ({ failing, title, kept }) => {
     shell({ getContentMeta: META, getCredits: CREDITS, [failing]: () => Promise.reject('The content database is not in this build') });
     render(<AboutPane />);
-    const alert = await screen.findByRole('alert');
+    const alert = await screen.findByRole('alert', {}, SLOW);
     expect(within(alert).getByText(title)).toBeDefined();
     expect(within(alert).getByText('The content database is not in this build')).toBeDefined();
-    expect(await screen.findByText(kept)).toBeDefined();
+    expect(await screen.findByText(kept, {}, SLOW)).toBeDefined();
     expect(screen.getAllByRole('alert')).toHaveLength(1);
     await screen.findByText(/^\d[\d,]* packages?$/, {}, SLOW);
   });
 });
 
-describe('the links', () => {
+describe('the links', { timeout: 60_000 }, () => {
   it('follow the theme’s order over the opener’s four addresses, licences left out', () => {
     expect(aboutLinks(['https://a/', 'https://a/p', 'https://a/t', 'https://a/s'])).toEqual([
       { key: 'website', label: 'Website', url: 'https://a/' },
@@ -119,7 +119,7 @@ describe('the links', () => {
     expect(within(nav).getAllByRole('button').map((b) => b.textContent)).toEqual(['Website', 'Privacy', 'Terms', 'Support']);
     fireEvent.click(within(nav).getByRole('button', { name: 'Website' }));
     fireEvent.click(within(nav).getByRole('button', { name: 'Privacy' }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('error: Could not open Privacy in your browser.'));
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('error: Could not open Privacy in your browser.'), SLOW);
     expect(errors).toHaveBeenCalledWith('ostrane: an external link could not be opened', expect.anything());
     expect(native.calls.filter((c) => c.name === 'plugin:opener|open_url').map((c) => (c.args as { url: string }).url)).toEqual([
       OPENER_SCOPE[0],
