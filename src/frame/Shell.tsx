@@ -211,6 +211,7 @@ export function Shell({ passageVerse }: ShellProps) {
   // The way back.
   const topicPath: string | null = null;
   const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
+  const pillKey = backLabel === null || jumpOrigin === null ? null : JSON.stringify(jumpOrigin);
   const takeWayBack = useCallback(() => {
     const origin = jumpOrigin;
     if (origin === null) return;
@@ -448,6 +449,7 @@ export function Shell({ passageVerse }: ShellProps) {
 
   // Compact layout: the bars lie over the reading region, and their room is published.
   const barsOver = compact && view === 'reader';
+  const footRoom = useRef<number | null>(null);
   useLayoutEffect(() => {
     const root = rootRef.current;
     if (root === null) return;
@@ -461,18 +463,22 @@ export function Shell({ passageVerse }: ShellProps) {
       const bottom = bottomBarRef.current?.getBoundingClientRect().height;
       // A bar that is not drawn keeps the room it had.
       if (top !== undefined) root.style.setProperty('--qw-chrome-room-top', `${Math.round(top)}px`);
-      if (bottom !== undefined) {
-        root.style.setProperty('--qw-chrome-room-bottom', `${Math.round(bottom)}px`);
-        root.style.setProperty('--qw-chrome-foot', `${Math.round(bottom)}px`);
-      }
+      if (bottom !== undefined) footRoom.current = Math.round(bottom);
+      if (footRoom.current === null) return;
+      // The way-back bar docks on the thumb bar here, so the room below the text holds both.
+      const docked = mainRef.current?.querySelector('.qw-chrome-returnpill')?.getBoundingClientRect().height ?? 0;
+      root.style.setProperty('--qw-chrome-room-bottom', `${footRoom.current + Math.round(docked)}px`);
+      root.style.setProperty('--qw-chrome-foot', `${footRoom.current}px`);
     };
     measure();
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(measure);
     if (topBarRef.current !== null) observer.observe(topBarRef.current);
     if (bottomBarRef.current !== null) observer.observe(bottomBarRef.current);
+    const pill = mainRef.current?.querySelector('.qw-chrome-returnpill');
+    if (pill != null) observer.observe(pill);
     return () => observer.disconnect();
-  }, [barsOver, focus, loaded]);
+  }, [barsOver, focus, loaded, pillKey]);
   useBarsSlide(barsOver && !dialogUp && verseCard === null && selection === null, setBarsAway);
 
   const toggleChrome = useCallback(() => {
@@ -595,7 +601,7 @@ export function Shell({ passageVerse }: ShellProps) {
               </div>
             )}
             {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
-            {backLabel !== null && jumpOrigin !== null && <ReturnPill key={JSON.stringify(jumpOrigin)} label={backLabel} onReturn={takeWayBack} />}
+            {backLabel !== null && pillKey !== null && <ReturnPill key={pillKey} label={backLabel} onReturn={takeWayBack} />}
             {view !== 'reader' && !(view === 'topics' && layout.columns === 1 && insideTopic) && (
               <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>
                 ← Reading

@@ -129,6 +129,23 @@ describe('the bars in a compact layout', () => {
     await page.waitForFunction(() => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-top') !== '');
     expect(await room()).toEqual(['out', '48px', '56px', '56px']);
     expect(await disallowedStyles(page)).toEqual([]);
+    // A way-back bar docks on the thumb bar: the room below the text holds both, the foot only the thumb bar.
+    await page.focus('.fake-text');
+    await page.keyboard.press('Control+Shift+D');
+    await page.click('.fake-row');
+    const pill = await page.waitForSelector('.qw-chrome-returnpill');
+    const pillHeight = Math.round((await pill.boundingBox())!.height);
+    expect(pillHeight).toBeGreaterThan(0);
+    await page.waitForFunction((h) => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-bottom') === `${56 + h}px`, pillHeight);
+    expect(await room()).toEqual(['out', '48px', `${56 + pillHeight}px`, '56px']);
+    const [pillBottom, thumbTop] = await page.evaluate(() => [
+      Math.round(document.querySelector('.qw-chrome-returnpill')!.getBoundingClientRect().bottom),
+      Math.round(document.querySelector('.qw-chrome-bar-bottom')!.getBoundingClientRect().top),
+    ]);
+    expect(pillBottom).toBe(thumbTop);
+    await page.click('.qw-chrome-returnpill-hide');
+    await page.waitForSelector('.qw-chrome-returnpill', { state: 'detached' });
+    await page.waitForFunction(() => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-bottom') === '56px');
     await page.setViewportSize({ width: 1000, height: 800 });
     await page.waitForSelector('.qw-chrome[data-bars-flow="in"]');
     expect(await room()).toEqual(['in', '', '', '']);
