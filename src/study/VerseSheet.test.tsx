@@ -137,3 +137,27 @@ describe('the verse sheet', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('the verse sheet over an on-screen keyboard', () => {
+  it.each([
+    ['a viewport moved down', { offsetTop: 40, height: 700, scale: 1 }, 'true'],
+    ['a viewport shortened by a keyboard', { offsetTop: 0, height: 400, scale: 1 }, 'true'],
+    ['a zoomed viewport', { offsetTop: 0, height: 400, scale: 2 }, null],
+    ['a desktop window', { offsetTop: 0, height: 768, scale: 1 }, null],
+  ])('%s', async (_, vv, moved) => {
+    const listeners: (() => void)[] = [];
+    Object.defineProperty(window, 'visualViewport', {
+      configurable: true,
+      value: { ...vv, addEventListener: (_n: string, f: () => void) => listeners.push(f), removeEventListener: () => undefined },
+    });
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 768 });
+    try {
+      await open();
+      const sheet = document.querySelector<HTMLElement>('.qw-chrome-verse-sheet')!;
+      expect(sheet.getAttribute('data-viewport-moved')).toBe(moved);
+      expect(sheet.style.getPropertyValue('--qw-chrome-viewport-height')).toBe(moved === null ? '' : `${vv.height}px`);
+    } finally {
+      Object.defineProperty(window, 'visualViewport', { configurable: true, value: undefined });
+    }
+  });
+});

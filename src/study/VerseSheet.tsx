@@ -88,6 +88,38 @@ export function VerseSheet(props: VerseSheetProps) {
     if (at === 'note') noteSection.current?.scrollIntoView?.({ block: 'start' });
   }, [at]);
 
+  // An on-screen keyboard that moves or shortens what is visible: the sheet fits what is left.
+  useEffect(() => {
+    const vv = window.visualViewport;
+    const el = dialog.current;
+    if (vv === null || vv === undefined || el === null) return;
+    const clear = () => {
+      el.style.removeProperty('--qw-chrome-viewport-top');
+      el.style.removeProperty('--qw-chrome-viewport-height');
+      el.removeAttribute('data-viewport-moved');
+    };
+    const check = () => {
+      const moved = vv.offsetTop > 0 || (Math.abs(vv.scale - 1) <= 0.01 && window.innerHeight - vv.height > 80);
+      if (!moved) {
+        clear();
+        return;
+      }
+      el.style.setProperty('--qw-chrome-viewport-top', `${Math.round(vv.offsetTop)}px`);
+      el.style.setProperty('--qw-chrome-viewport-height', `${Math.round(vv.height)}px`);
+      el.setAttribute('data-viewport-moved', 'true');
+      const focused = document.activeElement;
+      if (focused instanceof HTMLElement && el.contains(focused)) focused.scrollIntoView?.({ block: 'nearest' });
+    };
+    check();
+    vv.addEventListener('resize', check);
+    vv.addEventListener('scroll', check);
+    return () => {
+      vv.removeEventListener('resize', check);
+      vv.removeEventListener('scroll', check);
+      clear();
+    };
+  }, []);
+
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (e.key !== 'Escape') return;
     e.preventDefault();

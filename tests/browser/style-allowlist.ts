@@ -14,6 +14,8 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-chrome-toolbar-max',
   '--qw-chrome-sheet-height',
   '--qw-chrome-notes-hold',
+  '--qw-chrome-viewport-top',
+  '--qw-chrome-viewport-height',
   // The chrome: the size slider's fill and the tour's ring and card.
   '--zvo-slider-fill',
   '--qw-tour-spot-top',
