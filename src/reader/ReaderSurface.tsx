@@ -1162,8 +1162,11 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
 
   // A plain copy carries the reference, when its passage has already been read.
   const copyRef = prefs['read.copyIncludesReference'];
+  const copyOnRef = useRef(copyRef);
+  copyOnRef.current = copyRef;
+  // Read through a ref: the selection watch outlives the render that made it.
   const refreshCopyCache = (sel: ReaderSelection | null) => {
-    if (!copyRef || !source.passage || !sel) return;
+    if (!copyOnRef.current || !source.passage || !sel) return;
     const key = `${sel.args.startVerseId}-${sel.args.endVerseId}`;
     if (copyCacheRef.current?.key === key) return;
     copyCacheRef.current = { key, text: '' };

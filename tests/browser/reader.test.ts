@@ -425,7 +425,7 @@ describe('copy and print', () => {
   });
 
   it('gives a plain copy its reference once the passage has arrived, and leaves an early one alone', async () => {
-    const { page } = await openReader(browser.context, harness.url, { passageDelayMs: 300 });
+    const { page } = await openReader(browser.context, harness.url, { passageDelayMs: 1500 });
     await landOn(page, 43003016);
     const copyNow = () =>
       page.evaluate(() => {
@@ -436,10 +436,13 @@ describe('copy and print', () => {
       });
     await selectText(page, { v: 43003016, at: 'For' }, { v: 43003016, at: 'world' });
     expect(await copyNow()).toEqual([false, '']);
-    await page.waitForTimeout(500);
-    const [taken, text] = await copyNow();
-    expect(taken).toBe(true);
-    expect(text).toMatch(/\n\nJohn 3:16 \(BSB\)$/);
+    let copied = await copyNow();
+    for (let i = 0; i < 100 && !copied[0]; i++) {
+      await page.waitForTimeout(50);
+      copied = await copyNow();
+    }
+    expect(copied[0]).toBe(true);
+    expect(copied[1]).toMatch(/\n\nJohn 3:16 \(BSB\)$/);
     await page.close();
   });
 
