@@ -258,7 +258,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
 
   const boxInset = (): number => {
     const box = boxRef.current;
-    if (!box || focus || barsAway) return 0;
+    // The controller keeps the functions of its first render, so the live props come through events.
+    if (!box || events.current.focus || events.current.barsAway) return 0;
     const pad = Number.parseFloat(getComputedStyle(box).paddingTop);
     return Number.isFinite(pad) ? pad : 0;
   };
