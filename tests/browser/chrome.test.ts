@@ -270,3 +270,31 @@ describe('the front matter', () => {
     await page.close();
   });
 });
+
+describe('About and Help from their commands', () => {
+  it.each([
+    { width: 1024, title: 'Settings', drilled: false },
+    { width: 400, title: 'About', drilled: true },
+  ])('the About command at $width px opens Settings at About', async ({ width, title, drilled }) => {
+    const { page } = await open(width);
+    await page.evaluate(() =>
+      (window as unknown as { __OSTRANE_DOUBLE__: { emit(e: string, p: unknown): void } }).__OSTRANE_DOUBLE__.emit('menu://command', 'app.about'),
+    );
+    await page.waitForSelector('role=dialog[name="Settings"] >> .qw-chrome-about');
+    expect(await page.textContent('.zvo-modal-title')).toBe(title);
+    if (drilled) expect(await page.isVisible('text=← Settings')).toBe(true);
+    else expect(await page.textContent('role=tab[selected]')).toBe('About');
+    await page.close();
+  });
+
+  it('F1 opens Help at its first topic on a wide window, with the tour a button away', async () => {
+    const { page } = await open(1024);
+    await page.keyboard.press('F1');
+    await page.waitForSelector('role=dialog[name="Help"]');
+    expect(await page.textContent('role=tab[selected]')).toBe('Getting started');
+    expect(await page.textContent('[role="tabpanel"] kbd')).toBe('Ctrl+B');
+    await page.click('role=button[name="Take the tour"]');
+    await page.waitForSelector('role=dialog[name="Tour"]');
+    await page.close();
+  });
+});
