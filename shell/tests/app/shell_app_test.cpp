@@ -398,8 +398,13 @@ TEST_F(ShellApp, WindowsByLabelAndTheTopicsPlace) {
     EXPECT_STREQ(gtk_window_get_title(app.gtk_window("passage-john-3-16")), "John 3:16");
     auto passage = app.inner_rect("passage-john-3-16");
     EXPECT_TRUE(passage && passage->width == 720 && passage->height == 860);
+    // Asked again from main with another title: the same window takes the focus.
+    app.focus_window("main");
+    EXPECT_TRUE(pump_until([&] { return app.focused_window() == std::optional<std::string>("main"); }));
     EXPECT_EQ(invoke(app, "main", "openWindow", "{request: {kind: 'passage', ref: 'John 3:16', title: 'Other'}}"),
               "{\"ok\":\"passage-john-3-16\"}");
+    EXPECT_TRUE(pump_until([&] { return app.focused_window() == std::optional<std::string>("passage-john-3-16"); }))
+        << "focused: " << app.focused_window().value_or("none");
     EXPECT_STREQ(gtk_window_get_title(app.gtk_window("passage-john-3-16")), "John 3:16");
     EXPECT_EQ(invoke(app, "main", "openWindow", "{request: {kind: 'passage', ref: ' John 3:16'}}"),
               "{\"ok\":\"passage--john-3-16\"}");
