@@ -218,6 +218,7 @@ export async function launch({ home = tempHome(), env = {}, args = ['--automatio
       GSETTINGS_BACKEND: 'memory',
       NO_AT_BRIDGE: '1',
       ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=0',
+      UBSAN_OPTIONS: process.env.UBSAN_OPTIONS || 'print_stacktrace=1',
       OSTRANE_E2E_PROGRAM_REAL: PROGRAM,
       OSTRANE_E2E_STDERR: stderrPath,
       ...env,

@@ -1,0 +1,150 @@
+// One screenshot per surface of the real window, written to build/e2e/screens/ for a look, each
+// taken after the surface was reached by real input and seen to be there.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { PROGRAM, launch, sleep, tempHome, until, xdotool } from './lib/app.mjs';
+import { By, Key, openDialog, press, skipTour } from './lib/ui.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+  await app.waitForChapter();
+});
+after(async () => {
+  await app?.close();
+});
+
+async function resize(width, height) {
+  const w = app.xWindow();
+  xdotool('windowsize', '--sync', w, String(width), String(height));
+  await until(`a ${width} px wide page`, () => app.read((want) => innerWidth === want, width));
+  await sleep(400); // the layout settles on its own resize observers
+}
+
+const theme = () => app.read(() => getComputedStyle(document.body).backgroundColor);
+// Lightness of a computed colour, 0 to 1 (WebKit reports oklch() as it was written).
+const luminance = (colour) => {
+  const ok = /^oklch\(([\d.]+)(%?)/.exec(colour);
+  if (ok) return Number(ok[1]) / (ok[2] ? 100 : 1);
+  const [r, g, b] = colour.match(/[\d.]+/g).map(Number);
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+};
+
+async function dialogNamed(name) {
+  return until(`the dialog "${name}"`, async () => {
+    const d = await openDialog(app);
+    return d && d.name === name ? d : null;
+  });
+}
+
+async function closeDialog() {
+  await press(app, Key.ESCAPE);
+  await until('the dialog to close', async () => (await openDialog(app)) === null);
+}
+
+test('the first-launch tour', async () => {
+  await dialogNamed('Tour');
+  await app.screenshot('tour');
+  await skipTour(app);
+});
+
+test('the reader, light, wide', async () => {
+  await resize(1400, 900);
+  assert.ok(luminance(await theme()) > 0.7, await theme());
+  await app.screenshot('reader-light-wide');
+});
+
+test('the selection toolbar on a verse chosen with the pointer', async () => {
+  const runs = await app.driver.findElements(By.css('.qw-v[data-v="1001003"]'));
+  let clicked = false;
+  for (const run of runs) {
+    if ((await run.getText()).trim().length > 10) {
+      await run.click();
+      clicked = true;
+      break;
+    }
+  }
+  assert.ok(clicked, 'no run of Genesis 1:3 to click');
+  await until('the selection toolbar', () =>
+    app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]') !== null),
+  );
+  await app.screenshot('selection-toolbar');
+});
+
+test('the verse sheet', async () => {
+  await press(app, Key.ENTER);
+  await dialogNamed('About this verse');
+  await sleep(300);
+  await app.screenshot('verse-sheet');
+  await closeDialog();
+});
+
+test('the command palette', async () => {
+  await press(app, Key.CONTROL, 'k');
+  await dialogNamed('Command palette');
+  await app.screenshot('palette-empty');
+  await closeDialog();
+});
+
+test('Settings', async () => {
+  await press(app, Key.CONTROL, ',');
+  const d = await until('Settings', async () => {
+    const o = await openDialog(app);
+    return o && /Appearance/.test(o.text) ? o : null;
+  });
+  assert.match(d.text, /Reading/);
+  await app.screenshot('settings');
+  await closeDialog();
+});
+
+test('the Library', async () => {
+  await press(app, Key.CONTROL, Key.SHIFT, 'D');
+  await until('the Library', () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null));
+  await sleep(300);
+  await app.screenshot('library');
+  await closeDialog().catch(() => {});
+  await press(app, Key.CONTROL, '1');
+});
+
+test('the reader, dark, wide and narrow; light, narrow', async () => {
+  await press(app, Key.CONTROL, Key.SHIFT, 'L');
+  await until('the dark theme', async () => luminance(await theme()) < 0.3);
+  await app.screenshot('reader-dark-wide');
+  await resize(480, 800);
+  await app.screenshot('reader-dark-narrow');
+  await press(app, Key.CONTROL, Key.SHIFT, 'L');
+  await until('the light theme', async () => luminance(await theme()) > 0.7);
+  await app.screenshot('reader-light-narrow');
+  await resize(1024, 768);
+});
+
+test('nothing was written to standard error as an error line', () => {
+  assert.deepEqual(app.errorLines(), []);
+});
+
+test('the refusal window, on content that is not the built content', async () => {
+  // The program beside a content file that is not a database.
+  const home = tempHome('refusal');
+  const bin = path.join(home, 'bin');
+  fs.mkdirSync(path.join(bin, 'content'), { recursive: true });
+  const program = path.join(bin, 'ostrane');
+  try {
+    fs.linkSync(PROGRAM, program);
+  } catch {
+    fs.copyFileSync(PROGRAM, program);
+    fs.chmodSync(program, 0o755);
+  }
+  fs.writeFileSync(path.join(bin, 'content', 'bsb.sqlite'), 'not a database\n'.repeat(100));
+  const refused = await launch({ home, env: { OSTRANE_E2E_PROGRAM_REAL: program } });
+  try {
+    const text = await until('the refusal sentence', () =>
+      refused.read(() => (location.pathname.endsWith('refusal.html') ? document.body.innerText : null)),
+    );
+    assert.ok(text.trim().length > 40, text);
+    await refused.screenshot('refusal');
+  } finally {
+    await refused.close();
+  }
+});
