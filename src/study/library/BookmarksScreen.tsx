@@ -20,6 +20,15 @@ const SORTS = [
 
 type Lists = { bookmarks: Bookmark[]; groups: BookmarkGroup[] };
 
+/**
+ * Groups with only the members the bookmark list holds: the store may keep a removed bookmark's
+ * id in a group, and it is neither counted, shown nor used as a place to move to.
+ */
+export function liveMembers(groups: readonly BookmarkGroup[], bookmarks: readonly Bookmark[]): BookmarkGroup[] {
+  const ids = new Set(bookmarks.map((b) => b.id));
+  return groups.filter((g) => !g.deleted).map((g) => (g.bookmarkIds.every((id) => ids.has(id)) ? g : { ...g, bookmarkIds: g.bookmarkIds.filter((id) => ids.has(id)) }));
+}
+
 /** Escape inside a form cancels it and stops there, so the Library stays. */
 function escapeCancels(cancel: () => void) {
   return (e: KeyboardEvent) => {
@@ -57,7 +66,8 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
         typeof client.listBookmarkGroups === 'function' ? client.listBookmarkGroups() : Promise.resolve([] as BookmarkGroup[]),
       ]);
       if (asked !== epoch.current) return;
-      setLists({ bookmarks: bookmarks.filter((b) => !b.deleted), groups: groups.filter((g) => !g.deleted) });
+      const live = bookmarks.filter((b) => !b.deleted);
+      setLists({ bookmarks: live, groups: liveMembers(groups, live) });
       setReadFailed(false);
     } catch (e) {
       if (asked !== epoch.current) return;

@@ -133,3 +133,15 @@ describe('notes in the Library', () => {
     expect([refText(''), refText('  '), refText('Ruth 1:1')]).toEqual(['reference unavailable', 'reference unavailable', 'Ruth 1:1']);
   });
 });
+
+import { liveMembers } from './BookmarksScreen';
+
+describe('group members', () => {
+  it('keeps only ids the bookmark list holds, so counts and moves see the reader order', () => {
+    const live = [bm('a'), bm('c')];
+    const [g] = liveMembers([group('g', ['dead', 'a', 'c'])], live);
+    expect(g!.bookmarkIds).toEqual(['a', 'c']);
+    expect(moveArgs(g!, 'a', -1)).toBeNull();
+    expect(liveMembers([{ ...group('x', []), deleted: true }], live)).toEqual([]);
+  });
+});
