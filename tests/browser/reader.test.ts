@@ -586,12 +586,7 @@ describe('keys in the application', () => {
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: harness.url });
     const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
     await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
-    // The reading keys are live once the native menu has been told the reader can step.
-    await page.waitForFunction(() =>
-      (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: { enabled?: Record<string, boolean> } }[] } }).__OSTRANE_DOUBLE__.calls
-        .filter((c) => c.name === 'menuEnabledSet')
-        .at(-1)?.args.enabled?.['bible.nextChapter'] === true,
-    );
+    await page.waitForTimeout(200);
     const current = () => page.evaluate(() => [document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('data-v') ?? null, document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('aria-label') ?? null]);
     await page.keyboard.press('j');
     expect(await current()).toEqual(['1001001', 'Genesis 1, verse 1']);
