@@ -64,7 +64,12 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
   const copy = useVerseCopy(state.verseId);
   const noteChanged = useRef(false);
   const onClose = useCallback(() => {
-    if (noteChanged.current) frame.setVerseCard(null);
+    // A note written or deleted here puts the card away: its facts would be out of date.
+    if (noteChanged.current) {
+      window.getSelection?.()?.removeAllRanges();
+      frame.controller?.clearCursor();
+      frame.setVerseCard(null);
+    }
     frame.closeVerseSheet();
   }, [frame]);
   const canWindow = getCapabilities().windows && frame.controller?.currentReference() != null;

@@ -134,6 +134,10 @@ describe('the verse sheet', () => {
     await sheet.locator('[data-note-id="n1"]').getByRole('button', { name: 'Delete' }).click();
     await sheet.getByText('That note was already gone.').waitFor();
     expect(await page.getByRole('button', { name: 'Undo' }).count()).toBe(0);
+    // A note changed in the sheet puts the card away when the sheet closes.
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    await card(page).waitFor({ state: 'detached' });
     expect(problems).toEqual([]);
     await page.close();
   });
