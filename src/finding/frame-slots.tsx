@@ -1,8 +1,13 @@
 import type { FrameSlots } from '../frame/seams';
 import { SearchSheetSlot } from './slots';
 import { SearchView } from './SearchView';
+import { TopicsView } from './TopicsView';
+import { TopicsWindowRoot } from './TopicsWindowRoot';
+import { TOPICS_MEMORY_KEYS } from './topics-session';
 
 export const frameSlots: FrameSlots = {
   slots: { searchSheet: SearchSheetSlot },
-  views: { search: SearchView },
+  views: { search: SearchView, topics: TopicsView },
+  topicsWindow: TopicsWindowRoot,
+  topicsMemoryKeys: TOPICS_MEMORY_KEYS,
 };

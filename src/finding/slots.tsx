@@ -9,6 +9,9 @@ import { viewComponent } from '../frame/slots';
 import { windowStudySource } from '../study/window-source';
 import { SearchSheet } from './SearchSheet';
 import { EMPTY_SEARCH, setSearchParams } from './search-params';
+import { openTopicInWindow } from './topics-session';
+import { nameTopic } from './TopicsView';
+import { getCapabilities } from '../client';
 
 export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
   const { setOverlay, setView } = useApp();
@@ -23,6 +26,20 @@ export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
       frame.jumpToVerse(verseId, spans, words.trim() === '' ? undefined : { kind: 'search', mode, query: words });
     },
     [frame, mode, setOverlay],
+  );
+  const onOpenTopic = useCallback(
+    (topicId: number) => {
+      setOverlay({ kind: 'none' });
+      const inView = () => {
+        nameTopic(topicId);
+        setView('topics');
+      };
+      if (!getCapabilities().windows || layout.columns < 2) return inView();
+      void openTopicInWindow(topicId).then((opened) => {
+        if (!opened) inView();
+      });
+    },
+    [layout.columns, setOverlay, setView],
   );
   const onSeeAll = useCallback(
     (query: string) => {
@@ -42,6 +59,7 @@ export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
       onClose={onClose}
       onLand={onLand}
       {...(viewComponent('search') === undefined ? {} : { onSeeAll })}
+      {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
       touch={layout.coarse}
     />
   );

@@ -1,0 +1,80 @@
+// The in-window Topics view: the panel over the frame's one topics memory. Leaving by following a
+// citation keeps the memory, so returning finds the same page; any other departure forgets it.
+import { useEffect, useRef, useSyncExternalStore } from 'react';
+import type { VerseId } from '../client/records';
+import { useFrame } from '../frame/frame-context';
+import { useLayout } from '../frame/layout';
+import type { StudySource } from '../study/source';
+import { windowStudySource } from '../study/window-source';
+import { emptyMemory, forgetTopic, TopicsPanel, type TopicMemory, type TopicOrigin } from './TopicsPanel';
+
+const viewMemory: TopicMemory = emptyMemory();
+let named: { topicId: number; serial: number } | null = null;
+let serial = 0;
+const listeners = new Set<() => void>();
+
+/** Opens the view at a topic (the caller shows the view). */
+export function nameTopic(topicId: number): void {
+  named = { topicId, serial: ++serial };
+  for (const l of Array.from(listeners)) l();
+}
+
+export interface TopicsScreenProps {
+  source: StudySource;
+  onNavigate: (verseId: VerseId) => void;
+  initialTopicId?: number;
+  memory: TopicMemory;
+  phone: boolean;
+  origin?: TopicOrigin;
+}
+
+export function TopicsScreen({ source, onNavigate, initialTopicId, memory, phone, origin }: TopicsScreenProps) {
+  return (
+    <div className="qw-chrome-topics">
+      <TopicsPanel
+        source={source}
+        onOpenVerse={onNavigate}
+        {...(initialTopicId === undefined ? {} : { initialTopicId })}
+        title
+        memory={memory}
+        phone={phone}
+        {...(origin === undefined ? {} : { origin })}
+      />
+    </div>
+  );
+}
+
+export function TopicsView() {
+  const frame = useFrame();
+  const layout = useLayout();
+  const { source } = windowStudySource();
+  const pick = useSyncExternalStore(
+    (l) => {
+      listeners.add(l);
+      return () => listeners.delete(l);
+    },
+    () => named,
+  );
+  const followed = useRef(false);
+  useEffect(
+    () => () => {
+      named = null;
+      if (!followed.current) forgetTopic(viewMemory);
+    },
+    [],
+  );
+  const onNavigate = (verseId: VerseId) => {
+    followed.current = true;
+    frame.jumpToVerse(verseId);
+  };
+  return (
+    <TopicsScreen
+      key={pick?.serial ?? 0}
+      source={source}
+      onNavigate={onNavigate}
+      {...(pick === null ? {} : { initialTopicId: pick.topicId })}
+      memory={viewMemory}
+      phone={layout.columns === 1}
+    />
+  );
+}

@@ -1,0 +1,123 @@
+// The topical index in the built bundle over the real engine: the in-window view in one column,
+// following a citation and coming back, a subtopic and Back, and hostile text.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
+import { nativeDoubleScript } from '../support/native-double.js';
+import { launchChromium } from './chromium';
+import { disallowedStyles } from './style-allowlist';
+
+const baseUrl = inject('baseUrl');
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let engine: Engine;
+
+beforeAll(async () => {
+  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await engine?.close();
+});
+
+async function open(width = 500) {
+  const page = await browser.context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.setViewportSize({ width, height: 800 });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await attachEngine(page, engine);
+  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' } }) });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return { page, problems };
+}
+
+const panel = (page: Page) => page.locator('.qw-chrome-topic-index');
+const topOf = (page: Page, key: string) => page.evaluate((k) => document.querySelector(`[data-topic-key="${k}"]`)!.getBoundingClientRect().top, key);
+
+async function openFaith(page: Page) {
+  await page.keyboard.press('Control+2');
+  await page.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
+  await panel(page).getByRole('button', { name: 'Faith', exact: true }).click();
+  await page.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+}
+
+describe('the in-window topics view', () => {
+  it('follows a citation deep in a long topic and comes back to the same words and open verses, the citation in view and marked', async () => {
+    const { page, problems } = await open();
+    await openFaith(page);
+    const items = panel(page).locator('.qw-topicsw-item[data-topic-key]');
+    await items.first().waitFor();
+    const n = await items.count();
+    expect(n).toBeGreaterThan(10);
+    const deep = items.nth(Math.floor((n * 2) / 3));
+    const key = (await deep.getAttribute('data-topic-key'))!;
+    await deep.getByRole('button', { name: /^Show the verse text of / }).click();
+    await deep.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
+    await deep.scrollIntoViewIfNeeded();
+    const before = await topOf(page, key);
+    await deep.locator('.qw-topicsw-link').first().click();
+    await page.locator('.qw-chrome-topics').waitFor({ state: 'detached' });
+    await page.getByRole('group', { name: 'Way back' }).getByRole('button', { name: '← Back to Topics' }).click();
+    await page.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    expect(await page.getByRole('searchbox', { name: 'Search topics' }).inputValue()).toBe('faith');
+    const back = panel(page).locator(`[data-topic-key="${key}"]`);
+    await back.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
+    expect(await back.getAttribute('data-followed')).toBe('true');
+    expect(await back.getByRole('img', { name: 'Visited' }).count()).toBe(1);
+    // The citation is back in view on the panel (its exact height is held only while the hold lasts).
+    const box = (await panel(page).boundingBox())!;
+    const top = await topOf(page, key);
+    expect(top).toBeGreaterThanOrEqual(box.y - 1);
+    expect(top).toBeLessThan(box.y + box.height);
+    expect(before).toBeGreaterThanOrEqual(box.y - 1);
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('opens a subtopic from its heading, and Back returns to that heading with the parent’s open verses', async () => {
+    const { page } = await open();
+    await openFaith(page);
+    const first = panel(page).locator('.qw-topicsw-item[data-topic-key]').first();
+    const openKey = (await first.getAttribute('data-topic-key'))!;
+    await first.getByRole('button', { name: /^Show the verse text of / }).click();
+    const heading = panel(page).locator('.qw-topicsw-subhead').nth(6);
+    const hKey = (await heading.getAttribute('data-topic-key'))!;
+    const name = (await heading.textContent())!;
+    await heading.scrollIntoViewIfNeeded();
+    const before = await topOf(page, hKey);
+    await heading.getByRole('button').click();
+    await page.getByRole('heading', { level: 3, name }).waitFor();
+    await panel(page).getByRole('button', { name: '← Back', exact: true }).click();
+    await page.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    await page.waitForSelector(`[data-topic-key="${hKey}"][data-followed="true"]`);
+    expect(Math.abs((await topOf(page, hKey)) - before)).toBeLessThanOrEqual(2);
+    expect(await panel(page).locator(`[data-topic-key="${openKey}"] [aria-expanded="true"]`).count()).toBe(1);
+    await page.close();
+  });
+
+  it('shows topic paths and citations holding markup literally, and a refused passage in place', async () => {
+    const { page } = await open();
+    await page.evaluate(() => {
+      const d = (window as unknown as { __OSTRANE_DOUBLE__: { responders: Record<string, unknown> } }).__OSTRANE_DOUBLE__;
+      const topic = { id: 1, path: '<b>Bold</b>', name: '<b>Bold</b>', depth: 0, entries: [{ refText: '<i>Joh</i> 3:16', targets: [{ label: '3:16', startVerseId: 43003016, endVerseId: 43003016 }] }], children: [] };
+      d.responders.searchTopics = [{ topicId: 1, path: '<b>Bold</b>' }];
+      d.responders.getTopic = topic;
+      d.responders.listTopicSections = [{ topicId: 1, path: topic.path, entries: topic.entries }];
+      d.responders.getPassage = () => {
+        throw new Error('no');
+      };
+    });
+    await page.keyboard.press('Control+2');
+    await page.getByRole('searchbox', { name: 'Search topics' }).fill('bold');
+    await panel(page).getByRole('button', { name: '<b>Bold</b>' }).click();
+    await page.getByRole('heading', { level: 3, name: '<b>Bold</b>' }).waitFor();
+    expect(await panel(page).locator('.qw-topicsw-cite').textContent()).toBe('<i>Joh</i> 3:16');
+    expect(await panel(page).locator('b, i').count()).toBe(0);
+    await panel(page).getByRole('button', { name: 'Show the verse text of <i>Joh</i> 3:16' }).click();
+    await panel(page).getByText('The verse text could not be read.', { exact: true }).waitFor();
+    expect(await panel(page).locator('.qw-topicsw-link').count()).toBe(1);
+    await page.close();
+  });
+});
