@@ -89,6 +89,24 @@ describe('the app bar', () => {
     await page.close();
   });
 
+  it.each([1024, 400])('draws its icons at the design sizes at %i px, the reference whole beside its caret', async (width) => {
+    const { page } = await open(width);
+    const icons = await page.$$eval('.qw-chrome-appbar svg, .qw-chrome-thumbbar svg', (svgs) =>
+      svgs
+        .filter((s) => s.getClientRects().length > 0)
+        .map((s) => {
+          const r = s.getBoundingClientRect();
+          return { icon: s.getAttribute('data-icon'), size: [r.width, r.height], stroke: getComputedStyle(s).strokeWidth };
+        }),
+    );
+    expect(icons.length).toBeGreaterThan(width < 560 ? 5 : 6);
+    for (const i of icons) expect(i).toEqual({ icon: i.icon, size: i.icon === 'chevron' ? [16, 16] : [20, 20], stroke: '1.5px' });
+    const text = await page.$eval('.qw-chrome-nav-text', (t) => ({ shown: t.getBoundingClientRect().width, needed: t.scrollWidth, words: t.textContent }));
+    expect(text.shown).toBeGreaterThan(0);
+    expect(text.needed).toBeLessThanOrEqual(Math.ceil(text.shown));
+    await page.close();
+  });
+
   it('holds the menu or the text panel, and the scrim takes the dismissing press', async () => {
     const { page } = await open(400);
     await page.click('role=button[name="More"]');
@@ -174,6 +192,14 @@ describe('Settings', () => {
     await page.waitForSelector('role=dialog[name="Settings"]');
     expect(await page.getAttribute('role=tab[selected]', 'aria-selected')).toBe('true');
     expect(await page.textContent('role=tab[selected]')).toBe('Appearance');
+    // The close button ends the title's line.
+    const [title, close, dialog] = await Promise.all(
+      ['.zvo-modal-title', 'role=button[name="Close Settings"]', 'role=dialog[name="Settings"]'].map((s) =>
+        page.$eval(s, (e) => e.getBoundingClientRect().toJSON() as DOMRect),
+      ),
+    );
+    expect(Math.abs(title!.top + title!.height / 2 - (close!.top + close!.height / 2))).toBeLessThanOrEqual(2);
+    expect(dialog!.right - close!.right).toBeLessThanOrEqual(32);
     await page.click('role=tab[name="Reading"]');
     for (const [name, key] of [
       ['Justify', 'read.justify'],
