@@ -2,7 +2,7 @@
 // acting through the reader controller.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
-import { getCapabilities, openWindow, type VerseId } from '../client';
+import { getCapabilities, openWindow, type Passage, type VerseId } from '../client';
 import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
@@ -18,6 +18,18 @@ import { windowStudySource } from './window-source';
 
 export const FACTS_AGAIN_MS = 250;
 
+/** Opens the picture dialog on a passage's copy block, or says why it cannot. */
+function openPicture(read: Promise<Passage>, toast: (kind: 'error', m: string) => void, show: (v: { body: string; citation: string }) => void): void {
+  read.then(
+    (p) => {
+      const halves = splitCopyBlock(copyBlock(p.verses, p.reference));
+      if (halves === null) toast('error', 'The passage came back without its reference.');
+      else show(halves);
+    },
+    (e: unknown) => toast('error', `The passage could not be copied. ${e instanceof Error && e.message !== '' ? e.message : 'No reason was given.'}`),
+  );
+}
+
 /** The sheet's copy and picture actions for its own verse. */
 function useVerseCopy(verseId: VerseId) {
   const { toast } = useApp();
@@ -32,17 +44,7 @@ function useVerseCopy(verseId: VerseId) {
         onCopied: (ref) => toast('success', `Copied ${ref}`),
         onProblem: (m) => toast('error', m),
       });
-    const onShareImage = canDeliverImage()
-      ? () =>
-          void load().then(
-            (p) => {
-              const halves = splitCopyBlock(copyBlock(p.verses, p.reference));
-              if (halves === null) toast('error', 'The passage came back without its reference.');
-              else setShareImage(halves);
-            },
-            (e: unknown) => toast('error', `The passage could not be copied. ${e instanceof Error && e.message !== '' ? e.message : 'No reason was given.'}`),
-          )
-      : undefined;
+    const onShareImage = canDeliverImage() ? () => openPicture(load(), toast, setShareImage) : undefined;
     return onShareImage === undefined ? { onCopy } : { onCopy, onShareImage };
   }, [source, verseId, toast, setShareImage]);
 }
@@ -102,7 +104,7 @@ interface Facts {
 
 export function SelectionToolbarSlot() {
   const frame = useFrame();
-  const { overlay } = useApp();
+  const { overlay, toast } = useApp();
   const { prefs, setPref } = usePrefs();
   const layout = useLayout();
   const { client, source } = windowStudySource();
@@ -163,6 +165,12 @@ export function SelectionToolbarSlot() {
     frame.setVerseCard(null);
   }, [frame]);
 
+  // The picture of the verses the card acts on, where the web view can deliver one.
+  const passage = source.passage;
+  const shareImage =
+    passage === undefined || !canDeliverImage()
+      ? undefined
+      : (first: VerseId, last: VerseId) => openPicture(passage({ startVerseId: first, endVerseId: last }), toast, frame.setShareImage);
   if (target === null || controller === null || controller.highlight === undefined) return null;
   const sheet = !(layout.hover && !layout.coarse);
   const release = () => {
@@ -194,6 +202,7 @@ export function SelectionToolbarSlot() {
         release();
       }}
       {...(controller.copyWithReference !== undefined ? { onCopy: () => void controller.copyWithReference!() } : {})}
+      {...(shareImage === undefined ? {} : { onShareImage: () => shareImage(target.start, target.end) })}
       onNote={() => flushSync(() => frame.openVerseSheet({ verseId: target.start, compose: true }))}
       {...(controller.bookmark !== undefined ? { onBookmark: () => after(controller.bookmark!()) } : {})}
       presentation={sheet ? 'sheet' : 'popover'}

@@ -45,6 +45,15 @@ describe('the selection card', () => {
     await card(page).getByRole('button', { name: 'Highlight, sky' }).click();
     await toast(page, 'Highlighted.');
     expect(await engineHighlights(page)).toEqual([[G1 + 3, 'sky']]);
+    // The picture of the card's verses; the card hides under the dialog.
+    await tap(page, G1 + 5);
+    await card(page).getByRole('button', { name: 'Share as image…' }).click();
+    const picture = page.getByRole('dialog', { name: 'Share as image' });
+    await picture.getByRole('img', { name: 'Genesis 1:6 (BSB), as a picture' }).waitFor({ state: 'attached' });
+    expect(await card(page).getAttribute('data-covered')).toBe('true');
+    await picture.getByRole('button', { name: 'Close Share as image' }).click();
+    await page.keyboard.press('Escape');
+    await card(page).waitFor({ state: 'detached' });
     // A text selection: a press inside the card keeps it; Escape puts the card away.
     await page.evaluate((v) => {
       const run = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!.firstChild!;
