@@ -586,7 +586,13 @@ describe('keys in the application', () => {
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: harness.url });
     const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
     await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
-    await page.waitForTimeout(200);
+    // The reading keys act once the reader has reported where it is (the app bar names it)
+    // and the commands have its members (the native menu has been told it can step).
+    await page.waitForFunction(() => {
+      const named = document.querySelector('.qw-chrome-nav-text')?.textContent ?? '';
+      const sent = (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: { enabled?: Record<string, boolean> } }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'menuEnabledSet');
+      return named !== '' && named !== 'Books & Chapters' && sent.at(-1)?.args.enabled?.['bible.nextChapter'] === true;
+    });
     const current = () => page.evaluate(() => [document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('data-v') ?? null, document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('aria-label') ?? null]);
     await page.keyboard.press('j');
     expect(await current()).toEqual(['1001001', 'Genesis 1, verse 1']);
