@@ -9,6 +9,7 @@ import { HighlightPalette } from './HighlightPalette';
 import { reasonOf } from './reason';
 import type { StudySource } from './source';
 import { Unavailable } from './Unavailable';
+import { UnsavedNote } from './UnsavedNote';
 import { VerseNotes } from './VerseNotes';
 
 export const VERSE_SHEET_SECTIONS = [
@@ -185,24 +186,7 @@ export function VerseSheet(props: VerseSheetProps) {
           <button type="button" className="zvo-iconbtn zvo-modal-close" aria-label="Close" title="Close" onClick={tryClose}>
             <Icon name="close" />
           </button>
-          {asking && (
-            <div role="group" aria-label="Unsaved note" className="qw-chrome-sheet-confirm">
-              <p role="alert">Your note is not saved.</p>
-              <button
-                type="button"
-                className="zvo-btn zvo-btn-primary"
-                onClick={() => {
-                  setAsking(false);
-                  dialog.current?.querySelector<HTMLElement>('.qw-chrome-note-input')?.focus();
-                }}
-              >
-                Keep writing
-              </button>
-              <button type="button" className="zvo-btn zvo-btn-ghost" onClick={onClose}>
-                Discard note
-              </button>
-            </div>
-          )}
+          {asking && <UnsavedNote within={dialog.current} onKeep={() => setAsking(false)} onDiscard={onClose} />}
           {words !== null && words !== '' && <VerseQuote key={verseId} text={words} />}
         </header>
         <div className="qw-chrome-verse-sections">

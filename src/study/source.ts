@@ -23,6 +23,7 @@ import type {
   VerseId,
   VerseRangeArg,
 } from '../client/records';
+import { memoise } from '../reader/source';
 import { bookOf, chapterOf } from './ids';
 
 export const STUDY_METHODS = [
@@ -78,21 +79,6 @@ export interface StudySource {
 
 type Subscribe = (listener: (event: OstraneEvent) => void) => () => void;
 
-/** Memoises per key: a pending answer is shared, a null kept, a failure forgotten. */
-function memoPerKey<K, V>(fn: (key: K) => Promise<V>): (key: K) => Promise<V> {
-  const memo = new Map<K, Promise<V>>();
-  return (key) => {
-    const held = memo.get(key);
-    if (held !== undefined) return held;
-    const pending = fn(key);
-    memo.set(key, pending);
-    pending.catch(() => {
-      if (memo.get(key) === pending) memo.delete(key);
-    });
-    return pending;
-  };
-}
-
 export function createStudySource(client: Partial<OstraneApi>, subscribe: Subscribe = subscribeOstraneEvents): StudySource {
   const has = <K extends keyof OstraneApi>(k: K): boolean => typeof client[k] === 'function';
   const c = client as OstraneApi;
@@ -107,7 +93,7 @@ export function createStudySource(client: Partial<OstraneApi>, subscribe: Subscr
   if (has('listTopicSections')) s.topicSections = (id) => c.listTopicSections(id);
   if (has('getPassage')) s.passage = (range) => c.getPassage(range);
   if (has('formatReference')) {
-    s.reference = memoPerKey((v: VerseId) => c.formatReference({ startVerseId: v, endVerseId: v }, 'short'));
+    s.reference = memoise((v: VerseId) => c.formatReference({ startVerseId: v, endVerseId: v }, 'short'));
     s.rangeReference = ({ start, end }) => c.formatReference({ startVerseId: start, endVerseId: end }, 'full');
   }
   if (has('listNotes')) s.listNotes = (range) => c.listNotes(range);

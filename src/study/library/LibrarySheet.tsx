@@ -1,6 +1,7 @@
 // The Library dialog: tabs, the leave guard over unsaved note writing, and focus in and out.
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { Icon } from '../../chrome/Icon';
+import { UnsavedNote } from '../UnsavedNote';
 
 export type LibraryTab = 'bookmarks' | 'highlights' | 'notes';
 export const LIBRARY_TABS: readonly LibraryTab[] = ['bookmarks', 'highlights', 'notes'];
@@ -123,31 +124,16 @@ export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetP
           </div>
         )}
         {held !== null && (
-          <div role="group" aria-label="Unsaved note" className="qw-chrome-sheet-confirm">
-            <p role="alert">Your note is not saved.</p>
-            <button
-              type="button"
-              className="zvo-btn zvo-btn-primary"
-              onClick={() => {
-                setHeld(null);
-                dialog.current?.querySelector<HTMLElement>('.qw-chrome-note-input')?.focus();
-              }}
-            >
-              Keep writing
-            </button>
-            <button
-              type="button"
-              className="zvo-btn zvo-btn-ghost"
-              onClick={() => {
-                const action = held;
-                dirty.current = false;
-                setHeld(null);
-                action();
-              }}
-            >
-              Discard note
-            </button>
-          </div>
+          <UnsavedNote
+            within={dialog.current}
+            onKeep={() => setHeld(null)}
+            onDiscard={() => {
+              const action = held;
+              dirty.current = false;
+              setHeld(null);
+              action();
+            }}
+          />
         )}
         <GuardContext.Provider value={guard}>
           <div className="qw-chrome-bookmarks">{children}</div>
