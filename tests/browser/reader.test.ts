@@ -35,12 +35,34 @@ async function ready(page: Page) {
 }
 const control = (page: Page, member: string, ...args: unknown[]) =>
   page.evaluate(([m, a]) => (window as unknown as W).__reader.controller[m as string]!(...(a as unknown[])), [member, args] as const);
+const positionCount = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').length);
+const frames = (page: Page, n = 2) =>
+  page.evaluate(async (count) => {
+    for (let i = 0; i < count; i++) await new Promise((r) => requestAnimationFrame(r));
+  }, n);
+/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, no slot of its band is still reading, and the face has loaded. */
+async function settledAt(page: Page, verseId: number, after: number) {
+  await page.waitForFunction(
+    ([v, n]) => {
+      const at = (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n);
+      return (
+        at.some((e) => (e[1] as { verseId?: number } | null)?.verseId === v) &&
+        [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
+        document.fonts.status === 'loaded'
+      );
+    },
+    [verseId, after] as const,
+  );
+  await frames(page);
+}
 async function landOn(page: Page, verseId: number, options: Record<string, unknown> = {}) {
   await ready(page);
+  const before = await positionCount(page);
   await control(page, 'goToVerse', verseId, options);
-  await page.waitForSelector(`.qw-v[data-v="${verseId}"]`, { state: 'attached' });
-  await page.waitForTimeout(50);
+  await settledAt(page, verseId, before);
 }
+// What the page draws after a call from outside any event is rendered in a later task: wait for it.
+const SETTLE = { timeout: 15_000 };
 const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name).at(-1);
 
 describe('the reading surface', () => {
@@ -102,7 +124,10 @@ describe('the reading surface', () => {
         const from = box.scrollTop;
         box.scrollTop = from + 300;
         const asked = box.scrollTop - from;
-        await new Promise((r) => setTimeout(r, 60));
+        // Until the scroll was handled and every chapter the band asked for has been drawn.
+        for (let f = 0; f < 2; f++) await new Promise((r) => requestAnimationFrame(r));
+        while (![...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter'))) await new Promise((r) => requestAnimationFrame(r));
+        await new Promise((r) => requestAnimationFrame(r));
         // A run that left the document was re-rendered: scripture must never be.
         return run.isConnected ? top - asked - run.getBoundingClientRect().top : Infinity;
       });
@@ -181,33 +206,33 @@ describe('keys and touch', () => {
     const { page, problems } = await openReader(browser.context, harness.url);
     await landOn(page, 43003016);
     await control(page, 'step', 'verse', 1);
-    expect(await cursorState(page)).toEqual(['43003016', 'John 3, verse 16', true]);
+    await expect.poll(() => cursorState(page), SETTLE).toEqual(['43003016', 'John 3, verse 16', true]);
     await control(page, 'step', 'verse', 1);
-    expect((await cursorState(page))[0]).toBe('43003017');
+    await expect.poll(async () => (await cursorState(page))[0], SETTLE).toBe('43003017');
     await control(page, 'extendSelection', 1);
-    expect((await cursorState(page))[1]).toBe('John 3, verses 17 to 18');
+    await expect.poll(async () => (await cursorState(page))[1], SETTLE).toBe('John 3, verses 17 to 18');
     const before = await page.$eval('.qw-scroll', (b) => b.scrollTop);
     await control(page, 'page', 1);
     expect(await page.$eval('.qw-scroll', (b) => b.scrollTop)).toBeGreaterThan(before + 100);
     await page.focus('.qw-v[aria-current="true"]');
     await page.keyboard.press('Escape');
-    expect(await cursorState(page)).toEqual([null, null, false]);
+    await expect.poll(() => cursorState(page), SETTLE).toEqual([null, null, false]);
     expect(lastOf(await events(page), 'card')).toEqual(['card', null]);
     expect(problems).toEqual([]);
     await page.close();
   });
 
-  const touch = (page: Page, from: [number, number], to: [number, number], ms: number) =>
+  // A quick stroke: its duration stays well inside the swipe's limit however busy the machine is.
+  const touch = (page: Page, from: [number, number], to: [number, number]) =>
     page.evaluate(
-      async ([a, b, t]) => {
+      ([a, b]) => {
         const el = document.elementFromPoint(a[0], a[1])!;
         const ev = (type: string, x: number, y: number) =>
           el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerType: 'touch', clientX: x, clientY: y, isPrimary: true }));
         ev('pointerdown', a[0], a[1]);
-        await new Promise((r) => setTimeout(r, t));
         ev('pointerup', b[0], b[1]);
       },
-      [from, to, ms] as const,
+      [from, to] as const,
     );
 
   it.each<[string, [number, number], boolean]>([
@@ -219,8 +244,11 @@ describe('keys and touch', () => {
     const r = await page.$eval('.qw-scroll', (c) => c.getBoundingClientRect().toJSON() as DOMRect);
     const x = r.left + r.width / 2;
     const y = r.top + 200;
-    await touch(page, [x, y], [x + dx, y + dy], 200);
-    await page.waitForTimeout(100);
+    const before = await positionCount(page);
+    await touch(page, [x, y], [x + dx, y + dy]);
+    // The release decides at once: a turn has been asked for by the time the stroke returns.
+    if (turns) await settledAt(page, 43004001, before);
+    else await frames(page);
     const at = (lastOf(await events(page), 'position')?.[1] as { verseId: number }).verseId;
     expect(at === 43004001).toBe(turns);
     await page.close();
@@ -233,10 +261,11 @@ describe('keys and touch', () => {
     expect(await page.$$('.qw-handle')).toHaveLength(0);
     await control(page, 'extendSelection', 1);
     await control(page, 'extendSelection', 1);
-    const handles = await page.$$eval('.qw-handle', (hs) =>
-      hs.map((h) => [h.getAttribute('data-edge'), h.getAttribute('aria-label'), h.parentElement!.tagName, h.closest('.qw-v') === null, (h.nextElementSibling ?? h.previousElementSibling)?.querySelector('.qw-v')?.getAttribute('data-v')]),
-    );
-    expect(handles).toEqual([
+    const handles = () =>
+      page.$$eval('.qw-handle', (hs) =>
+        hs.map((h) => [h.getAttribute('data-edge'), h.getAttribute('aria-label'), h.parentElement!.tagName, h.closest('.qw-v') === null, (h.nextElementSibling ?? h.previousElementSibling)?.querySelector('.qw-v')?.getAttribute('data-v')]),
+      );
+    await expect.poll(handles, SETTLE).toEqual([
       ['start', 'Selection start', 'P', true, '43003016'],
       ['end', 'Selection end', 'P', true, '43003018'],
     ]);
@@ -261,7 +290,6 @@ describe('keys and touch', () => {
     });
     await page.mouse.click(spot[0]!, spot[1]!);
     expect(lastOf(await events(page), 'card')).toEqual(['card', Number(spot[2])]);
-    await page.waitForTimeout(400);
     await page.mouse.click(spot[0]!, spot[1]!);
     expect(lastOf(await events(page), 'card')).toEqual(['card', null]);
     await page.close();
@@ -300,25 +328,26 @@ function selectText(page: Page, from: { v: number; at: string | number; num?: bo
     [from, to] as const,
   );
 }
-const lastSelection = async (page: Page) => {
-  await page.waitForTimeout(50);
+const selectionCount = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'selection').length);
+/** Makes the selection and answers what the watch reported for it (each case here changes what it reports). */
+async function selectAndRead(page: Page, from: Parameters<typeof selectText>[1], to: Parameters<typeof selectText>[2]) {
+  const before = await selectionCount(page);
+  await selectText(page, from, to);
+  await page.waitForFunction((n) => (window as unknown as W).__reader.events.filter((e) => e[0] === 'selection').length > n, before);
   return lastOf(await events(page), 'selection')?.[1];
-};
+}
 
 describe('selections', () => {
   it('counts a non-BMP character as one, clamps a verse number, and starts a heading selection at its first verse', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { chapters: { '64:1': { status: 'ok', value: NON_BMP } } });
     await landOn(page, 64001001);
-    await selectText(page, { v: 64001001, at: 'to' }, { v: 64001002, at: 8 });
+    const picked = await selectAndRead(page, { v: 64001001, at: 'to' }, { v: 64001002, at: 8 });
     const text = NON_BMP.blocks[0]!.segments[1]!.text;
-    expect(await lastSelection(page)).toEqual({ startVerseId: 64001001, endVerseId: 64001002, startOffset: text.indexOf('to') - 1, endOffset: 8 });
+    expect(picked).toEqual({ startVerseId: 64001001, endVerseId: 64001002, startOffset: text.indexOf('to') - 1, endOffset: 8 });
     await landOn(page, 43003001);
-    await selectText(page, { v: 43003003, at: 0, num: true }, { v: 43003005, at: 4 });
-    expect(await lastSelection(page)).toEqual({ startVerseId: 43003003, endVerseId: 43003005, startOffset: 0, endOffset: 4 });
-    await selectText(page, { v: 0, at: 2, heading: true }, { v: 43003002, at: 3 });
-    expect(await lastSelection(page)).toMatchObject({ startVerseId: 43003001, startOffset: null, endVerseId: 43003002, endOffset: 3 });
-    await selectText(page, { v: 0, at: 1, heading: true }, { v: 0, at: 4, heading: true });
-    expect(await lastSelection(page)).toBeNull();
+    expect(await selectAndRead(page, { v: 43003003, at: 0, num: true }, { v: 43003005, at: 4 })).toEqual({ startVerseId: 43003003, endVerseId: 43003005, startOffset: 0, endOffset: 4 });
+    expect(await selectAndRead(page, { v: 0, at: 2, heading: true }, { v: 43003002, at: 3 })).toMatchObject({ startVerseId: 43003001, startOffset: null, endVerseId: 43003002, endOffset: 3 });
+    expect(await selectAndRead(page, { v: 0, at: 1, heading: true }, { v: 0, at: 4, heading: true })).toBeNull();
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -347,8 +376,11 @@ describe('painting', () => {
     await control(page, 'highlight', 'sky');
     await page.waitForFunction(() => (CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-mark-sky')?.size === 1);
     expect(await registryText(page, 'qw-mark-sky')).toEqual(['God so loved the ']);
+    const reads = () => page.evaluate(() => (window as unknown as W).__reader.engine.calls.filter((c) => c === 'listHighlights').length);
+    const readBefore = await reads();
     await page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { emit(e: string, p: unknown): void } }).__OSTRANE_DOUBLE__.emit('ostrane://event', { kind: 'annotationsChanged', value: { verseIds: [] } }));
-    await page.waitForTimeout(100);
+    await page.waitForFunction((n) => (window as unknown as W).__reader.engine.calls.filter((c) => c === 'listHighlights').length > n, readBefore);
+    await frames(page);
     expect(await registryText(page, 'qw-mark-sky')).toEqual(['God so loved the ']);
     expect(await page.$$eval('.qw-v', (rs) => rs.every((r) => [...r.childNodes].every((n) => n.nodeType === Node.TEXT_NODE)))).toBe(true);
     expect(problems).toEqual([]);
@@ -398,7 +430,7 @@ describe('painting', () => {
     expect(await washes()).toEqual([null, 'hit']);
     await page.waitForFunction(() => document.querySelector('[data-margin-mark="both"]') !== null);
     await control(page, 'step', 'verse', 1);
-    expect(await page.$eval('.qw-v[aria-current="true"]', (e) => e.getAttribute('aria-label'))).toBe('John 3, verse 17. Bookmarked, has a note');
+    await expect.poll(() => page.$eval('.qw-v[aria-current="true"]', (e) => e.getAttribute('aria-label')), SETTLE).toBe('John 3, verse 17. Bookmarked, has a note');
     await page.close();
   });
 });
@@ -437,8 +469,8 @@ describe('copy and print', () => {
     await selectText(page, { v: 43003016, at: 'For' }, { v: 43003016, at: 'world' });
     expect(await copyNow()).toEqual([false, '']);
     let copied = await copyNow();
-    for (let i = 0; i < 100 && !copied[0]; i++) {
-      await page.waitForTimeout(50);
+    for (let i = 0; i < 1000 && !copied[0]; i++) {
+      await frames(page, 1);
       copied = await copyNow();
     }
     expect(copied[0]).toBe(true);
@@ -573,8 +605,9 @@ describe('footnotes and references', () => {
   it('goes to the start of a chapter from its end row', async () => {
     const { page } = await openReader(browser.context, harness.url);
     await landOn(page, 43003016);
+    const before = await positionCount(page);
     await page.click('.qw-chapter[data-chapter="43003"] .qw-chapter-step');
-    await page.waitForTimeout(100);
+    await settledAt(page, 43003001, before);
     expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 43003001, offset: 0 });
     expect(await page.getAttribute('.qw-chapter[data-chapter="43003"] .qw-chapter-step', 'aria-label')).toBe('Go to the start of John 3');
     await page.close();
@@ -595,19 +628,18 @@ describe('keys in the application', () => {
     });
     const current = () => page.evaluate(() => [document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('data-v') ?? null, document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('aria-label') ?? null]);
     await page.keyboard.press('j');
-    expect(await current()).toEqual(['1001001', 'Genesis 1, verse 1']);
+    await expect.poll(current, SETTLE).toEqual(['1001001', 'Genesis 1, verse 1']);
     await page.keyboard.press('j');
     await page.keyboard.press('j');
     await page.keyboard.press('k');
-    expect(await current()).toEqual(['1001002', 'Genesis 1, verse 2']);
+    await expect.poll(current, SETTLE).toEqual(['1001002', 'Genesis 1, verse 2']);
     await page.keyboard.press('Control+Shift+C');
     await page.waitForFunction(() => document.body.textContent?.includes('Copied Genesis 1:2'));
     expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/\n\nGenesis 1:2 \(BSB\)$/);
     const before = await page.$eval('.qw-scroll', (b) => b.scrollTop);
     await page.keyboard.press('Escape');
     await page.keyboard.press('Space');
-    await page.waitForTimeout(100);
-    expect(await page.$eval('.qw-scroll', (b) => b.scrollTop)).toBeGreaterThan(before + 100);
+    await page.waitForFunction((b) => document.querySelector('.qw-scroll')!.scrollTop > b + 100, before);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -135,7 +135,10 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
     },
     recordVisit: () => null,
     listRecentPassages: () => [],
-    listHighlights: ({ range }) => highlights.filter((h) => inRange(h.anchor.verseId, range as { startVerseId: number; endVerseId: number })),
+    listHighlights: ({ range }) => {
+      calls.push('listHighlights');
+      return highlights.filter((h) => inRange(h.anchor.verseId, range as { startVerseId: number; endVerseId: number }));
+    },
     listNotes: ({ range }) => notes.filter((n) => n.anchor.scope === 'verse' && inRange(n.anchor.anchor.verseId, range as { startVerseId: number; endVerseId: number })),
     setHighlight: ({ args }) => {
       const a = args as { id?: string | null; startVerseId: number; endVerseId: number; startOffset: number | null; endOffset: number | null; color: string };
