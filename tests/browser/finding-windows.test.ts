@@ -1,0 +1,92 @@
+// The main page and the topics page in one browser context, sharing local storage as the two
+// windows do, each answered by the real engine; the engine's events go to the main page.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
+import { nativeDoubleScript } from '../support/native-double.js';
+import { launchChromium } from './chromium';
+
+const baseUrl = inject('baseUrl');
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let engine: Engine;
+
+beforeAll(async () => {
+  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await engine?.close();
+});
+
+async function topicsPage(initScript?: string) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 600, height: 800 });
+  await attachEngine(page, engine);
+  await page.addInitScript({ content: nativeDoubleScript({ label: 'topics', forward: ENGINE_FORWARD }) });
+  if (initScript !== undefined) await page.addInitScript({ content: initScript });
+  await page.goto(`${baseUrl}/index.html?view=topics`);
+  await page.locator('.qw-topicsw .qw-chrome-topic-index').waitFor();
+  return page;
+}
+
+async function mainPage() {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1100, height: 800 });
+  // Attached last, so the engine's events reach this page.
+  await attachEngine(page, engine);
+  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' }, responders: { openWindow: 'topics' } }) });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return page;
+}
+
+const ticks = (page: Page) => page.locator('.qw-topicsw').getByRole('img', { name: 'Visited' }).count();
+
+describe('the topics window beside the main window', () => {
+  it('opens a topic picked in the main sheet, jumps the main page from a citation and ticks it; after a new main start it opens on the index with no ticks', async () => {
+    const topics = await topicsPage();
+    const main = await mainPage();
+    await main.keyboard.press('Control+f');
+    await main.getByRole('combobox', { name: 'Search the text' }).fill('faith');
+    await main.getByRole('group', { name: 'Topics' }).getByRole('option', { name: 'Faith', exact: true }).click();
+    expect(await main.getByRole('dialog', { name: 'Search' }).count()).toBe(0);
+    // The main window stays on the reader: the topic goes to the other window.
+    expect(await main.locator('.qw-chrome-topics').count()).toBe(0);
+    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+
+    const item = topics.locator('.qw-topicsw-item[data-topic-key]').first();
+    const link = item.locator('.qw-topicsw-link').first();
+    const bar = () => main.evaluate(() => document.querySelector('.qw-chrome-appbar')?.textContent ?? '');
+    const before = await bar();
+    await link.click();
+    await item.getByRole('img', { name: 'Visited' }).waitFor();
+    const follow = await topics.evaluate(() => localStorage.getItem('ostrane.topics.follow'));
+    expect(JSON.parse(follow!)).toMatchObject({ citation: await item.getAttribute('data-topic-key') });
+    // The engine's goToVerse reaches the main page, which jumps there.
+    await main.waitForFunction((b) => (document.querySelector('.qw-chrome-appbar')?.textContent ?? '') !== b, before);
+    const verseId = (JSON.parse(follow!) as { verseId: number }).verseId;
+    await main.waitForSelector(`.qw-v[data-v="${verseId}"]:not(:empty)`);
+
+    // A new start of the main window: the topics window reopens on the index, with no ticks.
+    const again = await mainPage();
+    await topics.reload();
+    await topics.getByRole('radiogroup', { name: 'Topics A to Z' }).waitFor();
+    expect(await topics.getByRole('heading', { level: 3 }).count()).toBe(0);
+    await topics.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
+    await topics.getByRole('button', { name: 'Faith', exact: true }).click();
+    await topics.locator('.qw-topicsw-item[data-topic-key]').first().waitFor();
+    expect(await ticks(topics)).toBe(0);
+    await Promise.all([topics.close(), main.close(), again.close()]);
+  });
+
+  it('keeps a working index over a storage whose writes throw', async () => {
+    const topics = await topicsPage('localStorage.clear(); Storage.prototype.setItem = function () { throw new Error("quota"); };');
+    await topics.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
+    await topics.getByRole('button', { name: 'Faith', exact: true }).click();
+    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    const item = topics.locator('.qw-topicsw-item[data-topic-key]').first();
+    await item.locator('.qw-topicsw-link').first().click();
+    await item.getByRole('img', { name: 'Visited' }).waitFor();
+    await topics.close();
+  });
+});
