@@ -123,7 +123,9 @@ export function SyncPane() {
     }
   };
 
-  const folder = failed === null ? (status?.folder ?? null) : null;
+  // The folder last read stays named after a failure (a failed stop leaves it in force); the
+  // rows about it wait for a status that could be read.
+  const folder = status?.folder ?? null;
   const last = status === null ? null : lastSync(status);
   const report = status?.lastReport ?? null;
   const came = report === null ? null : arrived(report);
@@ -138,7 +140,7 @@ export function SyncPane() {
         </Row>
         {refused !== null && <Alert>{refused}</Alert>}
         {failed !== null && <Alert>{`Sync could not be set up — ${failed}`}</Alert>}
-        {folder !== null && status !== null && last !== null && (
+        {folder !== null && failed === null && status !== null && last !== null && (
           <>
             <Row label="This device" description={`${status.deviceName} — writes one file of its own and reads every other device's.`} />
             <Row

@@ -214,6 +214,17 @@ describe('the Sync pane', () => {
     expect(screen.queryByRole('button', { name: 'Stop syncing' })).toBeNull();
   });
 
+  it('a stop that fails says so and still names the folder in force', async () => {
+    shell({ getSyncStatus: STATUS, setSyncFolder: () => Promise.reject('The folder could not be released') });
+    render(<SyncPane />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Stop syncing' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Sync could not be set up — The folder could not be released');
+    expect(screen.getByText('/home/ann/Sync')).toBeDefined();
+    expect(screen.queryByText('Off. Your notes and highlights stay on this device.')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Change…' })).toBeDefined();
+    expect(screen.queryByRole('button', { name: 'Stop syncing' })).toBeNull();
+  });
+
   it('offers export and import only while their commands are offered', async () => {
     shell({ getSyncStatus: OFF });
     const run = vi.fn();

@@ -324,3 +324,139 @@ describe('About and Help from their commands', () => {
     await page.close();
   });
 });
+
+type Responders = Record<string, unknown>;
+const engineCalls = (page: Page) =>
+  page.evaluate(() =>
+    (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: unknown }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => !c.name.startsWith('plugin:')),
+  );
+
+describe('the Sync pane in the frame', () => {
+  it('chooses, refuses, stops and fails as the engine answers; export and import report in toasts', async () => {
+    const { page, errors } = await open(1024);
+    // The chooser answers when the test says; the engine refuses one folder and one stop.
+    await page.evaluate(() => {
+      const w = window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders }; __pick: (p: unknown) => void; __stopFails: boolean };
+      const r = w.__OSTRANE_DOUBLE__.responders;
+      let status = { ...(r.getSyncStatus as Record<string, unknown>) };
+      w.__stopFails = false;
+      r.getSyncStatus = () => status;
+      r['plugin:dialog|open'] = () => new Promise((done) => (w.__pick = done));
+      r.setSyncFolder = (a: { path: string | null }) => {
+        if (a.path === '/srv/gone') return { status: 'refused', value: { reason: 'The folder /srv/gone does not exist.' } };
+        if (a.path === null && w.__stopFails) return Promise.reject(new Error('The folder could not be released'));
+        status = { ...status, folder: a.path };
+        return { status: 'ok', value: { path: a.path ?? '' } };
+      };
+      r['plugin:dialog|save'] = '/tmp/all.json';
+      r.exportAnnotations = () => Promise.reject(new Error('The disk is full'));
+      r.importAnnotations = { filesRead: 1, filesRejected: [{ reason: 'not an Ostrane export' }], highlightsAdded: 0, highlightsUpdated: 0, notesAdded: 0, notesUpdated: 0 };
+    });
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.click('role=tab[name="Sync"]');
+    const pane = page.locator('role=tabpanel');
+    await pane.locator('text=Off. Your notes and highlights stay on this device.').waitFor();
+    const pick = (path: string | null) => page.evaluate((p) => (window as unknown as { __pick: (p: unknown) => void }).__pick(p), path);
+
+    // Cancelled: nothing said, nothing sent.
+    await page.click('role=button[name="Choose a folder…"]');
+    const choosing = page.locator('role=button[name="Choosing…"]');
+    await choosing.waitFor();
+    expect(await choosing.isDisabled()).toBe(true);
+    await pick(null);
+    await page.locator('role=button[name="Choose a folder…"]').waitFor();
+    expect(await pane.locator('role=alert').count()).toBe(0);
+
+    // Refused: the engine's sentence under the row, still off.
+    await page.click('role=button[name="Choose a folder…"]');
+    await choosing.waitFor();
+    await pick('/srv/gone');
+    expect(await pane.locator('role=alert').textContent()).toBe('The folder /srv/gone does not exist.');
+    expect(await pane.locator('text=Off. Your notes and highlights stay on this device.').count()).toBe(1);
+
+    // Chosen: read again, the folder's rows follow and the refusal goes.
+    await page.click('role=button[name="Choose a folder…"]');
+    await choosing.waitFor();
+    await pick('/srv/sync');
+    await pane.locator('text="/srv/sync"').waitFor();
+    expect(await pane.locator('role=alert').count()).toBe(0);
+    expect(await pane.locator('text=Nothing written yet — the next change you make goes to the folder within a few seconds.').count()).toBe(1);
+
+    // A stop that fails keeps the folder named; the next one clears it.
+    await page.evaluate(() => ((window as unknown as { __stopFails: boolean }).__stopFails = true));
+    await page.click('role=button[name="Stop syncing"]');
+    expect(await pane.locator('role=alert').textContent()).toBe('Sync could not be set up — The folder could not be released');
+    expect(await pane.locator('text="/srv/sync"').count()).toBe(1);
+    await page.evaluate(() => ((window as unknown as { __stopFails: boolean }).__stopFails = false));
+    await page.click('role=button[name="Change…"]');
+    await choosing.waitFor();
+    await pick(null);
+    await page.locator('role=button[name="Change…"]').waitFor();
+    expect(await pane.locator('role=alert').count()).toBe(0);
+    await page.click('role=button[name="Stop syncing"]');
+    await pane.locator('text=Off. Your notes and highlights stay on this device.').waitFor();
+    expect((await engineCalls(page)).filter((c) => c.name === 'setSyncFolder').map((c) => c.args)).toEqual([
+      { path: '/srv/gone' },
+      { path: '/srv/sync' },
+      { path: null },
+      { path: null },
+    ]);
+
+    // Export and import run their commands, which report in toasts.
+    await page.click('role=button[name="Export…"]');
+    await page.locator('.qw-chrome-toasts >> text=The export failed — The disk is full').waitFor();
+    await page.evaluate(() => {
+      (window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders } }).__OSTRANE_DOUBLE__.responders['plugin:dialog|open'] = ['/tmp/other.json'];
+    });
+    await page.click('role=button[name="Import…"]');
+    await page.locator('.qw-chrome-toasts >> text=Not imported — not an Ostrane export').waitFor();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('Reset settings in the frame', () => {
+  it('asks, then puts every preference back at once and asks the engine nothing', async () => {
+    const stored = {
+      ...SEEN,
+      'theme.mode': 'dark',
+      'theme.accent': 'crimson',
+      'ui.density': 'comfortable',
+      'read.presentation': 'read',
+      'shortcuts.overrides': { 'view.focus': 'mod+j' },
+    };
+    const { page, errors } = await open(1024, stored);
+    const root = () => page.evaluate(() => ({ ...document.documentElement.dataset }));
+    await page.waitForFunction(() => document.documentElement.dataset.accent === 'crimson');
+    expect(await root()).toMatchObject({ mode: 'dark', accent: 'crimson', density: 'comfortable' });
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.click('role=tab[name="Advanced"]');
+    await page.click('role=button[name="Reset settings"]');
+    const ask = page.locator('role=group[name="Reset every setting?"]');
+    await ask.locator('role=button[name="Cancel"]').click();
+    expect(await ask.count()).toBe(0);
+    await page.click('role=button[name="Reset settings"]');
+    const before = (await engineCalls(page)).length;
+    const setsBefore = (await storeSets(page)).length;
+    await ask.locator('role=button[name="Reset"]').click();
+    await page.waitForFunction(() => document.documentElement.dataset.accent === 'brivel');
+    expect(await root()).toMatchObject({ mode: 'light', accent: 'brivel', density: 'compact' });
+    // Every key written with its default (the frame then settles the first-launch state again).
+    const written = (await storeSets(page)).slice(setsBefore, setsBefore + 20);
+    expect(written).toHaveLength(20);
+    expect(Object.fromEntries(written)).toMatchObject({
+      'theme.mode': 'system',
+      'theme.accent': 'brivel',
+      'ui.density': 'compact',
+      'read.presentation': 'study',
+      'shortcuts.overrides': {},
+      'app.firstRunStrip': 'undecided',
+    });
+    expect(await page.getAttribute('.zvo-statusbar >> role=radio[name="Study"]', 'aria-checked')).toBe('true');
+    // The annotations are the engine's: a reset sends it nothing (the native menu only hears
+    // that the cleared override gave the keys back).
+    expect((await engineCalls(page)).slice(before).filter((c) => c.name !== 'menuShortcutsSet')).toEqual([]);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
