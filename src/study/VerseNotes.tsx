@@ -89,6 +89,14 @@ function VerseNotesBody({ verseId, source, compose = false, onChanged, onDirty }
   });
 
   const save = () => void writes.save({ scope: 'verse', verseId });
+  // The pressed Delete goes with its note: focus stays in the section, so keys still reach the sheet.
+  const addButton = useRef<HTMLButtonElement>(null);
+  const keepFocus = () => {
+    requestAnimationFrame(() => {
+      const at = document.activeElement;
+      if (at === null || at === document.body || !at.isConnected) (addButton.current ?? section.current)?.focus({ preventScroll: true });
+    });
+  };
   const problem = writes.problem ?? readProblem;
   return (
     <div ref={section} className="qw-chrome-notes">
@@ -111,7 +119,7 @@ function VerseNotesBody({ verseId, source, compose = false, onChanged, onDirty }
                       </button>
                     )}
                     {writes.canDelete && (
-                      <button type="button" className="zvo-btn zvo-btn-ghost" onClick={() => void writes.remove(n)}>
+                      <button type="button" className="zvo-btn zvo-btn-ghost" onClick={() => void writes.remove(n).then(keepFocus)}>
                         Delete
                       </button>
                     )}
@@ -127,7 +135,7 @@ function VerseNotesBody({ verseId, source, compose = false, onChanged, onDirty }
       {writes.editing === 'new' && <NoteEditor writes={writes} onSave={save} />}
       {writes.editing === null && (
         <div className="qw-chrome-sheet-row">
-          <button type="button" className="zvo-btn" onClick={() => writes.begin('new')}>
+          <button ref={addButton} type="button" className="zvo-btn" onClick={() => writes.begin('new')}>
             {notes !== null && notes.length > 0 ? 'Add another note' : 'Write a note'}
           </button>
           <p className="qw-chrome-sheet-status" role="status">

@@ -143,6 +143,8 @@ describe('the verse sheet', () => {
     await sheet.locator('[data-note-id="n1"]').getByRole('button', { name: 'Delete' }).click();
     await sheet.getByText('That note was already gone.').waitFor();
     expect(await page.getByRole('button', { name: 'Undo' }).count()).toBe(0);
+    // The pressed Delete went with its note; focus stayed in the sheet.
+    await page.waitForFunction(() => document.activeElement?.closest('.qw-chrome-verse-sheet') != null);
     // A note changed in the sheet puts the card away when the sheet closes.
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
