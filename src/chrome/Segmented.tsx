@@ -1,4 +1,4 @@
-import { radioTabIndex, useRadioGroup } from './radio-group';
+import { radioTabIndex, useRadioGroup } from '../commands/radio-group';
 
 export interface SegmentedOption<T extends string> {
   value: T;

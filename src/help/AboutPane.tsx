@@ -84,7 +84,7 @@ function buildLine(m: ContentMeta): string {
 }
 
 function Reflowed({ text }: { text: string }) {
-  return <p className="qw-chrome-about-text zvo-selectable">{reflowLicense(text)}</p>;
+  return <p className="qw-chrome-about-text">{reflowLicense(text)}</p>;
 }
 
 export function AboutPane() {
@@ -96,13 +96,13 @@ export function AboutPane() {
     <section className="qw-chrome-about" aria-label="About">
       <header className="qw-chrome-about-head">
         <h2 className="zvo-about-name">Ostrane Bible</h2>
-        {meta.state === 'ok' && <p className="zvo-about-version zvo-selectable">{buildLine(meta.value)}</p>}
+        {meta.state === 'ok' && <p className="zvo-about-version">{buildLine(meta.value)}</p>}
         {meta.state === 'failed' && <Alert title="The build details could not be read" message={meta.message} />}
       </header>
       <p className="qw-chrome-about-desc">The Berean Standard Bible, set for reading.</p>
       <AboutLinks />
       <h3 className="zvo-settings-group-title">{ABOUT_SECTIONS[0]}</h3>
-      {creditsOk !== null && <Reflowed text={creditsOk.scriptureText} />}
+      {creditsOk !== null && <p className="zvo-license qw-chrome-about-scripture">{reflowLicense(creditsOk.scriptureText)}</p>}
       {credits.state === 'failed' && <Alert title="The rights and credits could not be read" message={credits.message} />}
       <h3 className="zvo-settings-group-title">{ABOUT_SECTIONS[1]}</h3>
       {creditsOk !== null && <Reflowed text={creditsOk.thisEdition} />}

@@ -241,6 +241,13 @@ describe('Settings', () => {
     expect(await summary.textContent()).toMatch(/^\d[\d,]* packages$/);
     expect(await chunk()).toBe(true);
     expect(await page.textContent('.zvo-about-version')).toBe('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01');
+    // The scripture's rights read in the selectable licence style, the build line selectable too.
+    const scripture = await page.$eval('xpath=//h3[.="The Scripture text"]/following-sibling::*[1]', (p) => {
+      const s = getComputedStyle(p);
+      return { text: p.textContent, whiteSpace: s.whiteSpace, select: s.userSelect || s.webkitUserSelect, mono: s.fontFamily === getComputedStyle(document.querySelector('.zvo-about-version')!).fontFamily };
+    });
+    expect(scripture).toEqual({ text: 'Public domain.', whiteSpace: 'pre-wrap', select: 'text', mono: true });
+    expect(await page.$eval('.zvo-about-version', (v) => getComputedStyle(v).userSelect)).toBe('text');
     await summary.click();
     const first = await page.waitForSelector('.qw-chrome-license-packages .qw-chrome-license-text > summary');
     await first.click();
