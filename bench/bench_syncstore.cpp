@@ -1,7 +1,9 @@
 // The sync code on a real store: importing a heavy user's file, the sync cycle with five such
 // peers, the once-a-second import check, the Markdown export and the status screen.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -201,10 +203,25 @@ void BM_SyncStatusFivePeers(benchmark::State& state) {
   for (const auto& e : fs::directory_iterator(dir.path / "shared")) total += e.file_size();
   auto store = open(dir);
   (void)user::kv::set_kv(*store, folder::kSyncFolder, (dir.path / "shared").string()).value();
-  for (auto _ : state) benchmark::DoNotOptimize(store->sync_status().value());
+  (void)store->sync_status().value();
+  // 0: the settings screen asking again while the peers' files stay as they are; 1: every
+  // peer's file changed (a new modification time) since the last look.
+  const bool changed = state.range(0) == 1;
+  std::int64_t tick = 0;
+  for (auto _ : state) {
+    if (changed) {
+      state.PauseTiming();
+      ++tick;
+      const struct timespec times[2] = {{1'700'000'000 + tick, 0}, {1'700'000'000 + tick, 0}};
+      for (const auto& e : fs::directory_iterator(dir.path / "shared"))
+        (void)::utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(store->sync_status().value());
+  }
   state.counters["MB_per_peer"] = static_cast<double>(total) / 5e6;
 }
-BENCHMARK(BM_SyncStatusFivePeers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncStatusFivePeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The sync status: what it reads and how it tolerates a missing or damaged folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "sync/folder.hpp"
@@ -111,4 +112,36 @@ TEST_F(Status, CountsReportAndError) {
   const std::string old = stored.substr(0, stored.find(",\"clockWarnings\"")) + "}";
   set("last_report", old);
   EXPECT_EQ(status().last_report, std::nullopt);
+}
+
+TEST_F(Status, APeerFileIsReadAgainWheneverItChanges) {
+  set("sync_folder", shared.string());
+  const fs::path file = shared / (PEER + ".ostrane-annotations.json");
+  auto peer = [&] { return status().peers.at(0); };
+  std::ofstream(file) << json_of(peer_file(PEER, "Phone", 1234));
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Phone", 1234, 0}));
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Phone", 1234, 0}));
+
+  // Replaced by a rename, as a syncing device publishes: another file.
+  std::ofstream(shared / "next") << json_of(peer_file(PEER, "Tablet", 5678));
+  fs::rename(shared / "next", file);
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Tablet", 5678, 0}));
+
+  // Rewritten in place at the same size: its modification time tells.
+  const struct timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  std::ofstream(file) << json_of(peer_file(PEER, "Tablex", 5679));
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Tablex", 5679, 0}));
+  const struct timespec later[2] = {{1'000'000, 1}, {1'000'000, 1}};
+  std::ofstream(file) << json_of(peer_file(PEER, "Tabley", 5670));
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Tabley", 5670, 0}));
+
+  // Damaged, then gone and back.
+  std::ofstream(file) << "not an annotations file";
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "", 0, 0}));
+  fs::remove(file);
+  EXPECT_TRUE(status().peers.empty());
+  std::ofstream(file) << json_of(peer_file(PEER, "Phone", 1234));
+  EXPECT_EQ(peer(), (model::PeerDevice{PEER, "Phone", 1234, 0}));
 }

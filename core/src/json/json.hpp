@@ -165,13 +165,13 @@ class Writer {
     assert(!stack_.empty() && stack_.back().object && !after_key_);
     if (style_ == Style::Pretty) {
       pretty_before_value();
-      escaped_key(k.text());
-    } else {
-      if (comma_) out_.push_back(',');
-      out_.push_back('"');
-      out_.append(k.text());
-      out_.append("\":", 2);
+    } else if (comma_) {
+      out_.push_back(',');
     }
+    out_.push_back('"');
+    out_.append(k.text());
+    if (style_ == Style::Pretty) out_.append("\": ", 3);
+    else out_.append("\":", 2);
     comma_ = false;
     after_key_ = true;
     return *this;

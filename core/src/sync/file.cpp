@@ -9,6 +9,8 @@
 #include "text/utf8.hpp"
 
 namespace ostrane::sync {
+using json::literals::operator""_key;
+
 namespace {
 
 // ---- Reading ------------------------------------------------------------------------------------
@@ -267,49 +269,44 @@ constexpr const char* kDroppedNote = "unrecognised note body kind \u2014 this no
 // ---- Writing ------------------------------------------------------------------------------------
 
 void write_common(json::Writer& w, const Common& c) {
-  w.key("createdAt").integer(c.created_at);
-  w.key("updatedAt").integer(c.updated_at);
-  w.key("deletedAt");
+  w.key("createdAt"_key).integer(c.created_at);
+  w.key("updatedAt"_key).integer(c.updated_at);
+  w.key("deletedAt"_key);
   if (c.deleted_at) w.integer(*c.deleted_at); else w.null();
-  w.key("deviceId").string(c.device_id);
-  w.key("contentVersion").string(c.content_version);
+  w.key("deviceId"_key).string(c.device_id);
+  w.key("contentVersion"_key).string(c.content_version);
 }
 
-// Members sorted by key bytes at every level.
-void sort_keys(json::Value& v) {
-  if (v.is_array()) {
-    for (auto& e : v.as_array()) sort_keys(e);
-  } else if (v.is_object()) {
-    auto& members = v.as_object();
-    std::stable_sort(members.begin(), members.end(), [](const json::Member& a, const json::Member& b) { return a.first < b.first; });
-    for (auto& m : members) sort_keys(m.second);
+// A note with its members in key byte order at every level, written straight out.
+void write_note(json::Writer& w, const SyncNote& n) {
+  w.begin_object().key("anchor"_key).begin_object();
+  w.key("contentSha256"_key).string(n.anchor.content_sha256).key("quote"_key).string(n.anchor.quote).key("span"_key);
+  if (n.anchor.span) {
+    w.begin_object().key("endOffset"_key).uinteger(n.anchor.span->end_offset);
+    w.key("startOffset"_key).uinteger(n.anchor.span->start_offset).end_object();
+  } else {
+    w.null();
   }
-}
-
-json::Value note_value(const SyncNote& n) {
-  json::Value v = json::Value::object();
-  v.add("id", n.id);
-  v.add("anchor", refs::to_json_value(n.anchor));
-  v.add("body", model::to_json_value(n.body));
-  v.add("createdAt", json::Value::integer(n.common.created_at));
-  v.add("updatedAt", json::Value::integer(n.common.updated_at));
-  v.add("deletedAt", n.common.deleted_at ? json::Value::integer(*n.common.deleted_at) : json::Value());
-  v.add("deviceId", n.common.device_id);
-  v.add("contentVersion", n.common.content_version);
-  v.add("scope", n.scope);
-  sort_keys(v);
-  return v;
-}
-
-// Every string that goes into the file must be valid UTF-8.
-bool valid_strings(const json::Value& v) {
-  if (v.is_string()) return text::is_valid_utf8(v.as_string());
-  if (v.is_array()) return std::all_of(v.as_array().begin(), v.as_array().end(), valid_strings);
-  if (v.is_object()) {
-    return std::all_of(v.as_object().begin(), v.as_object().end(),
-                       [](const json::Member& m) { return text::is_valid_utf8(m.first) && valid_strings(m.second); });
+  w.key("verseId"_key).integer(n.anchor.verse_id).end_object();
+  w.key("body"_key).begin_object();
+  if (const auto* t = std::get_if<model::NoteBody::Text>(&n.body.variant)) {
+    w.key("kind"_key).string("text").key("text"_key).string(t->text);
+  } else {
+    const auto& ink = std::get<model::NoteBody::Ink>(n.body.variant);
+    w.key("data"_key).begin_array();
+    for (const std::uint8_t b : ink.data) w.uinteger(b);
+    w.end_array().key("kind"_key).string("ink").key("mime"_key).string(ink.mime);
   }
-  return true;
+  w.end_object();
+  w.key("contentVersion"_key).string(n.common.content_version);
+  w.key("createdAt"_key).integer(n.common.created_at);
+  w.key("deletedAt"_key);
+  if (n.common.deleted_at) w.integer(*n.common.deleted_at); else w.null();
+  w.key("deviceId"_key).string(n.common.device_id);
+  w.key("id"_key).string(n.id);
+  w.key("scope"_key).string(n.scope);
+  w.key("updatedAt"_key).integer(n.common.updated_at);
+  w.end_object();
 }
 
 bool valid(std::initializer_list<std::string_view> texts) {
@@ -381,62 +378,65 @@ Result<std::string> to_json(const SyncFile& file) {
 
   json::Writer w(json::Writer::Style::Pretty);
   w.begin_object();
-  w.key("format").string(file.format);
-  w.key("version").uinteger(file.version);
-  w.key("exportedAt").integer(file.exported_at);
-  w.key("device").begin_object().key("id").string(file.device.id).key("name").string(file.device.name).end_object();
-  w.key("contentVersion").string(file.content_version);
+  w.key("format"_key).string(file.format);
+  w.key("version"_key).uinteger(file.version);
+  w.key("exportedAt"_key).integer(file.exported_at);
+  w.key("device"_key).begin_object().key("id"_key).string(file.device.id).key("name"_key).string(file.device.name).end_object();
+  w.key("contentVersion"_key).string(file.content_version);
 
-  w.key("highlights").begin_array();
+  w.key("highlights"_key).begin_array();
   for (const auto& h : file.highlights) {
     if (!valid({h.id, h.anchor.quote, h.anchor.content_sha256, h.color}) || !valid_common(h.common)) return bad();
-    w.begin_object().key("id").string(h.id).key("anchor");
+    w.begin_object().key("id"_key).string(h.id).key("anchor"_key);
     refs::write_json(w, h.anchor);
-    w.key("color").string(h.color);
+    w.key("color"_key).string(h.color);
     write_common(w, h.common);
     w.end_object();
   }
   w.end_array();
 
-  w.key("bookmarkGroups").begin_array();
+  w.key("bookmarkGroups"_key).begin_array();
   for (const auto& g : file.bookmark_groups) {
     if (!valid({g.id, g.name}) || !valid_common(g.common)) return bad();
-    w.begin_object().key("id").string(g.id).key("name").string(g.name);
+    w.begin_object().key("id"_key).string(g.id).key("name"_key).string(g.name);
     write_common(w, g.common);
     w.end_object();
   }
   w.end_array();
 
-  w.key("groupItems").begin_array();
+  w.key("groupItems"_key).begin_array();
   for (const auto& i : file.group_items) {
     if (!valid({i.id, i.group_id, i.bookmark_id, i.rank}) || !valid_common(i.common)) return bad();
-    w.begin_object().key("id").string(i.id).key("groupId").string(i.group_id);
-    w.key("bookmarkId").string(i.bookmark_id).key("rank").string(i.rank);
+    w.begin_object().key("id"_key).string(i.id).key("groupId"_key).string(i.group_id);
+    w.key("bookmarkId"_key).string(i.bookmark_id).key("rank"_key).string(i.rank);
     write_common(w, i.common);
     w.end_object();
   }
   w.end_array();
 
-  w.key("notes").begin_array();
+  w.key("notes"_key).begin_array();
   for (const auto& n : file.notes) {
-    json::Value v = note_value(n);
-    if (!valid_strings(v)) return Error::json("a note holds text that is not valid UTF-8");
-    w.value(v);
+    const auto* t = std::get_if<model::NoteBody::Text>(&n.body.variant);
+    const std::string_view body_text = t ? std::string_view(t->text) : std::get<model::NoteBody::Ink>(n.body.variant).mime;
+    if (!valid({n.id, n.anchor.quote, n.anchor.content_sha256, body_text, n.common.device_id,
+                n.common.content_version, n.scope}))
+      return Error::json("a note holds text that is not valid UTF-8");
+    write_note(w, n);
   }
   w.end_array();
 
-  w.key("bookmarks").begin_array();
+  w.key("bookmarks"_key).begin_array();
   for (const auto& b : file.bookmarks) {
     if (!valid({b.id, b.label}) || !valid_common(b.common)) return bad();
-    w.begin_object().key("id").string(b.id).key("verseId").integer(b.verse_id).key("label").string(b.label);
+    w.begin_object().key("id"_key).string(b.id).key("verseId"_key).integer(b.verse_id).key("label"_key).string(b.label);
     write_common(w, b.common);
     w.end_object();
   }
   w.end_array();
 
   if (file.position) {
-    w.key("position").begin_object();
-    w.key("verseId").integer(file.position->verse_id).key("updatedAt").integer(file.position->updated_at);
+    w.key("position"_key).begin_object();
+    w.key("verseId"_key).integer(file.position->verse_id).key("updatedAt"_key).integer(file.position->updated_at);
     w.end_object();
   }
   w.end_object();

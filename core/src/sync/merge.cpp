@@ -219,14 +219,15 @@ std::int64_t saturating_delta(std::int64_t now, std::int64_t then) {
 
 MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, Snapshot>>& files, std::int64_t now) {
   MergeOutcome out;
-  out.merged = local;
+  // The running result starts as the local set itself, read in place rather than copied.
+  const Snapshot* running = &local;
   for (const auto& [file, snap] : files) {
     Snapshot next;
-    next.highlights = merge_kind<SyncHighlight>(out.merged.highlights, snap.highlights, nullptr);
-    next.notes = merge_kind<SyncNote>(out.merged.notes, snap.notes, &out.note_losses);
-    next.bookmarks = merge_kind<SyncBookmark>(out.merged.bookmarks, snap.bookmarks, nullptr);
-    next.bookmark_groups = merge_kind<SyncBookmarkGroup>(out.merged.bookmark_groups, snap.bookmark_groups, nullptr);
-    next.group_items = merge_kind<SyncGroupItem>(out.merged.group_items, snap.group_items, nullptr);
+    next.highlights = merge_kind<SyncHighlight>(running->highlights, snap.highlights, nullptr);
+    next.notes = merge_kind<SyncNote>(running->notes, snap.notes, &out.note_losses);
+    next.bookmarks = merge_kind<SyncBookmark>(running->bookmarks, snap.bookmarks, nullptr);
+    next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running->bookmark_groups, snap.bookmark_groups, nullptr);
+    next.group_items = merge_kind<SyncGroupItem>(running->group_items, snap.group_items, nullptr);
 
     // Keys point into `next`, which lives until the count is taken.
     std::unordered_map<std::string_view, std::int64_t> updated;
@@ -249,7 +250,9 @@ MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, 
           static_cast<std::uint32_t>(std::min<std::uint64_t>(lost, std::numeric_limits<std::uint32_t>::max()))});
     }
     out.merged = std::move(next);
+    running = &out.merged;
   }
+  if (running == &local) out.merged = local;
   return out;
 }
 

@@ -185,6 +185,18 @@ class Store {
         clock_(std::move(clock)),
         conn_(std::move(conn)) {}
 
+  // What the sync status shows of a peer's file, kept while the file's device, inode, size and
+  // modification time stay the same (sync/status.cpp).
+  struct PeerSummary {
+    std::uint64_t dev = 0, ino = 0, size = 0;
+    std::int64_t mtime_sec = 0, mtime_nsec = 0;
+    bool parsed = false;
+    std::string device_name;
+    std::int64_t exported_at = 0;
+  };
+  std::mutex peer_summaries_mu_;
+  std::map<std::filesystem::path, PeerSummary> peer_summaries_;
+
   std::string device_id_;
   std::string device_name_;
   std::string content_version_;
