@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <unordered_map>
 
@@ -81,11 +82,19 @@ std::vector<R> merge_kind(const std::vector<R>& running, const std::vector<R>& i
     const R* rec;
     std::size_t order;
   };
+  const auto by_id = [](const Visit& a, const Visit& b) { return a.rec->id < b.rec->id; };
+  // Each side sorted on its own (a running result from an earlier merge already is), then
+  // merged stably: the same order as one stable sort of both, running side first.
+  std::vector<Visit> mine, theirs;
+  mine.reserve(running.size());
+  theirs.reserve(incoming.size());
+  for (const auto& r : running) mine.push_back({&r, mine.size()});
+  for (const auto& r : incoming) theirs.push_back({&r, running.size() + theirs.size()});
+  if (!std::is_sorted(mine.begin(), mine.end(), by_id)) std::stable_sort(mine.begin(), mine.end(), by_id);
+  std::stable_sort(theirs.begin(), theirs.end(), by_id);
   std::vector<Visit> visit;
-  visit.reserve(running.size() + incoming.size());
-  for (const auto& r : running) visit.push_back({&r, visit.size()});
-  for (const auto& r : incoming) visit.push_back({&r, visit.size()});
-  std::stable_sort(visit.begin(), visit.end(), [](const Visit& a, const Visit& b) { return a.rec->id < b.rec->id; });
+  visit.reserve(mine.size() + theirs.size());
+  std::merge(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(visit), by_id);
   std::vector<R> out;
   out.reserve(visit.size());
   std::vector<std::pair<std::size_t, const R*>> lost;  // (when it arose, the losing version)
