@@ -146,6 +146,150 @@ async function fullScreen(page, runs, pagesOfMany) {
   return { first, more };
 }
 
+// --- The topical index ----------------------------------------------------------------------
+
+async function transpiled(repo, files) {
+  const ts = (await import('typescript')).default;
+  const { readFile, writeFile } = await import('node:fs/promises');
+  const { pathToFileURL } = await import('node:url');
+  const dir = await mkdtemp(join(tmpdir(), 'ostrane-bench-topics-'));
+  const mods = {};
+  for (const f of files) {
+    const js = ts.transpileModule(await readFile(join(repo, f), 'utf8'), { compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 } }).outputText;
+    const out = join(dir, f.replace(/\//g, '_').replace(/\.ts$/, '.mjs'));
+    await writeFile(out, js);
+    mods[f] = await import(pathToFileURL(out).href);
+  }
+  await rm(dir, { recursive: true, force: true });
+  return mods;
+}
+
+async function openTopicsWindow(context, url, doubleScript, answers) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 700, height: 900 });
+  await page.addInitScript({ content: doubleScript({ label: 'topics' }) });
+  // Installed before the page's scripts, so the panel's first reads are answered from the recording.
+  await page.addInitScript((a) => {
+    const d = window.__OSTRANE_DOUBLE__;
+    window.__answerAt = 0;
+    window.__passages = 0;
+    const now = (v) => {
+      window.__answerAt = performance.now();
+      return v;
+    };
+    d.responders.searchTopics = () => now(a.search);
+    d.responders.listTopicLetters = () => now(a.letters);
+    d.responders.listTopicRoots = (args) => now(a.roots[args.letter] ?? []);
+    d.responders.getTopic = () => now(a.topic);
+    d.responders.listTopicSections = () => now(a.sections);
+    d.responders.getPassage = (args) => {
+      window.__passages++;
+      return a.passages[`${args.range.startVerseId}-${args.range.endVerseId}`] ?? a.fallback;
+    };
+  }, answers);
+  await page.goto(`${url}/index.html?view=topics`);
+  await page.waitForSelector('.qw-topicsw .qw-chrome-topic-index');
+  return page;
+}
+
+async function topicsRows(context, { url, repo, summary, doubleScript }) {
+  const base = [['listTopicLetters', {}]];
+  const lettersOnly = await record(repo, base);
+  if (lettersOnly === null) return [];
+  const [letters] = lettersOnly;
+  const rootsAll = await record(repo, letters.map((l) => ['listTopicRoots', { letter: l.letter }]));
+  const roots = Object.fromEntries(letters.map((l, i) => [l.letter, rootsAll[i]]));
+  const all = rootsAll.flat();
+  const sectionsAll = await record(repo, all.map((r) => ['listTopicSections', { topicId: r.topicId }]));
+  const targets = (secs) => secs.flatMap((s) => s.entries.flatMap((e) => e.targets));
+  let largest = 0;
+  sectionsAll.forEach((secs, i) => {
+    if (targets(secs).length > targets(sectionsAll[largest]).length) largest = i;
+  });
+  const largestRoot = all[largest];
+  const pageTargets = targets(sectionsAll[largest]);
+  const [topic, search, ...passageList] = await record(repo, [
+    ['getTopic', { topicId: largestRoot.topicId }],
+    ['searchTopics', { q: 'love', limit: 60 }],
+    ...pageTargets.slice(0, 400).map((t) => ['getPassage', { range: { startVerseId: t.startVerseId, endVerseId: t.endVerseId } }]),
+  ]);
+  const passages = {};
+  pageTargets.slice(0, 400).forEach((t, i) => (passages[`${t.startVerseId}-${t.endVerseId}`] = passageList[i]));
+  const bigLetter = letters.reduce((a, b) => (b.count > a.count ? b : a));
+  const answers = { letters, roots, topic, sections: sectionsAll[largest], search, passages, fallback: passageList[0] };
+
+  // Ranking and marking over every root path, in node.
+  const mods = await transpiled(repo, ['src/finding/topic-index.ts', 'src/finding/marks.ts']);
+  const { rankTopicHits } = mods['src/finding/topic-index.ts'];
+  const { wordPieces } = mods['src/finding/marks.ts'];
+  const rankTimes = [];
+  for (let i = 0; i < 10; i++) {
+    const t0 = performance.now();
+    for (const h of rankTopicHits(all, 'love')) wordPieces(h.path, 'love');
+    rankTimes.push(performance.now() - t0);
+  }
+
+  const page = await openTopicsWindow(context, url, doubleScript, answers);
+  await page.waitForSelector('[role="radiogroup"][aria-label="Topics A to Z"]');
+  // Keystrokes of a search answered with 60 topics.
+  await watchCommits(page, '.qw-chrome-topic-index');
+  const keys = [];
+  for (let i = 0; i < 5; i++) {
+    for (const w of ['l', 'lo', 'lov', 'love']) {
+      await typeInto(page, '.qw-topicsw-search', w);
+      await page.waitForSelector('.qw-topicsw-list-title[role="status"]');
+      await settle(page);
+      keys.push(await answerToCommit(page));
+    }
+    await typeInto(page, '.qw-topicsw-search', '');
+    await settle(page);
+  }
+  // The largest letter's roots, chosen from another letter.
+  const rootsTimes = [];
+  const other = letters.find((l) => l.letter !== bigLetter.letter).letter;
+  for (let i = 0; i < 5; i++) {
+    await page.click(`[role="radio"]:text-is("${other}")`);
+    await settle(page);
+    await watchCommits(page, '.qw-chrome-topic-index');
+    await page.click(`[role="radio"]:text-is("${bigLetter.letter}")`);
+    await page.waitForFunction((n) => document.querySelectorAll('.qw-topicsw-list li').length === n, roots[bigLetter.letter].length);
+    await settle(page);
+    rootsTimes.push(await answerToCommit(page));
+  }
+  // The largest topic page, then Read all on.
+  const readAll = [];
+  let read = 0;
+  const home = letters.find((l) => roots[l.letter].some((r) => r.topicId === largestRoot.topicId)).letter;
+  await page.click(`[role="radio"]:text-is("${home}")`);
+  for (let i = 0; i < 3; i++) {
+    await page.click(`.qw-topicsw-list li button:text-is("${largestRoot.path}")`);
+    await page.waitForSelector('.qw-topicsw-readall');
+    await settle(page);
+    const before = await page.evaluate(() => window.__passages);
+    read = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const t0 = performance.now();
+          document.querySelector('.qw-topicsw-readall').click();
+          void document.body.offsetHeight;
+          requestAnimationFrame(() => resolve(performance.now() - t0));
+        }),
+    );
+    readAll.push(read);
+    await settle(page);
+    read = (await page.evaluate(() => window.__passages)) - before;
+    await page.click('.qw-topicsw-trail button:text-is("← All topics")');
+    await page.waitForSelector('[role="radiogroup"][aria-label="Topics A to Z"]');
+  }
+  await page.close();
+  return [
+    { name: 'topics search answered with 60, per keystroke', target: 16, ...summary(keys) },
+    { name: `rankTopicHits and markWords over ${all.length} topic paths`, target: 16, ...summary(rankTimes) },
+    { name: `the largest letter's roots (${bigLetter.letter}, ${roots[bigLetter.letter].length})`, target: 50, ...summary(rootsTimes) },
+    { name: `the largest topic page with Read all (${largestRoot.path})`, target: 100, ...summary(readAll), note: `${pageTargets.length} targets on the page, ${read} passages read` },
+  ];
+}
+
 export async function findingRows(context, { url, repo, summary, doubleScript }) {
   const pagesOfMany = 21;
   const commands = [
@@ -167,10 +311,12 @@ export async function findingRows(context, { url, repo, summary, doubleScript })
   const keys = await quickKeystrokes(page, 5);
   const { first, more } = await fullScreen(page, 5, pagesOfMany);
   await page.close();
+  const topicRows = await topicsRows(context, { url, repo, summary, doubleScript });
   const counts = `${quick.verses.length} verses, ${quick.topics.length} topics, ${quick.notes.length} notes, wide ${topics.length} topics`;
   return [
     { name: 'quick search "love", per keystroke', target: 16, ...summary(keys), note: counts },
     { name: 'full search "love", first page', target: 100, ...summary(first) },
     { name: `Show more on "${MANY}" (${many[0].total} hits) to 1,000 rows`, target: 50, ...summary(more), note: `first ${more[0].toFixed(2)}, twentieth ${more[19].toFixed(2)}` },
+    ...topicRows,
   ];
 }

@@ -100,6 +100,25 @@ export interface TopicsPanelProps {
   origin?: TopicOrigin;
 }
 
+export const READ_ALL_REACH_PX = 800;
+
+/** Whether the row is within reach of the visible part of the page; every row is where that cannot be watched. */
+function useNear(row: { current: HTMLElement | null }, watching: boolean): boolean {
+  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
+  useEffect(() => {
+    const el = row.current;
+    if (!watching || el === null || typeof IntersectionObserver === 'undefined') return;
+    const root = el.closest('.qw-chrome-topic-index');
+    const seen = new IntersectionObserver((entries) => setNear(entries.some((e) => e.isIntersecting)), {
+      root: root instanceof HTMLElement && root.scrollHeight > root.clientHeight ? root : null,
+      rootMargin: `${READ_ALL_REACH_PX}px 0px`,
+    });
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, [row, watching]);
+  return near;
+}
+
 type PassageState = { state: 'loading' } | { state: 'refused' } | { state: 'ok'; parts: { label: string; text: string }[] };
 
 function Citation({
@@ -126,9 +145,10 @@ function Citation({
   const segments = linkSegments(entry);
   const names = linkNames(segments);
   const canRead = source.passage !== undefined && entry.targets.length > 0;
-  const showing = canRead && (open || readAll);
-  const [text, setText] = useState<PassageState | null>(null);
   const row = useRef<HTMLLIElement>(null);
+  const near = useNear(row, readAll && canRead);
+  const showing = canRead && (open || (readAll && near));
+  const [text, setText] = useState<PassageState | null>(null);
   useEffect(() => {
     if (!showing || source.passage === undefined) {
       setText(null);
