@@ -186,7 +186,7 @@ describe('the tour', () => {
 });
 
 describe('Settings', () => {
-  it('opens at Appearance on a wide window; each Reading switch moves its preference', async () => {
+  it('opens at Appearance on a wide window; each Reading row moves its preference', async () => {
     const { page } = await open(1024);
     await page.click('role=button[name="Settings (Ctrl+,)"]');
     await page.waitForSelector('role=dialog[name="Settings"]');
@@ -201,18 +201,32 @@ describe('Settings', () => {
     expect(Math.abs(title!.top + title!.height / 2 - (close!.top + close!.height / 2))).toBeLessThanOrEqual(2);
     expect(dialog!.right - close!.right).toBeLessThanOrEqual(32);
     await page.click('role=tab[name="Reading"]');
+    const pane = page.locator('role=tabpanel');
     for (const [name, key] of [
-      ['Justify', 'read.justify'],
       ['Section headings', 'read.sectionHeadings'],
+      ['Notes at the end of a chapter', 'read.chapterEndFootnotes'],
       ['Verse numbers', 'read.verseNumbers'],
+      ['Justify', 'read.justify'],
+      ['Words of Christ in blue', 'read.wordsOfChrist'],
+      ['Tap to show the toolbars', 'read.tapToToggleChrome'],
+      ['Include the reference when copying', 'read.copyIncludesReference'],
     ] as const) {
-      await page.click(`role=switch[name="${name}"]`);
+      await pane.locator(`role=switch[name="${name}"]`).click();
       expect(await storeSets(page)).toContainEqual([key, false]);
     }
-    await page.click('role=radio[name="Loose"]');
-    expect(await storeSets(page)).toContainEqual(['read.leading', 'loose']);
+    for (const [group, option, key, value] of [
+      ['Presentation', 'Read', 'read.presentation', 'read'],
+      ['Column width', 'Wide', 'read.measure', 'wide'],
+      ['Line spacing', 'Loose', 'read.leading', 'loose'],
+    ] as const) {
+      await pane.locator(`role=radiogroup[name="${group}"] >> role=radio[name="${option}"]`).click();
+      expect(await storeSets(page)).toContainEqual([key, value]);
+    }
     await page.fill('role=slider[name="Size"]', '6');
     expect(await storeSets(page)).toContainEqual(['read.scriptureSize', 26]);
+    await pane.locator('text="26"').waitFor();
+    await pane.locator('role=button[name="Reset"]').click();
+    expect((await storeSets(page)).at(-1)).toEqual(['read.scriptureSize', 18]);
     expect(await disallowedStyles(page)).toEqual([]);
     await page.keyboard.press('Escape');
     await page.waitForSelector('role=dialog[name="Settings"]', { state: 'detached' });
@@ -275,6 +289,14 @@ describe('recording a shortcut in the real registry', () => {
     expect(await key.textContent()).toBe(before);
     expect(await page.isVisible('role=dialog[name="Settings"]')).toBe(true);
     expect((await storeSets(page)).filter(([k]) => k === 'shortcuts.overrides')).toEqual([]);
+    // The chord a command already answers to is accepted for that command itself, and saved.
+    const search = page.locator('role=button[name="Change the shortcut for Search…"]');
+    await search.click();
+    await page.keyboard.press('Control+F');
+    expect(await search.textContent()).toBe('Ctrl+F');
+    expect(await page.$('[role="tabpanel"] [role="alert"]')).toBeNull();
+    expect((await storeSets(page)).filter(([k]) => k === 'shortcuts.overrides')).toEqual([['shortcuts.overrides', { 'search.open': 'mod+f' }]]);
+    expect(await page.$('.qw-chrome-search')).toBeNull();
     await page.close();
   });
 });
