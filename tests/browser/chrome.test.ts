@@ -242,6 +242,17 @@ describe('Settings', () => {
     await page.click('role=tab[name="About"]');
     await page.waitForSelector('text=← Settings');
     expect(await page.textContent('.zvo-modal-title')).toBe('About');
+    // A full-screen sheet, the pane's heading not repeating the title.
+    const sheet = await page.$eval('role=dialog[name="Settings"]', (d) => d.getBoundingClientRect().toJSON() as DOMRect);
+    expect([sheet.left, sheet.width]).toEqual([0, 400]);
+    expect(await page.isVisible('[role="tabpanel"] >> role=heading[name="Ostrane Bible"]')).toBe(true);
+    await page.click('text=← Settings');
+    await page.click('role=tab[name="Sync"]');
+    await page.waitForSelector('role=button[name="Choose a folder…"]');
+    expect(await page.textContent('.zvo-modal-title')).toBe('Sync');
+    expect(await page.$$eval('[role="tabpanel"] h3', (hs) => hs.filter((h) => h.getClientRects().length > 0).map((h) => h.textContent))).toEqual([
+      'Export and import',
+    ]);
     await page.close();
   });
 
