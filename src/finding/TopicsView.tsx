@@ -6,9 +6,39 @@ import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import type { StudySource } from '../study/source';
 import { windowStudySource } from '../study/window-source';
-import { emptyMemory, forgetTopic, TopicsPanel, type TopicMemory, type TopicOrigin } from './TopicsPanel';
+import type { TopicsWayBack } from '../frame/seams';
+import { advanceTo, emptyMemory, forgetTopic, nextCitation, TopicsPanel, type TopicMemory, type TopicOrigin } from './TopicsPanel';
 
 const viewMemory: TopicMemory = emptyMemory();
+let memoryVersion = 0;
+const memoryListeners = new Set<() => void>();
+viewMemory.changed = () => {
+  memoryVersion++;
+  for (const l of Array.from(memoryListeners)) l();
+};
+
+/** The frame's way back into the view: named by the open topic, with the next citation. */
+export function useTopicsWayBack(): TopicsWayBack {
+  useSyncExternalStore(
+    (l) => {
+      memoryListeners.add(l);
+      return () => memoryListeners.delete(l);
+    },
+    () => memoryVersion,
+  );
+  const topic = viewMemory.shown?.topic ?? null;
+  const next = nextCitation(viewMemory);
+  return {
+    topicPath: topic !== null && topic.id === viewMemory.topicId ? topic.path : null,
+    next: next?.refText ?? null,
+    advance: () => {
+      const n = nextCitation(viewMemory);
+      if (n === null) return null;
+      advanceTo(viewMemory, n);
+      return n.verseId;
+    },
+  };
+}
 let named: { topicId: number; serial: number } | null = null;
 let serial = 0;
 const listeners = new Set<() => void>();
@@ -59,7 +89,10 @@ export function TopicsView() {
   useEffect(
     () => () => {
       named = null;
-      if (!followed.current) forgetTopic(viewMemory);
+      if (!followed.current) {
+        forgetTopic(viewMemory);
+        viewMemory.changed?.();
+      }
     },
     [],
   );

@@ -1,7 +1,7 @@
 import type { FrameSlots } from '../frame/seams';
 import { SearchSheetSlot } from './slots';
 import { SearchView } from './SearchView';
-import { TopicsView } from './TopicsView';
+import { TopicsView, useTopicsWayBack } from './TopicsView';
 import { TopicsWindowRoot } from './TopicsWindowRoot';
 import { TOPICS_MEMORY_KEYS } from './topics-session';
 
@@ -10,4 +10,5 @@ export const frameSlots: FrameSlots = {
   views: { search: SearchView, topics: TopicsView },
   topicsWindow: TopicsWindowRoot,
   topicsMemoryKeys: TOPICS_MEMORY_KEYS,
+  useTopicsWayBack,
 };

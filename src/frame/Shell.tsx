@@ -209,8 +209,19 @@ export function Shell({ passageVerse }: ShellProps) {
   }, [pendingJump, controller, view]);
 
   // The way back.
-  const topicPath: string | null = null;
+  // The slot is fixed at build time, so the hook is called on every render or never.
+  const topicsWayBack = slots.useTopicsWayBack?.() ?? null;
+  const fromTopics = jumpOrigin?.kind === 'view' && jumpOrigin.view === 'topics' ? topicsWayBack : null;
+  const topicPath: string | null = fromTopics?.topicPath ?? null;
   const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
+  const nextCitation = useCallback(() => {
+    const verseId = fromTopics?.advance() ?? null;
+    if (verseId === null) return;
+    clearReaderSelection();
+    setVerseCard(null);
+    controllerRef.current?.goToVerse(verseId, { push: false, wash: true });
+    source.recordVisit?.(verseId)?.catch(() => undefined);
+  }, [fromTopics, clearReaderSelection, source]);
   const pillKey = backLabel === null || jumpOrigin === null ? null : JSON.stringify(jumpOrigin);
   const takeWayBack = useCallback(() => {
     const origin = jumpOrigin;
@@ -601,7 +612,7 @@ export function Shell({ passageVerse }: ShellProps) {
               </div>
             )}
             {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
-            {backLabel !== null && pillKey !== null && <ReturnPill key={pillKey} label={backLabel} onReturn={takeWayBack} />}
+            {backLabel !== null && pillKey !== null && <ReturnPill key={pillKey} label={backLabel} onReturn={takeWayBack} {...(fromTopics?.next == null ? {} : { next: fromTopics.next, onNext: nextCitation })} />}
             {view !== 'reader' && !(view === 'topics' && layout.columns === 1 && insideTopic) && (
               <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>
                 ← Reading

@@ -227,6 +227,8 @@ export interface FrameSlots {
   topicsWindow?: ComponentType;
   /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
   topicsMemoryKeys?: readonly string[];
+  /** The way back into the Topics view: the open topic's path and the next citation to go on to. */
+  useTopicsWayBack?: () => TopicsWayBack;
   slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
   /** The notes rail the reader screen shows beside the text; it reads the frame's state itself. */
   notesMargin?: ComponentType<Record<string, never>>;
@@ -234,6 +236,14 @@ export interface FrameSlots {
   views?: Partial<Record<ScreenView, ComponentType<Record<string, never>>>>;
   /** The bars; each reads what it needs through the frame's hooks. */
   bars?: Partial<Record<BarSlot, ComponentType<Record<string, never>>>>;
+}
+
+export interface TopicsWayBack {
+  topicPath: string | null;
+  /** The next citation's text, or null at the end of the page. */
+  next: string | null;
+  /** Moves on to the next citation; answers its verse. */
+  advance: () => VerseId | null;
 }
 
 /** The bars the frame mounts: above the main region, below it (two or more columns), and the compact thumb bar. */

@@ -58,7 +58,7 @@ describe('the in-window topics view', () => {
     const before = await topOf(page, key);
     await deep.locator('.qw-topicsw-link').first().click();
     await page.locator('.qw-chrome-topics').waitFor({ state: 'detached' });
-    await page.getByRole('group', { name: 'Way back' }).getByRole('button', { name: '← Back to Topics' }).click();
+    await page.getByRole('group', { name: 'Way back' }).getByRole('button', { name: '← Back to Faith' }).click();
     await page.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
     expect(await page.getByRole('searchbox', { name: 'Search topics' }).inputValue()).toBe('faith');
     const back = panel(page).locator(`[data-topic-key="${key}"]`);
@@ -73,6 +73,22 @@ describe('the in-window topics view', () => {
     expect(before).toBeGreaterThanOrEqual(box.y - 1);
     expect(await disallowedStyles(page)).toEqual([]);
     expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('offers Next beside the way back, which moves on to the following citation and ticks it', async () => {
+    const { page } = await open();
+    await openFaith(page);
+    const items = panel(page).locator('.qw-topicsw-item[data-topic-key]');
+    await items.nth(1).waitFor();
+    const [first, second] = [(await items.nth(0).getAttribute('data-topic-key'))!, (await items.nth(1).getAttribute('data-topic-key'))!];
+    const secondText = (await items.nth(1).locator('.qw-topicsw-cite').textContent())!;
+    await items.nth(0).locator('.qw-topicsw-link').first().click();
+    const way = page.getByRole('group', { name: 'Way back' });
+    await way.getByRole('button', { name: `Next citation, ${secondText}` }).click();
+    await way.getByRole('button', { name: '← Back to Faith' }).click();
+    await page.waitForSelector(`[data-topic-key="${second}"][data-followed="true"]`);
+    expect(await panel(page).locator(`[data-topic-key="${first}"] [aria-label="Visited"], [data-topic-key="${second}"] [aria-label="Visited"]`).count()).toBe(2);
     await page.close();
   });
 
