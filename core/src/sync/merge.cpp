@@ -39,6 +39,8 @@ struct Decision {
 template <class R>
 Decision<R> decide(const R& existing, const R& incoming) {
   Decision<R> d;
+  // Equal versions have equal fingerprints: neither wins and nothing is lost.
+  if (existing == incoming) return d;
   const Common& e = existing.common;
   const Common& r = incoming.common;
   std::string fe, fr;  // computed only when needed
@@ -238,22 +240,22 @@ MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, 
     next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running->bookmark_groups, snap.bookmark_groups, nullptr);
     next.group_items = merge_kind<SyncGroupItem>(running->group_items, snap.group_items, nullptr);
 
-    // Keys point into `next`, which lives until the count is taken.
-    std::unordered_map<std::string_view, std::int64_t> updated;
-    updated.reserve(next.highlights.size() + next.notes.size() + next.bookmarks.size() +
-                    next.bookmark_groups.size() + next.group_items.size());
-    index_updated(updated, next.highlights);
-    index_updated(updated, next.notes);
-    index_updated(updated, next.bookmarks);
-    index_updated(updated, next.bookmark_groups);
-    index_updated(updated, next.group_items);
-    std::uint64_t lost = std::uint64_t{count_lost(updated, snap.highlights)} + count_lost(updated, snap.notes) +
-                         count_lost(updated, snap.bookmarks) + count_lost(updated, snap.bookmark_groups) +
-                         count_lost(updated, snap.group_items);
-
     const std::int64_t delta = saturating_delta(now, file.exported_at);
     const bool skewed = delta > kSkewLimitMs || delta < -kSkewLimitMs;
     if (skewed) {
+      // The file's records that lost, counted only for the warning. Keys point into `next`,
+      // which lives until the count is taken.
+      std::unordered_map<std::string_view, std::int64_t> updated;
+      updated.reserve(next.highlights.size() + next.notes.size() + next.bookmarks.size() +
+                      next.bookmark_groups.size() + next.group_items.size());
+      index_updated(updated, next.highlights);
+      index_updated(updated, next.notes);
+      index_updated(updated, next.bookmarks);
+      index_updated(updated, next.bookmark_groups);
+      index_updated(updated, next.group_items);
+      const std::uint64_t lost = std::uint64_t{count_lost(updated, snap.highlights)} +
+                                 count_lost(updated, snap.notes) + count_lost(updated, snap.bookmarks) +
+                                 count_lost(updated, snap.bookmark_groups) + count_lost(updated, snap.group_items);
       out.clock_warnings.push_back(model::DeviceSkew{
           file.device.id, file.device.name, file.exported_at, now, delta,
           static_cast<std::uint32_t>(std::min<std::uint64_t>(lost, std::numeric_limits<std::uint32_t>::max()))});
