@@ -2,6 +2,7 @@
 import { useCallback } from 'react';
 import type { Span, VerseId } from '../client/records';
 import { useFrame } from '../frame/frame-context';
+import { framePeekOpener } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
 import { SearchScreen } from './SearchScreen';
 import { setSearchParams, useSearchParams } from './search-params';
@@ -12,5 +13,6 @@ export function SearchView() {
   const { source } = windowStudySource();
   // Leaving from the view records it as the way back.
   const onLand = useCallback((verseId: VerseId, spans?: Span[]) => frame.jumpToVerse(verseId, spans), [frame]);
-  return <SearchScreen source={source} params={params} onParams={setSearchParams} onLand={onLand} />;
+  const onPeek = framePeekOpener();
+  return <SearchScreen source={source} params={params} onParams={setSearchParams} onLand={onLand} {...(onPeek === undefined ? {} : { onPeek })} />;
 }

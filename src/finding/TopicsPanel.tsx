@@ -521,7 +521,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
 
   function topicPage(): ReactNode {
     const trailBar = (
-      <nav className="qw-topicsw-trail" aria-label="Topic trail">
+      <nav key="trail" className="qw-topicsw-trail" aria-label="Topic trail">
         {atOrigin && !phone && (
           <button type="button" className="zvo-btn zvo-btn-ghost" onClick={origin!.back}>
             {`← Back to ${origin!.label}`}

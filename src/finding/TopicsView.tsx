@@ -39,13 +39,13 @@ export function useTopicsWayBack(): TopicsWayBack {
     },
   };
 }
-let named: { topicId: number; serial: number } | null = null;
+let named: { topicId: number; serial: number; origin?: TopicOrigin } | null = null;
 let serial = 0;
 const listeners = new Set<() => void>();
 
-/** Opens the view at a topic (the caller shows the view). */
-export function nameTopic(topicId: number): void {
-  named = { topicId, serial: ++serial };
+/** Opens the view at a topic (the caller shows the view), with a way back to where it was opened from. */
+export function nameTopic(topicId: number, origin?: TopicOrigin): void {
+  named = origin === undefined ? { topicId, serial: ++serial } : { topicId, serial: ++serial, origin };
   for (const l of Array.from(listeners)) l();
 }
 
@@ -106,6 +106,7 @@ export function TopicsView() {
       source={source}
       onNavigate={onNavigate}
       {...(pick === null ? {} : { initialTopicId: pick.topicId })}
+      {...(pick?.origin === undefined ? {} : { origin: pick.origin })}
       memory={viewMemory}
       phone={layout.columns === 1}
     />

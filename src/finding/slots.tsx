@@ -6,6 +6,7 @@ import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import type { OverlaySlotProps } from '../frame/seams';
 import { viewComponent } from '../frame/slots';
+import { framePeekOpener } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
 import { SearchSheet } from './SearchSheet';
 import { EMPTY_SEARCH, setSearchParams } from './search-params';
@@ -50,6 +51,7 @@ export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
     [setOverlay, setView],
   );
   if (overlay.kind !== 'search') return null;
+  const onPeek = framePeekOpener();
   return (
     <SearchSheet
       key={`${overlay.mode}:${overlay.query ?? ''}`}
@@ -60,6 +62,7 @@ export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
       onLand={onLand}
       {...(viewComponent('search') === undefined ? {} : { onSeeAll })}
       {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
+      {...(onPeek === undefined ? {} : { onPeek })}
       touch={layout.coarse}
     />
   );

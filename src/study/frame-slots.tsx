@@ -1,5 +1,6 @@
 import type { FrameSlots } from '../frame/seams';
 import { BookmarksSlot, HighlightsSlot, NotesSlot } from './library/slots';
+import { PeekSlot } from './peek-host';
 import { NotesMarginSlot, SelectionToolbarSlot, VerseSheetSlot } from './slots-sheet';
 
 export const frameSlots: FrameSlots = {
@@ -8,6 +9,7 @@ export const frameSlots: FrameSlots = {
     bookmarks: BookmarksSlot,
     highlights: HighlightsSlot,
     notes: NotesSlot,
+    peek: PeekSlot,
     selectionToolbar: SelectionToolbarSlot,
     verseSheet: VerseSheetSlot,
   },

@@ -7,6 +7,8 @@ import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import { lastColor } from '../frame/prefs';
+import { viewComponent } from '../frame/slots';
+import { nameTopic } from '../finding/TopicsView';
 import { usePrefs } from '../frame/prefs-provider';
 import { canDeliverImage, splitCopyBlock } from '../reader/card';
 import { copyBlock, copyPassageToClipboard } from '../reader/copy';
@@ -75,6 +77,24 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
     frame.closeVerseSheet();
   }, [frame]);
   const canWindow = getCapabilities().windows && frame.controller?.currentReference() != null;
+  const { setView } = useApp();
+  const verseId = state.verseId;
+  // A topic opens in this window's Topics view, with a way back that reopens this sheet.
+  const onOpenTopic = useCallback(
+    (topicId: number) => {
+      if (closeGuard.current !== null && !closeGuard.current()) return;
+      frame.closeVerseSheet();
+      nameTopic(topicId, {
+        label: 'verse',
+        back: () => {
+          setView('reader');
+          frame.openVerseSheet({ verseId, compose: false });
+        },
+      });
+      setView('topics');
+    },
+    [closeGuard, frame, setView, verseId],
+  );
   return (
     <VerseSheet
       verseId={state.verseId}
@@ -88,6 +108,7 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
       }}
       onColorUsed={onColorUsed}
       {...copy}
+      {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
       {...(canWindow ? { onOpenWindow: () => void openWindow({ kind: 'passage', ref: String(state.verseId) }) } : {})}
       closeGuard={closeGuard}
       coarse={coarse}

@@ -154,6 +154,36 @@ describe('the verse sheet', () => {
   });
 });
 
+describe('the sheet and the peek in the frame', () => {
+  it('opens a topic from the sheet with a way back to it, and a search hit peeks without leaving', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { topics });
+    await tap(page, G1);
+    await card(page).waitFor();
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'About this verse' });
+    await sheet.getByRole('button', { name: 'Creation › A' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    await page.locator('.qw-chrome-topics').waitFor();
+    await page.getByRole('button', { name: '← Back to verse' }).click();
+    await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    // The search sheet's rows peek through the frame's one peek; its go lands on the verse.
+    await page.keyboard.press('Control+f');
+    const search = page.getByRole('dialog', { name: 'Search' });
+    await search.getByRole('combobox', { name: 'Search the text' }).fill('beginning');
+    await search.getByRole('button', { name: /^Peek at / }).first().click();
+    const peek = page.getByRole('dialog', { name: 'Passage, Genesis 1:1' });
+    await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).waitFor();
+    expect(await page.locator('.qw-chrome-peek').count()).toBe(1);
+    await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).click();
+    await peek.waitFor({ state: 'detached' });
+    await search.waitFor({ state: 'detached' });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('the notes rail', () => {
   const prefs = { 'read.presentation': 'study', 'panels.notesMargin': true };
   it('keeps an open edit through annotationsChanged, and a chapter note edited there stays one', async () => {

@@ -70,6 +70,10 @@ const study: Record<string, (args: Record<string, unknown>) => unknown> = {
   },
   getFootnotes: ({ book, chapter }) => (opts.footnotes ?? []).filter((f) => Math.floor(f.verseId / 1000) === (book as number) * 1000 + (chapter as number)),
   getTopicsForVerse: ({ verseId }) => opts.topics?.[String(verseId)] ?? [],
+  getTopic: ({ topicId }) => ({ id: topicId, path: `Topic ${String(topicId)}`, name: `Topic ${String(topicId)}`, depth: 0, entries: [], children: [] }),
+  listTopicSections: () => [],
+  // Every word search finds the first verse of the chapter on screen.
+  quickSearch: ({ q }) => ({ reference: null, suggestion: null, books: [], topics: [], verses: [{ verseId: 1001001, text: String(q), ranges: [] }], verseTotal: 1, notes: [] }),
   formatReference: ({ range }) => {
     const r = range as { startVerseId: number; endVerseId: number };
     return r.startVerseId === r.endVerseId ? refOf(r.startVerseId) : `${refOf(r.startVerseId)}–${r.endVerseId % 1000}`;

@@ -1,0 +1,64 @@
+// The frame's one passage peek: mounted in its overlay slot, opened by the search surfaces.
+import { useEffect, useMemo } from 'react';
+import type { VerseId } from '../client';
+import { useFrame } from '../frame/frame-context';
+import { slotComponent } from '../frame/slots';
+import { usePassagePeek, type PassageRead, type PeekRequest } from './peek';
+import { windowStudySource } from './window-source';
+
+let opener: ((request: PeekRequest) => void) | null = null;
+
+/** What a search row hands over: its ranges, a title and where its go button leads. */
+export interface PeekAsk {
+  title: string;
+  ranges: { start: VerseId; end: VerseId; context?: boolean }[];
+  anchor: HTMLElement | null;
+  go: () => void;
+}
+
+/** The frame's peek opener, or undefined when this build mounts no peek. */
+export function framePeekOpener(): ((ask: PeekAsk) => void) | undefined {
+  if (slotComponent('peek') === undefined) return undefined;
+  return openFramePeek;
+}
+
+function openFramePeek(ask: PeekAsk): void {
+  opener?.({
+    title: ask.title,
+    anchor: ask.anchor,
+    ranges: ask.ranges.map((r) => ({ start: r.start, end: r.end, context: r.context === true })),
+    onGo: () => ask.go(),
+  });
+}
+
+export function PeekSlot() {
+  const frame = useFrame();
+  const { source } = windowStudySource();
+  const read = source.passage;
+  const passage = useMemo<PassageRead | undefined>(
+    () => (read === undefined ? undefined : (first, last) => read({ startVerseId: first, endVerseId: last })),
+    [read],
+  );
+  const peek = usePassagePeek(passage);
+  const { setPeekOpen, peekOpen } = frame;
+  const { open, close, isOpen } = peek;
+  useEffect(() => {
+    const mine = (request: PeekRequest) => {
+      // Opening the peek closes the verse sheet (the frame keeps only one of the two).
+      setPeekOpen(true);
+      open(request);
+    };
+    opener = mine;
+    return () => {
+      if (opener === mine) opener = null;
+    };
+  }, [open, setPeekOpen]);
+  // The verse sheet opened over it: the peek goes. The peek closed itself: the frame learns it.
+  useEffect(() => {
+    if (!peekOpen && isOpen) close();
+  }, [peekOpen, isOpen, close]);
+  useEffect(() => {
+    if (peekOpen && !isOpen) setPeekOpen(false);
+  }, [peekOpen, isOpen, setPeekOpen]);
+  return <>{peek.node}</>;
+}
