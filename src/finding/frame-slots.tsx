@@ -4,6 +4,7 @@ import { SearchView } from './SearchView';
 import { TopicsView, useTopicsWayBack } from './TopicsView';
 import { TopicsWindowRoot } from './TopicsWindowRoot';
 import { TOPICS_MEMORY_KEYS } from './topics-session';
+import { useTopicsWindowTrip } from './topics-trip';
 
 export const frameSlots: FrameSlots = {
   slots: { searchSheet: SearchSheetSlot },
@@ -11,4 +12,5 @@ export const frameSlots: FrameSlots = {
   topicsWindow: TopicsWindowRoot,
   topicsMemoryKeys: TOPICS_MEMORY_KEYS,
   useTopicsWayBack,
+  useTopicsWindowTrip,
 };

@@ -214,14 +214,20 @@ export function Shell({ passageVerse }: ShellProps) {
   const fromTopics = jumpOrigin?.kind === 'view' && jumpOrigin.view === 'topics' ? topicsWayBack : null;
   const topicPath: string | null = fromTopics?.topicPath ?? null;
   const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
+  const trip = slots.useTopicsWindowTrip?.() ?? null;
+  const tripShown = trip !== null && trip.active && view === 'reader' && jumpOrigin === null;
+  // A new excursion or leaving the reader ends a trip from the topics window.
+  useEffect(() => {
+    if (trip?.active === true && (jumpOrigin !== null || view !== 'reader')) trip.end();
+  }, [trip, jumpOrigin, view]);
   const nextCitation = useCallback(() => {
-    const verseId = fromTopics?.advance() ?? null;
+    const verseId = (tripShown ? trip.advance() : fromTopics?.advance()) ?? null;
     if (verseId === null) return;
     clearReaderSelection();
     setVerseCard(null);
     controllerRef.current?.goToVerse(verseId, { push: false, wash: true });
     source.recordVisit?.(verseId)?.catch(() => undefined);
-  }, [fromTopics, clearReaderSelection, source]);
+  }, [fromTopics, trip, tripShown, clearReaderSelection, source]);
   const pillKey = backLabel === null || jumpOrigin === null ? null : JSON.stringify(jumpOrigin);
   const takeWayBack = useCallback(() => {
     const origin = jumpOrigin;
@@ -612,6 +618,7 @@ export function Shell({ passageVerse }: ShellProps) {
               </div>
             )}
             {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
+            {tripShown && <ReturnPill key={`trip-${trip.serial}`} label={trip.label} onReturn={trip.back} {...(trip.next === null ? {} : { next: trip.next, onNext: nextCitation })} />}
             {backLabel !== null && pillKey !== null && <ReturnPill key={pillKey} label={backLabel} onReturn={takeWayBack} {...(fromTopics?.next == null ? {} : { next: fromTopics.next, onNext: nextCitation })} />}
             {view !== 'reader' && !(view === 'topics' && layout.columns === 1 && insideTopic) && (
               <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>

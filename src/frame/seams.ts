@@ -229,6 +229,8 @@ export interface FrameSlots {
   topicsMemoryKeys?: readonly string[];
   /** The way back into the Topics view: the open topic's path and the next citation to go on to. */
   useTopicsWayBack?: () => TopicsWayBack;
+  /** A citation followed in the topics window: its way back and Next in this window. */
+  useTopicsWindowTrip?: () => TopicsTrip;
   slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
   /** The notes rail the reader screen shows beside the text; it reads the frame's state itself. */
   notesMargin?: ComponentType<Record<string, never>>;
@@ -244,6 +246,16 @@ export interface TopicsWayBack {
   next: string | null;
   /** Moves on to the next citation; answers its verse. */
   advance: () => VerseId | null;
+}
+
+export interface TopicsTrip {
+  active: boolean;
+  serial: number;
+  label: string;
+  next: string | null;
+  advance: () => VerseId | null;
+  back: () => void;
+  end: () => void;
 }
 
 /** The bars the frame mounts: above the main region, below it (two or more columns), and the compact thumb bar. */

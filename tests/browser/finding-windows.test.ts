@@ -66,6 +66,13 @@ describe('the topics window beside the main window', () => {
     await main.waitForFunction((b) => (document.querySelector('.qw-chrome-appbar')?.textContent ?? '') !== b, before);
     const verseId = (JSON.parse(follow!) as { verseId: number }).verseId;
     await main.waitForSelector(`.qw-v[data-v="${verseId}"]:not(:empty)`);
+    // The way back to the topics window, with Next: the next citation is ticked in the topics page.
+    const second = topics.locator('.qw-topicsw-item[data-topic-key]').nth(1);
+    const secondText = (await second.locator('.qw-topicsw-cite').textContent())!;
+    const way = main.getByRole('group', { name: 'Way back' });
+    await way.getByRole('button', { name: '← Back to Faith' }).waitFor();
+    await way.getByRole('button', { name: `Next citation, ${secondText}` }).click();
+    await second.getByRole('img', { name: 'Visited' }).waitFor();
 
     // A new start of the main window: the topics window reopens on the index, with no ticks.
     const again = await mainPage();
