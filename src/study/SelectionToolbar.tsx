@@ -138,6 +138,8 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
           });
     if (scroller !== null) observer?.observe(scroller);
     if (column !== null) observer?.observe(column);
+    // The card wraps to the width it was given: placed again once its height is known.
+    observer?.observe(el);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
       scroller?.removeEventListener('scroll', schedule);

@@ -78,6 +78,23 @@ describe('the selection card', () => {
   });
 });
 
+describe('the selection card beside the column', () => {
+  it('ends level with the tapped verse once it has wrapped to the margin', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url);
+    await page.setViewportSize({ width: 1400, height: 875 });
+    await tap(page, G1 + 2);
+    await page.waitForSelector('[role="toolbar"][data-side="margin"]');
+    // A card wrapped to the margin is taller than one row: its top is worked out from that height.
+    await page.waitForFunction((v) => {
+      const bar = document.querySelector('[role="toolbar"]')!.getBoundingClientRect();
+      const verse = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!.getBoundingClientRect();
+      return bar.height > 60 && Math.abs(bar.bottom - verse.bottom) <= 2;
+    }, G1 + 2);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 const footnotes: Footnote[] = [{ id: 1, letter: 'a', verseId: G1, runs: [{ kind: 'text', value: HOSTILE }, { kind: 'ref', value: { label: 'Job 38:4', target: null } }] }];
 const topics = { [String(G1)]: Array.from({ length: 12 }, (_, i) => ({ topicId: i + 1, path: `Creation › ${String.fromCharCode(65 + i)}` })) };
 
