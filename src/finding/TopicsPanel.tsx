@@ -1,6 +1,6 @@
 // The topical index wherever it is shown: a search field, the A–Z strip with its roots, and a
 // topic's page with every citation linked into the text and readable in place.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { radioTabIndex, useRadioGroup } from '../chrome/radio-group';
 import type { Topic, TopicEntry, TopicHit, TopicLetter, TopicSection, VerseId } from '../client/records';
 import { useBackLayer } from '../frame/back-layers';
@@ -149,8 +149,23 @@ function Citation({
   const near = useNear(row, readAll && canRead);
   const showing = canRead && (open || (readAll && near));
   const [text, setText] = useState<PassageState | null>(null);
+  // Verses let go far from view under Read all keep their room until new text comes, so the page stays still.
+  const textBox = useRef<HTMLDivElement>(null);
+  const [hold, setHold] = useState<number | null>(null);
+  const lastHeight = useRef(0);
+  useLayoutEffect(() => {
+    // Noted while shown, since the text is gone by the time it is let go.
+    if (textBox.current !== null && text?.state === 'ok') lastHeight.current = textBox.current.offsetHeight;
+  });
+  useEffect(() => {
+    if (!readAll) setHold(null);
+  }, [readAll]);
+  useEffect(() => {
+    if (text !== null && text.state !== 'loading') setHold(null);
+  }, [text]);
   useEffect(() => {
     if (!showing || source.passage === undefined) {
+      if (readAll && lastHeight.current > 0) setHold(lastHeight.current);
       setText(null);
       return;
     }
@@ -207,8 +222,15 @@ function Citation({
           </button>
         )}
       </span>
+      {!(showing && text !== null) && hold !== null && (
+        <div className="qw-topicsw-peek-text" data-hold="true" aria-hidden="true" style={{ '--qw-topic-hold': `${hold}px` } as CSSProperties} />
+      )}
       {showing && text !== null && (
-        <div className="qw-topicsw-peek-text">
+        <div
+          ref={textBox}
+          className="qw-topicsw-peek-text"
+          {...(hold === null ? {} : { 'data-hold': 'true', style: { '--qw-topic-hold': `${hold}px` } as CSSProperties })}
+        >
           {text.state === 'loading' ? (
             <p>Loading…</p>
           ) : text.state === 'refused' ? (

@@ -113,6 +113,30 @@ describe('the in-window topics view', () => {
     await page.close();
   });
 
+  it('reads all only near the page, and verses let go far above keep their height', async () => {
+    const { page, problems } = await open();
+    await page.keyboard.press('Control+2');
+    await page.getByRole('searchbox', { name: 'Search topics' }).fill('god');
+    await panel(page).getByRole('button', { name: 'God', exact: true }).click();
+    await page.getByRole('heading', { level: 3, name: 'God' }).waitFor();
+    const links = await panel(page).locator('.qw-topicsw-link').count();
+    await panel(page).getByRole('button', { name: 'Read all' }).click();
+    expect(await panel(page).getByRole('button', { name: 'Read all' }).getAttribute('aria-pressed')).toBe('true');
+    await panel(page).locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
+    const reads = await page.evaluate(() => (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'getPassage').length);
+    expect(reads).toBeGreaterThan(0);
+    expect(reads).toBeLessThan(links / 2);
+    // Far down the page, the verses far above are let go but hold their room.
+    for (let i = 0; i < 8; i++) {
+      await page.evaluate(() => (document.querySelector('.qw-chrome-topic-index')!.scrollTop += 900));
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    }
+    await page.waitForSelector('.qw-topicsw-peek-text[data-hold="true"]:empty', { state: 'attached' });
+    expect(await disallowedStyles(page)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('shows topic paths and citations holding markup literally, and a refused passage in place', async () => {
     const { page } = await open();
     await page.evaluate(() => {

@@ -14,6 +14,8 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-chrome-toolbar-max',
   '--qw-chrome-sheet-height',
   '--qw-chrome-notes-hold',
+  // The topical index: a citation's verses let go keep their height.
+  '--qw-topic-hold',
   '--qw-chrome-viewport-top',
   '--qw-chrome-viewport-height',
   // The chrome: the size slider's fill and the tour's ring and card.
