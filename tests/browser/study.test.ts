@@ -212,8 +212,12 @@ describe('the notes rail', () => {
     const box = rail.getByRole('textbox', { name: 'Note' });
     await box.fill('my own words');
     await box.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(3, 3));
+    // The rail reads its notes again on the event; the edit is checked once that read has answered and painted.
+    const answered = () => page.evaluate(() => (window as unknown as { __answerAt: Record<string, number> }).__answerAt.listNotes ?? 0);
+    const before = await answered();
     await page.evaluate(() => (window as unknown as { __study: { emit: (ids: number[]) => void } }).__study.emit([]));
-    await page.waitForTimeout(100);
+    await page.waitForFunction((b) => ((window as unknown as { __answerAt: Record<string, number> }).__answerAt.listNotes ?? 0) > b, before);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     expect(await box.evaluate((el: HTMLTextAreaElement) => [el.value, el.selectionStart, el === document.activeElement])).toEqual(['my own words', 3, true]);
     await rail.getByRole('button', { name: 'Save' }).click();
     await rail.getByRole('button', { name: 'my own words' }).waitFor();

@@ -76,6 +76,14 @@ export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetP
     };
   }, []);
 
+  // A switch made from the strip takes focus along to the tab now shown.
+  const strip = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = strip.current;
+    if (el === null || !el.contains(document.activeElement)) return;
+    el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')?.focus({ preventScroll: true });
+  }, [tab]);
+
   // Escape that no field consumed: the Notes tab may hold writing, the others close at once.
   useEffect(() => {
     const onKey = (e: globalThis.KeyboardEvent) => {
@@ -115,7 +123,7 @@ export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetP
           </button>
         </header>
         {onSwitch !== undefined && (
-          <div role="tablist" aria-label="Library" className="qw-chrome-library-tabs" onKeyDown={onTabKey}>
+          <div ref={strip} role="tablist" aria-label="Library" className="qw-chrome-library-tabs" onKeyDown={onTabKey}>
             {LIBRARY_TABS.map((t) => (
               <button key={t} type="button" role="tab" className="zvo-tab" aria-selected={t === tab} tabIndex={t === tab ? 0 : -1} onClick={() => switchTo(t)}>
                 {TAB_LABELS[t]}

@@ -205,6 +205,23 @@ function Tabs({ s, first = 'notes' }: { s: FakeStore; first?: LibraryTab }) {
 }
 const closed = vi.fn();
 
+describe('the Library tab strip', () => {
+  it('moves with the arrow keys, wrapping, and takes focus to the tab it switched to', async () => {
+    await mount(<Tabs s={fakeStore()} first="notes" />);
+    const selected = () => screen.getAllByRole('tab').find((t) => t.getAttribute('aria-selected') === 'true')!;
+    expect(document.activeElement).toBe(selected());
+    for (const [key, name] of [
+      ['ArrowRight', 'Bookmarks'],
+      ['ArrowRight', 'Highlights'],
+      ['ArrowLeft', 'Bookmarks'],
+      ['ArrowLeft', 'Notes'],
+    ] as const) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      expect([selected().textContent, document.activeElement?.textContent, screen.getAllByRole('tab').filter((t) => t.tabIndex === 0).length]).toEqual([name, name, 1]);
+    }
+  });
+});
+
 describe('the Notes tab in the Library', () => {
   it('Escape cancels an edit and stays; a second Escape closes', async () => {
     closed.mockClear();
