@@ -53,3 +53,20 @@ export function openDialog(app) {
     return d ? { name: d.getAttribute('aria-label') || '', text: d.innerText } : null;
   });
 }
+
+// Clicks what find() returns once it can take a click: a control still moving into place or
+// covered for a moment by a toast is tried again, for a few seconds.
+export async function clickWhenReady(find, { tries = 25 } = {}) {
+  let last;
+  for (let i = 0; i < tries; i++) {
+    try {
+      await (await find()).click();
+      return;
+    } catch (e) {
+      if (!/NotInteractable|ClickIntercepted|StaleElement|NoSuchElement/.test(e.name)) throw e;
+      last = e;
+      await sleep(200);
+    }
+  }
+  throw last;
+}

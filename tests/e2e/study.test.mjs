@@ -1,0 +1,143 @@
+// Study in the real window: John 3:16 highlighted, given a note and bookmarked with the pointer
+// and the keyboard; File > Exit; the engine's own lists on the same data folder hold them, and
+// a second start shows them again and returns to John 3.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { bridge, launch, tempHome, until } from './lib/app.mjs';
+import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+
+const VERSE = 43003016;
+const NOTE = 'God gave His Son: note <b>kept</b> as text';
+const home = tempHome('study');
+let app;
+
+before(async () => {
+  app = await launch({ home });
+  await app.waitForChapter();
+  await skipTour(app);
+});
+after(async () => {
+  await app?.close();
+});
+
+async function dismissToolbar() {
+  await press(app, Key.ESCAPE);
+  await until('the selection toolbar to go', () =>
+    app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]') === null),
+  );
+}
+
+const toolbarShown = () =>
+  app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]') !== null);
+
+// Clicks the verse's text until its selection toolbar shows (a click on a chosen verse may
+// let it go again).
+async function selectVerse(id) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    if (await toolbarShown()) return;
+    const runs = await app.driver.findElements(By.css(`.qw-v[data-v="${id}"]`));
+    let run = null;
+    for (const r of runs) if ((await app.read((el) => el.textContent.trim().length, r)) > 10) run = run ?? r;
+    if (!run) throw new Error(`no run of ${id} to click`);
+    await clickWhenReady(async () => run, { tries: 10 });
+    if (await until('the selection toolbar', toolbarShown, { tries: 30 }).catch(() => false)) return;
+  }
+  await app.screenshot('study-no-toolbar');
+  throw new Error('the selection toolbar did not show');
+}
+
+// A button of the selection toolbar by its name or its words.
+const toolbarButton = (name) =>
+  app.driver.findElement(
+    By.xpath(
+      `//*[@role="toolbar"][@aria-label="Selection actions"]//button[starts-with(@aria-label, ${JSON.stringify(name)}) or normalize-space()=${JSON.stringify(name)}]`,
+    ),
+  );
+
+async function libraryText() {
+  await press(app, Key.CONTROL, Key.SHIFT, 'D');
+  await until('the Library', () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null));
+  const out = {};
+  for (const tab of ['Bookmarks', 'Highlights', 'Notes']) {
+    await clickWhenReady(() => app.driver.findElement(By.xpath(`//*[@role="tab"][normalize-space()="${tab}"]`)));
+    await new Promise((r) => setTimeout(r, 400));
+    out[tab] = (await openDialog(app))?.text ?? '';
+  }
+  await press(app, Key.ESCAPE);
+  return out;
+}
+
+test('John 3:16 is highlighted, noted and bookmarked through the window', async () => {
+  await press(app, Key.CONTROL, 'k');
+  await until('the palette', () => openDialog(app));
+  await typeText(app, 'jn 3 16');
+  await until('the reference row', () =>
+    app.read(() => [...document.querySelectorAll('[role="option"]')].some((o) => o.textContent.includes('jn 3 16'))),
+  );
+  await press(app, Key.ENTER);
+  await until('John 3', () => app.read(() => document.querySelector('section.qw-chapter[data-chapter="43003"]') !== null));
+
+  await selectVerse(VERSE);
+  await clickWhenReady(() => toolbarButton('Highlight, '));
+  await dismissToolbar();
+  await selectVerse(VERSE);
+  await clickWhenReady(() => toolbarButton('Note'));
+  await until('the note editor', () => app.read(() => document.querySelector('textarea') !== null));
+  await clickWhenReady(() => app.driver.findElement(By.css('textarea')));
+  await typeText(app, NOTE);
+  await clickWhenReady(() => app.driver.findElement(byText('button', 'Save')));
+  await until('the note to be saved', () => app.read(() => document.querySelector('textarea') === null || !document.querySelector('textarea').value));
+  await press(app, Key.ESCAPE);
+  await selectVerse(VERSE);
+  await clickWhenReady(() => toolbarButton('Bookmark'));
+
+  const lib = await until('the Library to list all three', async () => {
+    const t = await libraryText();
+    return /John 3:16/.test(t.Bookmarks) && /John 3:16/.test(t.Highlights) && t.Notes.includes('God gave His Son') ? t : null;
+  }, { tries: 20, every: 500 });
+  assert.ok(lib.Notes.includes('<b>kept</b>'), 'the note shows its markup as text');
+});
+
+test('File > Exit ends the program; the engine holds what the screens showed', async () => {
+  await menu(app, [], ['Up']);
+  await app.waitForExit();
+  const [highlights, notes, bookmarks] = bridge(app.dataDir, [
+    { cmd: 'listAllHighlights', args: {} },
+    { cmd: 'listAllNotes', args: {} },
+    { cmd: 'listBookmarks', args: {} },
+  ]);
+  const json = (r) => JSON.stringify(r.ok);
+  assert.ok(highlights.ok.length === 1 && json(highlights).includes(String(VERSE)), json(highlights));
+  assert.equal(notes.ok.length, 1, json(notes));
+  assert.ok(json(notes).includes('note <b>kept</b> as text'), json(notes));
+  assert.equal(bookmarks.ok.length, 1, json(bookmarks));
+  assert.ok(json(bookmarks).includes(String(VERSE)), json(bookmarks));
+  assert.deepEqual(app.errorLines(), []);
+});
+
+test('a second start shows the same records in the Library', async () => {
+  app = await launch({ home });
+  await app.waitForChapter();
+  const lib = await libraryText();
+  assert.match(lib.Bookmarks, /John 3:16/);
+  assert.match(lib.Highlights, /John 3:16/);
+  assert.ok(lib.Notes.includes(NOTE), lib.Notes);
+  await app.screenshot('library-after-restart');
+  assert.deepEqual(app.errorLines(), []);
+});
+
+test('a second start returns to John 3', async () => {
+  const [position] = bridge(app.dataDir, [{ cmd: 'getPosition', args: { scope: 'reader' } }]);
+    assert.notEqual(position.ok, null, 'no stored reading position');
+    await until(
+      'John 3 on screen',
+      () =>
+        app.read(() => {
+          const s = document.querySelector('section.qw-chapter[data-chapter="43003"]');
+          if (!s) return false;
+          const r = s.getBoundingClientRect();
+          return r.top < innerHeight && r.bottom > 0;
+        }),
+      { tries: 50 },
+    );
+});
