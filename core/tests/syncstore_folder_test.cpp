@@ -369,3 +369,57 @@ TEST_F(Folder, SyncCycle) {
   EXPECT_NE(own.find("\"h1\""), std::string::npos);
   EXPECT_EQ(store->pending_change_at.load(), 0);
 }
+
+// Sync cycles re-read nothing while the database is as it was; whatever changes it (a local
+// edit, a merge, a raw write, another connection) must show in the next snapshot and own file
+// exactly as a store reading the file afresh sees it.
+TEST_F(Folder, SnapshotsAndOwnFileFollowEveryKindOfWrite) {
+  choose();
+  const std::string own = (shared / own_name()).string();
+  // What a store opened now on the same file exports, at the clock's time.
+  auto fresh_export = [&] {
+    auto other = store_test::open_store(dir.file("ostrane.sqlite"), clock);
+    return other ? json_of(snap(*other)) : std::string();
+  };
+  auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const std::string expected = fresh_export();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(json_of(snap(*store)), expected);
+    ASSERT_TRUE(store->write_own_file().ok());
+    EXPECT_EQ(store_test::read_file(own), expected);
+    clock.set(clock.ms->load() + 1'000);
+    ASSERT_TRUE(store->write_own_file().ok());
+    EXPECT_EQ(store_test::read_file(own), fresh_export());
+  };
+
+  check("nothing yet");
+  ASSERT_TRUE(store->set_bookmark(model::SetBookmarkArgs{J16, "one", true}).ok());
+  check("a local edit");
+  sync::SyncFile f = peer_file();
+  f.highlights.push_back(highlight("h1", J16, "amber", common(1, 2)));
+  // A rank this build cannot order by is stored replaced, so the file's version of the item
+  // differs from the stored one every time the file is merged.
+  f.bookmarks.push_back(sync::SyncBookmark{"b1", J16 + 1, "two", common(1, 2)});
+  f.bookmark_groups.push_back(sync::SyncBookmarkGroup{"g1", "Group", common(1, 2)});
+  f.group_items.push_back(sync::SyncGroupItem{"i1", "g1", "b1", "not a rank!", common(1, 2)});
+  const model::MergeReport first = merge(*store, {f}, verses);
+  EXPECT_EQ(first.highlights_added, 1u);
+  EXPECT_EQ(first.bookmarks_added, 1u);
+  check("a merge");
+  const model::MergeReport again = merge(*store, {f}, verses);
+  EXPECT_EQ(again.files_read, 1u);
+  EXPECT_EQ(again.highlights_added + again.highlights_updated + again.bookmarks_added + again.bookmarks_updated, 0u);
+  check("the same file merged again");
+  exec(*store, "UPDATE highlights SET color = 'sage' WHERE id = 'h1'");
+  check("a raw write");
+  ASSERT_TRUE(store->set_position(model::SetPositionArgs{"reader", J16}).ok());
+  check("a reading position");
+  {
+    auto other = store_test::open_store(dir.file("ostrane.sqlite"), clock);
+    ASSERT_TRUE(other);
+    exec(*other, "UPDATE highlights SET color = 'rose' WHERE id = 'h1'");
+  }
+  check("another connection's write");
+  EXPECT_NE(store_test::read_file(own).find("\"rose\""), std::string::npos);
+}

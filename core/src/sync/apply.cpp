@@ -174,6 +174,19 @@ Result<void> bind(db::Statement& st, const SyncGroupItem& r) {
   return bind_common(st, 5, r.common);
 }
 
+// Whether the stored row already holds what writing r would store: a rank the bind would
+// replace is compared as replaced. Such a write would change nothing, so it is skipped.
+template <class R>
+bool stored_as(const R&, const R&) {
+  return false;
+}
+bool stored_as(const SyncGroupItem& local, const SyncGroupItem& r) {
+  if (user::rank::is_valid(r.rank)) return false;
+  SyncGroupItem as_stored = r;
+  as_stored.rank = user::rank::between(std::nullopt, std::nullopt);
+  return local == as_stored;
+}
+
 // The local version of every record, tombstones included, by id; one map per kind.
 template <class R>
 using LocalById = std::unordered_map<std::string_view, const R*>;
@@ -200,7 +213,9 @@ Result<void> write_kind(db::Connection& conn, const std::string& sql, const std:
   for (const R& r : merged) {
     auto it = local.find(r.id);
     const bool known = it != local.end();
-    if (known && (*it->second == r || merge::fingerprint(*it->second) == merge::fingerprint(r))) continue;
+    if (known && (*it->second == r || merge::fingerprint(*it->second) == merge::fingerprint(r) ||
+                  stored_as(*it->second, r)))
+      continue;
     if (!st) {
       st = TRY(conn.prepare(sql));
     } else {

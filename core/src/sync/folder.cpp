@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "model/sync_records.hpp"
@@ -141,11 +144,37 @@ Result<std::optional<std::filesystem::path>> Store::write_own_file() {
   const std::filesystem::path temp = *folder / (name + std::string(kTempSuffix));
 
   const std::uint64_t count_before = change_count.load();
-  const sync::SyncFile file = TRY(snapshot());
-  const std::string text = TRY(sync::to_json(file));
+  const DataToken token = TRY(data_token());
+  std::shared_ptr<const OwnText> kept;
+  {
+    std::lock_guard<std::mutex> g(own_text_mu_);
+    if (own_text_ && own_text_->token == token) kept = own_text_;
+  }
+  std::int64_t exported_at = 0;
+  std::string text;
+  if (kept) {
+    // The same records as the text kept: only the export time differs.
+    exported_at = now();
+    const std::string time = std::to_string(exported_at);
+    text.reserve(kept->text.size() + time.size());
+    text.append(kept->text, 0, kept->time_at).append(time).append(kept->text, kept->time_at + kept->time_size);
+  } else {
+    const sync::SyncFile file = TRY(snapshot());
+    exported_at = file.exported_at;
+    text = TRY(sync::to_json(file));
+    const std::string time = std::to_string(exported_at);
+    const std::string_view label = "\"exportedAt\": ";
+    const std::size_t at = text.find(label);
+    if (at != std::string::npos && text.compare(at + label.size(), time.size(), time) == 0 &&
+        TRY(data_token()) == token) {
+      auto keep = std::make_shared<OwnText>(OwnText{token, text, at + label.size(), time.size()});
+      std::lock_guard<std::mutex> g(own_text_mu_);
+      own_text_ = std::move(keep);
+    }
+  }
   TRY(write_temp(temp, text));
   TRY(publish(temp, final_path));
-  TRY(kv::set_kv_i64(*this, sync::snapshot::kLastExportAt, file.exported_at));
+  TRY(kv::set_kv_i64(*this, sync::snapshot::kLastExportAt, exported_at));
 
   // Clear the pending time only when no change arrived since the snapshot began; a change
   // landing between the test and the clearing sets it again.

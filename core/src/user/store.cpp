@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 
 #include "text/digest.hpp"
@@ -79,9 +80,22 @@ Result<std::unique_ptr<Store>> Store::open(const std::string& path, std::string 
                                          std::move(clock)));
   {
     LockedConn c = store->lock();
+    sqlite3_update_hook(c.get().handle(), &Store::count_row_write, store.get());
     store->device_id_ = TRY(establish_device_id(c.get(), store->now()));
   }
   return store;
+}
+
+void Store::count_row_write(void* store, int, const char*, const char* table, sqlite3_int64) {
+  if (std::strcmp(table, "kv") != 0) static_cast<Store*>(store)->rows_written_.fetch_add(1);
+}
+
+Result<Store::DataToken> Store::data_token() {
+  return with_conn([&](db::Connection& conn) -> Result<DataToken> {
+    db::Statement st = TRY(conn.prepare("PRAGMA data_version"));
+    if (!TRY(st.step())) return Error::sqlite("PRAGMA data_version returned no row");
+    return DataToken{rows_written_.load(), TRY(st.column_int(0))};
+  });
 }
 
 void Store::mark_changed() {

@@ -197,6 +197,30 @@ class Store {
   std::mutex peer_summaries_mu_;
   std::map<std::filesystem::path, PeerSummary> peer_summaries_;
 
+  // Rows written through the connection to any table but kv, counted by SQLite's update hook.
+  // With the database's data version (writes by other connections) it tells whether a
+  // snapshot read earlier still holds; the kv writes of a sync cycle do not disturb it.
+  static void count_row_write(void* store, int op, const char* db, const char* table, sqlite3_int64 rowid);
+  struct DataToken {
+    std::uint64_t rows_written = 0;
+    std::int64_t data_version = 0;
+    bool operator==(const DataToken&) const = default;
+  };
+  Result<DataToken> data_token();
+  std::atomic<std::uint64_t> rows_written_{0};
+  std::mutex snapshot_mu_;
+  DataToken snapshot_token_;
+  std::shared_ptr<const sync::SyncFile> snapshot_cache_;
+  // The own sync file's last text, with where its export time stands, kept for the token it
+  // was written at: an unchanged store is written again with only that time replaced.
+  struct OwnText {
+    DataToken token;
+    std::string text;
+    std::size_t time_at = 0, time_size = 0;
+  };
+  std::mutex own_text_mu_;
+  std::shared_ptr<const OwnText> own_text_;
+
   std::string device_id_;
   std::string device_name_;
   std::string content_version_;
