@@ -228,6 +228,39 @@ describe('the notes rail', () => {
   });
 });
 
+describe('the Library layout', () => {
+  it.each([1400, 400])('puts its close button on the title line over a drawn tab strip at %i px', async (width) => {
+    const { page, problems } = await openStudy(browser.context, harness.url);
+    await page.setViewportSize({ width, height: 860 });
+    await page.keyboard.press('Control+Shift+D');
+    const library = page.getByRole('dialog', { name: 'Library' });
+    await library.getByRole('tab', { name: 'Bookmarks' }).waitFor();
+    const look = await library.evaluate((d) => {
+      const box = (sel: string) => d.querySelector(sel)!.getBoundingClientRect();
+      const title = box('.zvo-modal-title');
+      const close = box('.zvo-modal-close');
+      const tabs = Array.from(d.querySelectorAll<HTMLElement>('[role="tab"]')).map((t) => {
+        const cs = getComputedStyle(t);
+        return { selected: t.getAttribute('aria-selected'), top: cs.borderTopWidth, bottom: cs.borderBottomWidth, fill: cs.backgroundColor };
+      });
+      return { sameLine: close.top < title.bottom && close.bottom > title.top, closeAtEnd: close.left > title.right, tabs };
+    });
+    expect(look.sameLine).toBe(true);
+    expect(look.closeAtEnd).toBe(true);
+    // Tabs drawn by the strip, not as native buttons: no box, a 2 px rule under the shown one.
+    expect(look.tabs).toEqual([
+      { selected: 'true', top: '0px', bottom: '2px', fill: 'rgba(0, 0, 0, 0)' },
+      { selected: 'false', top: '0px', bottom: '2px', fill: 'rgba(0, 0, 0, 0)' },
+      { selected: 'false', top: '0px', bottom: '2px', fill: 'rgba(0, 0, 0, 0)' },
+    ]);
+    const rules = await library.evaluate((d) => Array.from(d.querySelectorAll('[role="tab"]')).map((t) => getComputedStyle(t).borderBottomColor));
+    expect(rules[0]).not.toBe('rgba(0, 0, 0, 0)');
+    expect(rules.slice(1)).toEqual(['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 const groups: BookmarkGroup[] = [{ id: 'g1', name: HOSTILE, bookmarkIds: ['b1', 'b2', 'b3'], updatedAt: 1, deleted: false }];
 
 describe('the Library', () => {
