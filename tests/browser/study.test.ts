@@ -196,6 +196,14 @@ describe('the sheet and the peek in the frame', () => {
     await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).click();
     await peek.waitFor({ state: 'detached' });
     await search.waitFor({ state: 'detached' });
+    // The full results screen peeks through the same one.
+    await page.keyboard.press('Control+f');
+    await search.getByRole('combobox', { name: 'Search the text' }).fill('beginning');
+    await search.getByText('See all 30 matches').click();
+    await page.locator('.qw-chrome-search-screen').getByRole('button', { name: /^Peek at / }).first().click();
+    await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).waitFor();
+    await page.keyboard.press('Escape');
+    await peek.waitFor({ state: 'detached' });
     expect(problems).toEqual([]);
     await page.close();
   });

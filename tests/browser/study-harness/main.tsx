@@ -73,7 +73,8 @@ const study: Record<string, (args: Record<string, unknown>) => unknown> = {
   getTopic: ({ topicId }) => ({ id: topicId, path: `Topic ${String(topicId)}`, name: `Topic ${String(topicId)}`, depth: 0, entries: [], children: [] }),
   listTopicSections: () => [],
   // Every word search finds the first verse of the chapter on screen.
-  quickSearch: ({ q }) => ({ reference: null, suggestion: null, books: [], topics: [], verses: [{ verseId: 1001001, text: String(q), ranges: [] }], verseTotal: 1, notes: [] }),
+  searchVerses: ({ q }) => ({ hits: [{ verseId: 1001001, text: String(q), ranges: [] }], total: 1, byBook: [{ book: 1, name: 'Genesis', count: 1 }] }),
+  quickSearch: ({ q }) => ({ reference: null, suggestion: null, books: [], topics: [], verses: [{ verseId: 1001001, text: String(q), ranges: [] }], verseTotal: 30, notes: [] }),
   formatReference: ({ range }) => {
     const r = range as { startVerseId: number; endVerseId: number };
     return r.startVerseId === r.endVerseId ? refOf(r.startVerseId) : `${refOf(r.startVerseId)}–${r.endVerseId % 1000}`;
