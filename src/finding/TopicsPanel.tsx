@@ -163,6 +163,11 @@ function Citation({
   useEffect(() => {
     if (text !== null && text.state !== 'loading') setHold(null);
   }, [text]);
+  // The fresh answer on return brings equal entries as new objects; reading again would empty the
+  // open verses for a moment and move everything below them after the place's hold has ended.
+  const targetsKey = JSON.stringify(entry.targets.map((t) => [t.startVerseId, t.endVerseId, t.label]));
+  const targets = useRef(entry.targets);
+  targets.current = entry.targets;
   useEffect(() => {
     if (!showing || source.passage === undefined) {
       if (readAll && lastHeight.current > 0) setHold(lastHeight.current);
@@ -172,11 +177,12 @@ function Citation({
     let live = true;
     setText({ state: 'loading' });
     const read = source.passage;
-    Promise.all(entry.targets.map((t) => read({ startVerseId: t.startVerseId, endVerseId: t.endVerseId }))).then(
+    const asked = targets.current;
+    Promise.all(asked.map((t) => read({ startVerseId: t.startVerseId, endVerseId: t.endVerseId }))).then(
       (passages) => {
         if (!live) return;
         const parts = passages.flatMap((p, i) =>
-          p == null ? [] : [{ label: entry.targets[i]!.label, text: p.verses.filter((v) => !v.omitted).map((v) => v.text).join(' ') }],
+          p == null ? [] : [{ label: asked[i]!.label, text: p.verses.filter((v) => !v.omitted).map((v) => v.text).join(' ') }],
         );
         setText(parts.length === 0 ? { state: 'refused' } : { state: 'ok', parts });
       },
@@ -185,7 +191,7 @@ function Citation({
     return () => {
       live = false;
     };
-  }, [showing, source, entry]);
+  }, [showing, source, targetsKey]);
   const single = entry.targets.length === 1 && entry.targets[0]!.startVerseId === entry.targets[0]!.endVerseId;
   const what = single ? 'verse' : 'passage';
   return (
@@ -360,9 +366,14 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
     const el = box.querySelector<HTMLElement>(`[data-topic-key="${CSS.escape(place.citation)}"]`);
     if (el === null) return;
     pendingPlace.current = null;
+    const outer = outerScroller(box);
+    if (place.scroll.length === 2) {
+      box.scrollTop = place.scroll[0]!;
+      if (outer !== null) outer.scrollTop = place.scroll[1]!;
+    }
     const anchor = () => {
       // The panel scrolls while a topic is open; where it cannot, the main area does.
-      for (const sc of [box, outerScroller(box)]) {
+      for (const sc of [box, outer]) {
         if (sc === null) continue;
         const delta = el.getBoundingClientRect().top - place.top;
         if (Math.abs(delta) < 0.5) break;

@@ -52,9 +52,17 @@ describe('the in-window topics view', () => {
     expect(n).toBeGreaterThan(10);
     const deep = items.nth(Math.floor((n * 2) / 3));
     const key = (await deep.getAttribute('data-topic-key'))!;
+    // Open verses above the citation too: were they read again on return, the citation would move.
+    const above = items.nth(Math.floor((n * 2) / 3) - 2);
+    await above.getByRole('button', { name: /^Show the verse text of / }).click();
     await deep.getByRole('button', { name: /^Show the verse text of / }).click();
     await deep.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
-    await deep.scrollIntoViewIfNeeded();
+    await above.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
+    // Placed 200 px below the panel's top, clear of the trail bar, so the click itself scrolls nothing.
+    await deep.evaluate((el) => {
+      const box = el.closest<HTMLElement>('.qw-chrome-topic-index')!;
+      box.scrollTop += el.getBoundingClientRect().top - box.getBoundingClientRect().top - 200;
+    });
     const before = await topOf(page, key);
     await deep.locator('.qw-topicsw-link').first().click();
     await page.locator('.qw-chrome-topics').waitFor({ state: 'detached' });
@@ -63,14 +71,11 @@ describe('the in-window topics view', () => {
     expect(await page.getByRole('searchbox', { name: 'Search topics' }).inputValue()).toBe('faith');
     const back = panel(page).locator(`[data-topic-key="${key}"]`);
     await back.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
-    expect(await back.getAttribute('data-followed')).toBe('true');
+    await page.waitForSelector(`[data-topic-key="${key}"][data-followed="true"]`);
     expect(await back.getByRole('img', { name: 'Visited' }).count()).toBe(1);
-    // The citation is back in view on the panel (its exact height is held only while the hold lasts).
-    const box = (await panel(page).boundingBox())!;
-    const top = await topOf(page, key);
-    expect(top).toBeGreaterThanOrEqual(box.y - 1);
-    expect(top).toBeLessThan(box.y + box.height);
-    expect(before).toBeGreaterThanOrEqual(box.y - 1);
+    // The mark outlasts the hold: once it is gone the page is free, and the citation still stands where it stood.
+    await page.waitForSelector(`[data-topic-key="${key}"]:not([data-followed])`);
+    expect(Math.abs((await topOf(page, key)) - before)).toBeLessThanOrEqual(3);
     expect(await disallowedStyles(page)).toEqual([]);
     expect(problems).toEqual([]);
     await page.close();
