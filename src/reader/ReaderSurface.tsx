@@ -569,11 +569,16 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
         if (!box || !col) return;
         const b = box.getBoundingClientRect();
         const inset = boxInset();
+        const seen = new Set<string>();
         for (const r of Array.from(col.querySelectorAll<HTMLElement>('.qw-v'))) {
           if (!r.textContent) continue;
+          // Only a verse's first line counts: one that began above the inset is not held by its later lines.
+          const id = r.getAttribute('data-v') ?? '';
+          if (seen.has(id)) continue;
+          seen.add(id);
           const top = r.getBoundingClientRect().top - b.top;
           if (top < inset) continue;
-          const v = Number(r.getAttribute('data-v'));
+          const v = Number(id);
           const head = firstRun(col, v)!;
           const position = positionRef.current ?? { verseId: v, offset: 0 };
           keptRef.current = { verseId: v, gap: head.getBoundingClientRect().top - b.top, tries: 0 };

@@ -109,6 +109,36 @@ describe('the reading surface', () => {
     await page.close();
   });
 
+  it('holds the first verse that begins below the top inset when the text size steps', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 19119001);
+    // Put the top inset just above the second line of a poetry verse: that verse began above it,
+    // so the verse after it is the one held.
+    const held = await page.evaluate(() => {
+      const box = document.querySelector<HTMLElement>('.qw-scroll')!;
+      const inset = Number.parseFloat(getComputedStyle(box).paddingTop) || 0;
+      const lines = (v: string) => [...document.querySelectorAll(`.qw-v[data-v="${v}"]`)].filter((r) => r.textContent).map((r) => r.getBoundingClientRect());
+      const straddling = '19119020';
+      const [first, second] = lines(straddling);
+      box.scrollTop += second!.top - 2 - (box.getBoundingClientRect().top + inset);
+      if (first!.top >= second!.top) throw new Error('the verse is not on two lines');
+      return '19119021';
+    });
+    await frames(page);
+    const gapOf = (v: string) => page.evaluate((id) => document.querySelector(`.qw-v[data-v="${id}"]`)!.getBoundingClientRect().top - document.querySelector('.qw-scroll')!.getBoundingClientRect().top, v);
+    const before = await gapOf(held);
+    await control(page, 'holdPlace');
+    // As the frame steps the size: the property on the root, then the preference.
+    await page.evaluate(() => {
+      document.documentElement.style.setProperty('--qw-scripture-size', '26px');
+      (window as unknown as W).__reader.setPrefs({ 'read.scriptureSize': 26 });
+    });
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('.qw-v')!).fontSize === '26px');
+    await expect.poll(() => gapOf(held), SETTLE).toBeCloseTo(before, 0);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('extends and trims past nine chapters while the text under the eye moves only with the scroll', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 40001001, offset: 0 } });
     await page.waitForSelector('.qw-chapter[data-chapter="40005"]');
@@ -157,6 +187,23 @@ describe('going places', () => {
     await control(page, 'back');
     await page.waitForFunction(() => ((window as unknown as W).__reader.events.filter((e) => e[0] === 'position').at(-1)?.[1] as { verseId?: number } | undefined)?.verseId === 1001001);
     expect(await control(page, 'currentReference')).toBe('Genesis 1:1');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each<[string, Record<string, unknown>, number | null, string | null]>([
+    ['jumps to the stored place', { position: 43003016 }, 43003016, null],
+    ['does nothing without one', {}, null, null],
+    ['names a refused read', { positionRefused: 'the store is locked' }, null, 'That place could not be opened: the store is locked'],
+  ])('continuing where the reader left off %s', async (_, options, lands, said) => {
+    const { page, problems } = await openReader(browser.context, harness.url, options);
+    await landOn(page, 1001001);
+    const before = await positionCount(page);
+    await control(page, 'continueReading');
+    if (lands !== null) await settledAt(page, lands, before);
+    if (said !== null) await page.waitForFunction((s) => [...document.querySelectorAll('.qw-unreadable-reason')].some((e) => e.textContent === s), said);
+    expect((lastOf(await events(page), 'position')?.[1] as { verseId: number }).verseId).toBe(lands ?? 1001001);
+    expect(await page.$$eval('.qw-unreadable-reason', (els) => els.length)).toBe(said === null ? 0 : 1);
     expect(problems).toEqual([]);
     await page.close();
   });

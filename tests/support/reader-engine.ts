@@ -21,6 +21,8 @@ export interface EngineOptions {
   bookmarks?: Bookmark[];
   groups?: BookmarkGroup[];
   position?: number | null;
+  /** Refuses the stored reading position with this message. */
+  positionRefused?: string;
 }
 
 type Responder = (args: Record<string, unknown>) => unknown;
@@ -128,7 +130,10 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
       const r = range as { startVerseId: number; endVerseId: number };
       return passage(r.startVerseId, r.endVerseId);
     },
-    getPosition: () => (opts.position ? { scope: 'reader', verseId: opts.position, updatedAt: 1 } : null),
+    getPosition: () => {
+      if (opts.positionRefused !== undefined) throw opts.positionRefused;
+      return opts.position ? { scope: 'reader', verseId: opts.position, updatedAt: 1 } : null;
+    },
     setPosition: ({ args }) => {
       calls.push(`setPosition ${(args as { verseId: number }).verseId}`);
       return args;
