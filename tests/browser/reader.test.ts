@@ -525,6 +525,23 @@ describe('copy and print', () => {
     await page.close();
   });
 
+  it.each<[number, string]>([
+    [0.3, '43004'],
+    [0.7, '43003'],
+  ])('with John 3 ending at %s of the window, prints %s', async (at, printed) => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003036);
+    await page.waitForSelector('.qw-chapter[data-chapter="43004"]', { state: 'attached' });
+    const chosen = await page.evaluate((f) => {
+      const box = document.querySelector('.qw-scroll')!;
+      const end = document.querySelector('.qw-chapter[data-chapter="43003"]')!.getBoundingClientRect().bottom;
+      box.scrollTop += end - window.innerHeight * f;
+      return (window as unknown as W).__reader.print()?.getAttribute('data-chapter');
+    }, at);
+    expect(chosen).toBe(printed);
+    await page.close();
+  });
+
   it('prints the chapter most on screen, without ids or reader state, in light tokens', async () => {
     const { page } = await openReader(browser.context, harness.url, { highlights: [{ id: 'a', anchor: { verseId: 43003016, quote: '', contentSha256: '', span: null }, color: 'rose', updatedAt: 1, deleted: false, stale: false }] });
     await page.emulateMedia({ colorScheme: 'dark' });
