@@ -316,3 +316,31 @@ TEST_F(Reanchor, AFailedTextReadWritesNothingAndIsReturned) {
     EXPECT_EQ(after.content_version, before->content_version) << before->id;
   }
 }
+
+TEST_F(Reanchor, APassThatFoundNoRowLooksAgainOnceARowIsWritten) {
+  const std::string gen_digest = anchors::verse_sha256(GEN);
+  insert_highlight(*store, {"own", V3, "the", gen_digest, 3, 6, 0, 100, std::nullopt, CONTENT_V2});
+  auto pass = [&](ReanchorCounts expected) {
+    auto r = store->reanchor(verses, true);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, expected);
+  };
+  pass({0, 0});
+  pass({0, 0});
+  // A row of another version written through another connection is checked (and flagged:
+  // its verse has no text here).
+  {
+    auto other = open_store(dir.file("ostrane.sqlite"), clock, CONTENT_V2);
+    ASSERT_TRUE(other);
+    insert_highlight(*other, {"elsewhere", V3, "the", gen_digest, 3, 6, 0, 100, std::nullopt, CONTENT_V1});
+  }
+  pass({0, 1});
+  EXPECT_TRUE(highlight(*store, "elsewhere").stale);
+  store->with_conn([](db::Connection& c) { ASSERT_TRUE(c.exec("DELETE FROM highlights WHERE id = 'elsewhere'").ok()); });
+  pass({0, 0});
+  // And so is one written through this store's own connection.
+  insert_highlight(*store, {"merged", V3, "the", gen_digest, 3, 6, 0, 100, std::nullopt, CONTENT_V1});
+  pass({0, 1});
+  EXPECT_TRUE(highlight(*store, "merged").stale);
+  EXPECT_FALSE(highlight(*store, "own").stale);
+}

@@ -79,6 +79,16 @@ Result<bool> run_guarded(db::Connection& c, db::Statement& st, const Planned& p)
 Result<ReanchorCounts> Store::reanchor(const VerseText& verses, bool only_other_versions) {
   const std::string v = content_version_;
   const std::optional<std::string> filter = only_other_versions ? std::optional<std::string>(v) : std::nullopt;
+  const DataToken token = TRY(data_token());
+  bool none_before = false;
+  {
+    std::lock_guard<std::mutex> g(reanchor_mu_);
+    none_before = reanchor_none_[only_other_versions] == token;
+  }
+  if (none_before) {
+    if (auto failure = verses.read_failure()) return std::move(*failure);
+    return ReanchorCounts{};
+  }
 
   const auto highlights = TRY(read_rows<HighlightRow>(
       *this,
@@ -107,6 +117,10 @@ Result<ReanchorCounts> Store::reanchor(const VerseText& verses, bool only_other_
     plan.push_back(Planned{note, row.id, row.updated_at, row.content_sha256, row.quote, row.start_offset,
                            row.end_offset, std::move(outcome)});
   };
+  if (highlights.empty() && notes.empty() && TRY(data_token()) == token) {
+    std::lock_guard<std::mutex> g(reanchor_mu_);
+    reanchor_none_[only_other_versions] = token;
+  }
   for (const auto& r : highlights) add(false, r);
   for (const auto& r : notes) add(true, r);
   // A text that could not be read is not a text that changed: write nothing.

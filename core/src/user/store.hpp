@@ -220,6 +220,10 @@ class Store {
   };
   std::mutex own_text_mu_;
   std::shared_ptr<const OwnText> own_text_;
+  // The tokens at which re-anchoring found no row to look at (all rows; only rows of other
+  // content versions): until a row is written it finds none again.
+  std::mutex reanchor_mu_;
+  std::optional<DataToken> reanchor_none_[2];
 
   std::string device_id_;
   std::string device_name_;
