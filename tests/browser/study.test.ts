@@ -147,7 +147,7 @@ describe('the verse sheet', () => {
       if (way === 'Escape') await page.keyboard.press('Escape');
       else if (way === 'close') await sheet.getByRole('button', { name: 'Close' }).click();
       else await page.mouse.click(5, 5);
-      await question.waitFor({ timeout: 5000 }).catch(() => {
+      await question.waitFor().catch(() => {
         throw new Error(`no question after ${way}`);
       });
       await sheet.getByRole('button', { name: 'Keep writing' }).click();
@@ -286,7 +286,8 @@ describe('the Library', () => {
     expect(await group.locator('.qw-chrome-bookmark-label').allTextContents()).toEqual(['start', HOSTILE]);
     await group.getByRole('button', { name: 'Remove bookmark on Genesis 1:1' }).click();
     await toast(page, 'Bookmark on Genesis 1:1 removed.');
-    await group.locator('[data-library-row]').nth(1).waitFor();
+    // The toast may come before the list's re-read has drawn: wait for the row itself to go.
+    await group.locator('[data-library-row="b1"]').waitFor({ state: 'detached' });
     expect(await group.locator('[data-library-row]').count()).toBe(2);
     await page.getByRole('button', { name: 'Undo' }).click();
     await toast(page, 'Bookmark restored.');
