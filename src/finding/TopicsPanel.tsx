@@ -12,6 +12,7 @@ import { markVisited, visitedId, visitedIds, watchVisited, type SavedPage, type 
 
 export const SEARCH_LIMIT = 60;
 export const FOLLOWED_MARK_MS = 2200;
+export const SCROLL_NOTE_MS = 250;
 export const HOLD_MS = 1500;
 
 export interface TopicMemory {
@@ -282,6 +283,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   const [marked, setMarked] = useState<string | null>(null);
   const pendingPlace = useRef<TopicPlace | null>(m.place !== null && m.place.topicId === m.topicId ? m.place : null);
   const scroller = useRef<HTMLDivElement>(null);
+  const holding = useRef(false);
   const searchSeq = useRef(0);
   const topicSeq = useRef(0);
   const onLettersKey = useRadioGroup();
@@ -359,6 +361,8 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
 
   // Coming back to a place: once the page is drawn, the remembered element stands where it stood.
   const shownId = topic?.id ?? null;
+  const shownRef = useRef(shownId);
+  shownRef.current = shownId;
   useLayoutEffect(() => {
     const place = pendingPlace.current;
     const box = scroller.current;
@@ -386,7 +390,9 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
       setTimeout(() => setMarked((k) => (k === place.citation ? null : k)), FOLLOWED_MARK_MS);
     }
     // Held against verses taking their room, until the reader moves the page or the hold ends.
+    holding.current = true;
     const stop = () => {
+      holding.current = false;
       observer.disconnect();
       for (const ev of ['wheel', 'touchstart', 'pointerdown', 'keydown']) box.removeEventListener(ev, stop);
     };
@@ -395,6 +401,34 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
     for (const ev of ['wheel', 'touchstart', 'pointerdown', 'keydown']) box.addEventListener(ev, stop, { passive: true });
     setTimeout(stop, HOLD_MS);
   });
+
+  // Noting the place a while after the page scrolls, so a reopened page comes back to it.
+  useEffect(() => {
+    const box = scroller.current;
+    if (box === null || topicId === null) return;
+    const outer = outerScroller(box);
+    let pending: ReturnType<typeof setTimeout> | null = null;
+    const note = () => {
+      pending = null;
+      if (holding.current || shownRef.current !== topicId) return;
+      const panelTop = box.getBoundingClientRect().top;
+      for (const el of Array.from(box.querySelectorAll<HTMLElement>('[data-topic-key]'))) {
+        if (el.getBoundingClientRect().bottom <= panelTop) continue;
+        m.place = { ...placeAt(el.dataset.topicKey!, el, topicId), quiet: true };
+        m.changed?.();
+        return;
+      }
+    };
+    const onScroll = (e: Event) => {
+      if (e.target !== box && e.target !== outer && !(outer === document.scrollingElement && e.target === document)) return;
+      if (pending === null) pending = setTimeout(note, SCROLL_NOTE_MS);
+    };
+    document.addEventListener('scroll', onScroll, { capture: true, passive: true });
+    return () => {
+      document.removeEventListener('scroll', onScroll, { capture: true });
+      if (pending !== null) clearTimeout(pending);
+    };
+  }, [m, topicId]);
 
   const placeAt = (key: string, el: HTMLElement, tid: number): TopicPlace => ({
     topicId: tid,

@@ -96,4 +96,42 @@ describe('the topics window beside the main window', () => {
     await item.getByRole('img', { name: 'Visited' }).waitFor();
     await topics.close();
   });
+
+  it('notes the place a while after the page scrolls, and a reopened window comes back to it unmarked', async () => {
+    const topics = await topicsPage();
+    await topics.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
+    await topics.locator('.qw-topicsw').getByRole('button', { name: 'Faith', exact: true }).click();
+    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    const items = topics.locator('.qw-topicsw-item[data-topic-key]');
+    const deep = items.nth(Math.floor((await items.count()) / 3));
+    const key = (await deep.getAttribute('data-topic-key'))!;
+    // Scrolled so that this citation is the first one below the panel's top.
+    await deep.evaluate((el) => {
+      const box = el.closest<HTMLElement>('.qw-chrome-topic-index')!;
+      box.scrollTop += el.getBoundingClientRect().top - box.getBoundingClientRect().top - 2;
+    });
+    const top = (k: string) => topics.evaluate((key) => document.querySelector(`[data-topic-key="${key}"]`)!.getBoundingClientRect().top, k);
+    const before = await top(key);
+    const panelTop = await topics.evaluate(() => document.querySelector('.qw-topicsw .qw-chrome-topic-index')!.getBoundingClientRect().top);
+    expect(Math.abs(before - panelTop - 2)).toBeLessThanOrEqual(1);
+    await topics.waitForFunction((k) => {
+      try {
+        return (JSON.parse(localStorage.getItem('ostrane.topics.session') ?? 'null') as { place?: { citation?: string } } | null)?.place?.citation === k;
+      } catch {
+        return false;
+      }
+    }, key);
+    await topics.reload();
+    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    await topics.waitForFunction(
+      ([k, b]) => {
+        const el = document.querySelector(`[data-topic-key="${k}"]`);
+        return el !== null && Math.abs(el.getBoundingClientRect().top - Number(b)) <= 3;
+      },
+      [key, String(before)] as const,
+    );
+    // A place merely scrolled to is restored but not marked.
+    expect(await topics.locator('[data-followed="true"]').count()).toBe(0);
+    await topics.close();
+  });
 });
