@@ -1,5 +1,6 @@
 #include "sync/apply.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -187,17 +188,40 @@ bool stored_as(const SyncGroupItem& local, const SyncGroupItem& r) {
   return local == as_stored;
 }
 
-// The local version of every record, tombstones included, by id; one map per kind.
+// The local version of every record, tombstones included, found by id. A local set in strict
+// id order (every running result after the first merge) is walked alongside the merged one,
+// whose ids come in the same order; any other set, or a lookup out of order, uses a map.
 template <class R>
-using LocalById = std::unordered_map<std::string_view, const R*>;
+class LocalById {
+ public:
+  explicit LocalById(const std::vector<R>& records) : records_(records) {
+    const auto not_before = [](const R& a, const R& b) { return !(a.id < b.id); };
+    if (std::adjacent_find(records.begin(), records.end(), not_before) != records.end()) build_map();
+  }
 
-template <class R>
-LocalById<R> by_id(const std::vector<R>& records) {
-  LocalById<R> out;
-  out.reserve(records.size());
-  for (const R& r : records) out.emplace(r.id, &r);
-  return out;
-}
+  const R* find(const std::string& id) {
+    if (!mapped_ && last_ && id < *last_) build_map();
+    last_ = &id;
+    if (mapped_) {
+      auto it = map_.find(id);
+      return it == map_.end() ? nullptr : it->second;
+    }
+    while (next_ < records_.size() && records_[next_].id < id) ++next_;
+    return next_ < records_.size() && records_[next_].id == id ? &records_[next_] : nullptr;
+  }
+
+ private:
+  void build_map() {
+    mapped_ = true;
+    map_.reserve(records_.size());
+    for (const R& r : records_) map_.emplace(r.id, &r);
+  }
+  const std::vector<R>& records_;
+  std::unordered_map<std::string_view, const R*> map_;
+  bool mapped_ = false;
+  std::size_t next_ = 0;
+  const std::string* last_ = nullptr;
+};
 
 void bump(std::uint32_t& n) {
   if (n != UINT32_MAX) ++n;
@@ -208,13 +232,12 @@ void bump(std::uint32_t& n) {
 // records that differ somewhere are hashed.
 template <class R>
 Result<void> write_kind(db::Connection& conn, const std::string& sql, const std::vector<R>& merged,
-                        const LocalById<R>& local, std::uint32_t* added, std::uint32_t* updated) {
+                        LocalById<R> local, std::uint32_t* added, std::uint32_t* updated) {
   std::optional<db::Statement> st;
   for (const R& r : merged) {
-    auto it = local.find(r.id);
-    const bool known = it != local.end();
-    if (known && (*it->second == r || merge::fingerprint(*it->second) == merge::fingerprint(r) ||
-                  stored_as(*it->second, r)))
+    const R* mine = local.find(r.id);
+    const bool known = mine != nullptr;
+    if (known && (*mine == r || merge::fingerprint(*mine) == merge::fingerprint(r) || stored_as(*mine, r)))
       continue;
     if (!st) {
       st = TRY(conn.prepare(sql));
@@ -287,23 +310,20 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
     for (auto& w : outcome.clock_warnings) report.clock_warnings.push_back(std::move(w));
     const model::MergeReport restore = report;
     const std::string& file_device = one.front().first.device.id;
-    const auto local_h = by_id(local.highlights);
-    const auto local_n = by_id(local.notes);
-    const auto local_b = by_id(local.bookmarks);
-    const auto local_g = by_id(local.bookmark_groups);
-    const auto local_i = by_id(local.group_items);
 
     Result<void> stored = with_conn([&](db::Connection& conn) -> Result<void> {
       db::Transaction tx = TRY(db::Transaction::begin(conn));
       const Snapshot& m = outcome.merged;
-      TRY(write_kind(conn, highlights_sql(), m.highlights, local_h, &report.highlights_added,
+      TRY(write_kind(conn, highlights_sql(), m.highlights, LocalById(local.highlights), &report.highlights_added,
                      &report.highlights_updated));
-      TRY(write_kind(conn, notes_sql(), m.notes, local_n, &report.notes_added, &report.notes_updated));
-      TRY(write_kind(conn, bookmarks_sql(), m.bookmarks, local_b, &report.bookmarks_added,
+      TRY(write_kind(conn, notes_sql(), m.notes, LocalById(local.notes), &report.notes_added,
+                     &report.notes_updated));
+      TRY(write_kind(conn, bookmarks_sql(), m.bookmarks, LocalById(local.bookmarks), &report.bookmarks_added,
                      &report.bookmarks_updated));
-      TRY(write_kind<SyncBookmarkGroup>(conn, groups_sql(), m.bookmark_groups, local_g, nullptr,
-                                        nullptr));
-      TRY(write_kind<SyncGroupItem>(conn, items_sql(), m.group_items, local_i, nullptr, nullptr));
+      TRY(write_kind<SyncBookmarkGroup>(conn, groups_sql(), m.bookmark_groups, LocalById(local.bookmark_groups),
+                                        nullptr, nullptr));
+      TRY(write_kind<SyncGroupItem>(conn, items_sql(), m.group_items, LocalById(local.group_items), nullptr,
+                                    nullptr));
       for (const auto& loss : outcome.note_losses) {
         const SyncNote& n = loss.record;
         auto name = device_names.find(n.common.device_id);
