@@ -363,6 +363,21 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   const shownId = topic?.id ?? null;
   const shownRef = useRef(shownId);
   shownRef.current = shownId;
+  // The trail names the page once its heading has gone up out of view.
+  const heading = useRef<HTMLHeadingElement>(null);
+  const [headingGone, setHeadingGone] = useState(false);
+  useEffect(() => {
+    setHeadingGone(false);
+    const el = heading.current;
+    const box = scroller.current;
+    if (el === null || box === null || typeof IntersectionObserver === 'undefined') return;
+    const seen = new IntersectionObserver((entries) => {
+      const last = entries[entries.length - 1];
+      if (last !== undefined) setHeadingGone(!last.isIntersecting && last.boundingClientRect.bottom <= (last.rootBounds?.top ?? 0));
+    }, { root: box, rootMargin: '-40px 0px 0px 0px' });
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, [shownId]);
   useLayoutEffect(() => {
     const place = pendingPlace.current;
     const box = scroller.current;
@@ -620,6 +635,11 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
             )}
           </>
         )}
+        {topic !== null && headingGone && (
+          <span className="qw-topicsw-trail-name" aria-current="page">
+            {`› ${topic.path}`}
+          </span>
+        )}
       </nav>
     );
     if (topic === null) return [trailBar, <p key="loading">Loading…</p>];
@@ -633,7 +653,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
       <>
         {trailBar}
         <div className="qw-topicsw-headrow">
-          <h3 className="qw-topicsw-title">{topic.path}</h3>
+          <h3 ref={heading} className="qw-topicsw-title">{topic.path}</h3>
           {source.passage !== undefined && anyTarget && (
             <button type="button" className="zvo-btn zvo-btn-ghost qw-topicsw-readall" aria-pressed={allOn} onClick={() => setReadAll(allOn ? null : topic.id)}>
               Read all

@@ -97,6 +97,21 @@ describe('the in-window topics view', () => {
     await page.close();
   });
 
+  it('names the page in the trail only once its heading has scrolled up out of view', async () => {
+    const { page } = await open();
+    await openFaith(page);
+    const trail = page.getByRole('navigation', { name: 'Topic trail' });
+    const name = trail.locator('[aria-current="page"]');
+    await panel(page).locator('.qw-topicsw-item[data-topic-key]').nth(10).waitFor();
+    expect(await name.count()).toBe(0);
+    const scrollTo = (top: number) => panel(page).evaluate((el, t) => el.scrollTo({ top: t }), top);
+    await scrollTo(600);
+    await name.filter({ hasText: /^› Faith$/ }).waitFor();
+    await scrollTo(0);
+    await name.waitFor({ state: 'detached' });
+    await page.close();
+  });
+
   it('opens a subtopic from its heading, and Back returns to that heading with the parent’s open verses', async () => {
     const { page } = await open();
     await openFaith(page);
