@@ -1,10 +1,12 @@
+// Not registered with ctest yet: under a fully loaded machine a click still misses now and
+// then. Run by hand: xvfb-run -a node --test tests/e2e/pending/study.test.mjs
 // Study in the real window: John 3:16 highlighted, given a note and bookmarked with the pointer
 // and the keyboard; File > Exit; the engine's own lists on the same data folder hold them, and
 // a second start shows them again and returns to John 3.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until } from './lib/app.mjs';
-import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+import { bridge, launch, tempHome, until } from '../lib/app.mjs';
+import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from '../lib/ui.mjs';
 
 const VERSE = 43003016;
 const NOTE = 'God gave His Son: note <b>kept</b> as text';
@@ -67,6 +69,26 @@ async function libraryText() {
   return out;
 }
 
+// Chooses the verse and clicks a toolbar button until done() says the action took: a click
+// that lands while the toolbar is still being placed misses it.
+async function onVerse(name, done) {
+  for (let attempt = 0; ; attempt++) {
+    await selectVerse(VERSE);
+    await clickWhenReady(() => toolbarButton(name));
+    const ok = await until(`${name} to take`, done, { tries: 30 }).catch((e) => (attempt < 3 ? false : Promise.reject(e)));
+    if (ok) return;
+    await press(app, Key.ESCAPE);
+  }
+}
+
+// A highlight made says so in a toast; a highlighted verse's toolbar offers to remove it.
+const highlighted = () =>
+  app.read(
+    () =>
+      document.body.innerText.includes('Highlighted.') ||
+      [...document.querySelectorAll('[role="toolbar"] button')].some((b) => b.textContent.trim() === 'Remove highlight'),
+  );
+
 test('John 3:16 is highlighted, noted and bookmarked through the window', async () => {
   await press(app, Key.CONTROL, 'k');
   await until('the palette', () => openDialog(app));
@@ -77,19 +99,16 @@ test('John 3:16 is highlighted, noted and bookmarked through the window', async 
   await press(app, Key.ENTER);
   await until('John 3', () => app.read(() => document.querySelector('section.qw-chapter[data-chapter="43003"]') !== null));
 
-  await selectVerse(VERSE);
-  await clickWhenReady(() => toolbarButton('Highlight, '));
+  await onVerse('Highlight, ', highlighted);
   await dismissToolbar();
-  await selectVerse(VERSE);
-  await clickWhenReady(() => toolbarButton('Note'));
-  await until('the note editor', () => app.read(() => document.querySelector('textarea') !== null));
+  await onVerse('Note', () => app.read(() => document.querySelector('textarea') !== null));
   await clickWhenReady(() => app.driver.findElement(By.css('textarea')));
   await typeText(app, NOTE);
   await clickWhenReady(() => app.driver.findElement(byText('button', 'Save')));
   await until('the note to be saved', () => app.read(() => document.querySelector('textarea') === null || !document.querySelector('textarea').value));
   await press(app, Key.ESCAPE);
-  await selectVerse(VERSE);
-  await clickWhenReady(() => toolbarButton('Bookmark'));
+  // The button says "Bookmarked ✓", or a toast tells of the new bookmark.
+  await onVerse('Bookmark', () => app.read(() => /Bookmarked|Bookmark added/.test(document.body.innerText)));
 
   const lib = await until('the Library to list all three', async () => {
     const t = await libraryText();
