@@ -117,6 +117,8 @@ export function Shell({ passageVerse }: ShellProps) {
   const [peekOpen, setPeekOpenState] = useState(false);
   const [shareImage, setShareImage] = useState<{ body: string; citation: string } | null>(null);
   const [jumpOrigin, setJumpOrigin] = useState<JumpOrigin | null>(null);
+  // The way back set by the latest go-to the engine asked for, which a trip from the topics window replaces.
+  const engineOrigin = useRef<JumpOrigin | null>(null);
   const [historyDepth, setHistoryDepth] = useState(0);
   const historyDepthRef = useRef(0);
   historyDepthRef.current = historyDepth;
@@ -173,13 +175,15 @@ export function Shell({ passageVerse }: ShellProps) {
 
   // The jump into the text.
   const jumpToVerse = useCallback(
-    (verseId: VerseId, spans?: SpanPaint['span'][], from?: Overlay) => {
+    (verseId: VerseId, spans?: SpanPaint['span'][], from?: Overlay, fromEngine = false) => {
       clearReaderSelection();
       const depthBefore = historyDepthRef.current;
       if (from !== undefined) {
         setJumpOrigin({ kind: 'overlay', overlay: from, depthBefore, place: controllerRef.current?.currentReference() ?? null });
       } else if (viewRef.current !== 'reader') {
-        setJumpOrigin({ kind: 'view', view: viewRef.current, depthBefore });
+        const origin: JumpOrigin = { kind: 'view', view: viewRef.current, depthBefore };
+        if (fromEngine) engineOrigin.current = origin;
+        setJumpOrigin(origin);
       }
       setView('reader');
       viewRef.current = 'reader';
@@ -216,9 +220,12 @@ export function Shell({ passageVerse }: ShellProps) {
   const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
   const trip = slots.useTopicsWindowTrip?.() ?? null;
   const tripShown = trip !== null && trip.active && view === 'reader' && jumpOrigin === null;
-  // A new excursion or leaving the reader ends a trip from the topics window.
+  // A new excursion or leaving the reader ends a trip from the topics window; the way back that
+  // the trip's own go-to set (from another view) gives way to the trip's.
   useEffect(() => {
-    if (trip?.active === true && (jumpOrigin !== null || view !== 'reader')) trip.end();
+    if (trip?.active !== true) return;
+    if (jumpOrigin !== null && jumpOrigin === engineOrigin.current && view === 'reader') setJumpOrigin(null);
+    else if (jumpOrigin !== null || view !== 'reader') trip.end();
   }, [trip, jumpOrigin, view]);
   const nextCitation = useCallback(() => {
     const verseId = (tripShown ? trip.advance() : fromTopics?.advance()) ?? null;
@@ -248,7 +255,7 @@ export function Shell({ passageVerse }: ShellProps) {
   useEffect(
     () =>
       subscribeOstraneEvents((event) => {
-        if (event.kind === 'goToVerse') jumpRef.current(event.value.verseId);
+        if (event.kind === 'goToVerse') jumpRef.current(event.value.verseId, undefined, undefined, true);
         else if (event.kind === 'annotationsChanged' && event.value.verseIds.length === 0) setOfferAsks((n) => n + 1);
       }),
     [],
