@@ -138,18 +138,20 @@ describe('the topics window beside the main window', () => {
   it('gives the way back to the topics window even when the main window was on another view', async () => {
     const topics = await topicsPage();
     const main = await mainPage();
-    // The main window shows the full search screen.
     await main.keyboard.press('Control+f');
-    await main.getByRole('combobox', { name: 'Search the text' }).fill('love');
+    const field = main.getByRole('combobox', { name: 'Search the text' });
+    await field.fill('faith');
+    await main.getByRole('group', { name: 'Topics' }).getByRole('option', { name: 'Faith', exact: true }).click();
+    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    // Then the main window goes on to the full search screen.
+    await main.keyboard.press('Control+f');
+    await field.fill('love');
     await main.getByRole('option', { name: /^See all \d+ matches$/ }).click();
     await main.waitForSelector('[data-view="search"]');
-    await topics.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
-    await topics.locator('.qw-topicsw').getByRole('button', { name: 'Faith', exact: true }).click();
-    await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
     const item = topics.locator('.qw-topicsw-item[data-topic-key]').first();
     await item.locator('.qw-topicsw-link').first().click();
-    const verseId = (JSON.parse((await topics.evaluate(() => localStorage.getItem('ostrane.topics.follow')))!) as { verseId: number }).verseId;
-    await main.waitForSelector(`.qw-v[data-v="${verseId}"]:not(:empty)`);
+    await item.getByRole('img', { name: 'Visited' }).waitFor();
+    await main.waitForSelector('[data-view="reader"]');
     const way = main.getByRole('group', { name: 'Way back' });
     await way.getByRole('button', { name: '← Back to Faith' }).waitFor();
     expect(await way.getByRole('button', { name: /^Next citation, / }).count()).toBe(1);
