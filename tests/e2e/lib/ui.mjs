@@ -1,5 +1,6 @@
 // What a user does in the window, as real input: WebDriver element clicks and key actions reach
 // the web view as events; the menu bar is worked from the keyboard through xdotool.
+import { execFileSync } from 'node:child_process';
 import { By, Key } from 'selenium-webdriver';
 import { sleep, until, xdotool } from './app.mjs';
 
@@ -31,18 +32,29 @@ export async function typeText(app, text) {
 // last menu.
 export async function menu(app, across, down) {
   const w = app.xWindow();
+  // The menu is open once a popup window of the program is mapped; keys sent before it grabs
+  // the keyboard would go to the web view instead.
+  const shown = () => visibleWindows(app).length;
+  const before = shown();
   xdotool('windowfocus', '--sync', w);
   xdotool('key', 'F10');
-  await sleep(300);
-  for (const k of across) {
-    xdotool('key', k);
-    await sleep(150);
-  }
-  for (const k of down) {
-    xdotool('key', k);
-    await sleep(150);
-  }
+  await until('the menu to open', () => shown() > before, { tries: 100 });
+  // Once the menu holds the keyboard, the keys reach it in the order sent.
+  for (const k of [...across, ...down]) xdotool('key', k);
   xdotool('key', 'Return');
+}
+
+function visibleWindows(app) {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    })
+      .split('\n')
+      .filter(Boolean);
+  } catch {
+    return [];
+  }
 }
 
 // The dialog on top, with its name and text (reading only).

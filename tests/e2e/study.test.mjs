@@ -1,12 +1,10 @@
-// Not registered with ctest yet: under a fully loaded machine a click still misses now and
-// then. Run by hand: xvfb-run -a node --test tests/e2e/pending/study.test.mjs
 // Study in the real window: John 3:16 highlighted, given a note and bookmarked with the pointer
 // and the keyboard; File > Exit; the engine's own lists on the same data folder hold them, and
 // a second start shows them again and returns to John 3.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until } from '../lib/app.mjs';
-import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from '../lib/ui.mjs';
+import { bridge, launch, tempHome, until } from './lib/app.mjs';
+import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
 
 const VERSE = 43003016;
 const NOTE = 'God gave His Son: note <b>kept</b> as text';
@@ -29,12 +27,22 @@ async function dismissToolbar() {
   );
 }
 
+// The toolbar counts as shown only when nothing covers it (a covered toolbar is inert).
 const toolbarShown = () =>
-  app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]') !== null);
+  app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]:not([data-covered])') !== null);
+
+// Whatever still lies over the reader (a sheet, a dialog) is closed with Escape first.
+async function uncover() {
+  for (let i = 0; i < 3 && (await openDialog(app)) !== null; i++) {
+    await press(app, Key.ESCAPE);
+    await until('the dialog to close', async () => (await openDialog(app)) === null, { tries: 50 }).catch(() => null);
+  }
+}
 
 // Clicks the verse's text until its selection toolbar shows (a click on a chosen verse may
 // let it go again).
 async function selectVerse(id) {
+  await uncover();
   for (let attempt = 0; attempt < 3; attempt++) {
     if (await toolbarShown()) return;
     const runs = await app.driver.findElements(By.css(`.qw-v[data-v="${id}"]`));
@@ -56,16 +64,26 @@ const toolbarButton = (name) =>
     ),
   );
 
+const libraryOpen = () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null);
+
+// The text of each Library tab once its list has loaded.
 async function libraryText() {
   await press(app, Key.CONTROL, Key.SHIFT, 'D');
-  await until('the Library', () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null));
+  await until('the Library', libraryOpen);
   const out = {};
   for (const tab of ['Bookmarks', 'Highlights', 'Notes']) {
-    await clickWhenReady(() => app.driver.findElement(By.xpath(`//*[@role="tab"][normalize-space()="${tab}"]`)));
-    await new Promise((r) => setTimeout(r, 400));
+    const tabXPath = `//*[@role="tab"][normalize-space()="${tab}"]`;
+    await clickWhenReady(() => app.driver.findElement(By.xpath(tabXPath)));
+    await until(`the ${tab} tab`, async () => {
+      const selected = await app.driver.findElement(By.xpath(tabXPath)).getAttribute('aria-selected');
+      const d = await openDialog(app);
+      // A list shows its filters before its rows: wait for a row or the empty list's words.
+      return selected === 'true' && d && !/Loading/.test(d.text) && /John \d+:\d+|\bNo \w+ yet/.test(d.text);
+    });
     out[tab] = (await openDialog(app))?.text ?? '';
   }
   await press(app, Key.ESCAPE);
+  await until('the Library to close', async () => !(await libraryOpen()));
   return out;
 }
 
@@ -75,7 +93,11 @@ async function onVerse(name, done) {
   for (let attempt = 0; ; attempt++) {
     await selectVerse(VERSE);
     await clickWhenReady(() => toolbarButton(name));
-    const ok = await until(`${name} to take`, done, { tries: 30 }).catch((e) => (attempt < 3 ? false : Promise.reject(e)));
+    const ok = await until(`${name} to take`, done, { tries: 30 }).catch(async (e) => {
+      if (attempt < 3) return false;
+      await app.screenshot(`study-${name.replace(/\W+/g, '')}-missed`);
+      throw e;
+    });
     if (ok) return;
     await press(app, Key.ESCAPE);
   }
@@ -147,16 +169,16 @@ test('a second start shows the same records in the Library', async () => {
 
 test('a second start returns to John 3', async () => {
   const [position] = bridge(app.dataDir, [{ cmd: 'getPosition', args: { scope: 'reader' } }]);
-    assert.notEqual(position.ok, null, 'no stored reading position');
-    await until(
-      'John 3 on screen',
-      () =>
-        app.read(() => {
-          const s = document.querySelector('section.qw-chapter[data-chapter="43003"]');
-          if (!s) return false;
-          const r = s.getBoundingClientRect();
-          return r.top < innerHeight && r.bottom > 0;
-        }),
-      { tries: 50 },
-    );
+  assert.notEqual(position.ok, null, 'no stored reading position');
+  await until(
+    'John 3 on screen',
+    () =>
+      app.read(() => {
+        const s = document.querySelector('section.qw-chapter[data-chapter="43003"]');
+        if (!s) return false;
+        const r = s.getBoundingClientRect();
+        return r.top < innerHeight && r.bottom > 0;
+      }),
+    { tries: 100 },
+  );
 });
