@@ -1,9 +1,10 @@
 // Reading and finding in the real window: a reference typed into the palette lands the reader
-// on its verse, with the words of Christ marked there and nowhere else in the chapter.
+// on its verse, with the words of Christ marked there and nowhere else in the chapter; search
+// corrects a misspelt book and counts what the engine counts.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, until } from './lib/app.mjs';
-import { Key, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+import { bridge, launch, tempHome, until } from './lib/app.mjs';
+import { Key, byText, clickWhenReady, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
 
 let app;
 before(async () => {
@@ -88,6 +89,62 @@ test('the words of Christ are marked in John 3:16 and not in the narration', asy
   );
   assert.match(marks.in16, /For God so loved the world/);
   assert.equal(marks.narration, 0);
+});
+
+// Opens the search sheet with its key and types into its field.
+async function search(words) {
+  await press(app, '/');
+  await until('the search sheet', async () => (await openDialog(app))?.name === 'Search');
+  await until('the search field to hold the focus', () =>
+    app.read(() => document.activeElement?.getAttribute('role') === 'combobox'),
+  );
+  await typeText(app, words);
+}
+
+const option = (label) =>
+  app.read(
+    (l) => [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === l) !== undefined,
+    label,
+  );
+
+test('a reference with a misspelt book offers the correction, which lands on the verse', async () => {
+  await search('Jhon 3:16');
+  await until('the correction', () => option('Did you mean John 3:16?'));
+  await press(app, Key.ESCAPE);
+  await until('the sheet to close', async () => (await openDialog(app)) === null);
+  // A verse far from the open chapter, so that landing puts in a chapter not on the page yet.
+  assert.equal(await app.read(() => document.querySelector('.qw-v[data-v="43010011"]')), null);
+  await search('Jhon 10:11');
+  await until('the correction', () => option('Did you mean John 10:11?'));
+  await clickWhenReady(() => app.driver.findElement(byText('button', 'Did you mean John 10:11?')));
+  const landed = await until('the sheet to close and John 10:11 to be shown', async () =>
+    (await openDialog(app)) === null &&
+    app.read(() =>
+      [...document.querySelectorAll('section.qw-chapter[data-chapter="43010"] .qw-v[data-v="43010011"]')].map((r) => r.textContent).join(''),
+    ),
+  );
+  assert.match(landed, /good shepherd/i);
+});
+
+test('search "love" counts the same verses as the engine', async () => {
+  const [answer] = bridge(tempHome('search-engine'), [
+    { cmd: 'searchVerses', args: { q: 'love', sort: 'canonical', offset: 0, limit: 1, book: null, wholeWords: false } },
+  ]);
+  const total = answer.ok?.total;
+  assert.ok(Number.isInteger(total) && total > 1, JSON.stringify(answer));
+
+  await search('love');
+  const heading = await until('the verse hits', () =>
+    app.read(() => document.querySelector('[role="group"][aria-label="Verses"] .qw-chrome-search-n')?.textContent.trim()),
+  );
+  assert.equal(Number(heading), total);
+  await app.screenshot('search-sheet');
+  await clickWhenReady(() => app.driver.findElement(byText('button', `See all ${total} matches`)));
+  const line = await until('the search screen\'s count', () =>
+    app.read(() => document.querySelector('.qw-chrome-search-screen[data-search-state="results"] .qw-chrome-search-count')?.textContent.trim()),
+  );
+  assert.equal(line, `${total} verses`);
+  await app.screenshot('search');
 });
 
 test('nothing was written to standard error as an error line', () => {
