@@ -208,6 +208,39 @@ describe('going places', () => {
     await page.close();
   });
 
+  it('keeps John 3:16 where it landed from a fresh start while John 2 and then John 1 arrive late above it', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { delays: { '43:2': 1500, '43:1': 1500 } });
+    // A tall box leaves the landing within one box height of the top, so the band is seeded above it.
+    await page.setViewportSize({ width: 1000, height: 1400 });
+    await ready(page);
+    await control(page, 'goToVerse', 43003016, { push: true, wash: true });
+    const gap = () =>
+      page.evaluate(() => document.querySelector('#v-43003016')!.getBoundingClientRect().top - document.querySelector('.qw-scroll')!.getBoundingClientRect().top);
+    // Landed, with John 2 asked for above and not yet answered.
+    await page.waitForFunction(
+      () =>
+        document.querySelector('.qw-slot:first-child[data-seq="998"]:empty') !== null &&
+        (window as unknown as W).__reader.events.some((e) => e[0] === 'position' && (e[1] as { verseId?: number } | null)?.verseId === 43003016),
+      undefined,
+      SETTLE,
+    );
+    const landed = await gap();
+    expect(landed).toBeGreaterThan(0);
+    expect(landed).toBeLessThan(1400 / 2);
+    await page.waitForSelector('.qw-slot:first-child .qw-chapter[data-chapter="43002"]', SETTLE);
+    await frames(page);
+    expect(Math.abs((await gap()) - landed)).toBeLessThan(1);
+    // The reader scrolls up a little: John 1 comes in above and the verse moves only by that scroll.
+    await page.evaluate(() => {
+      document.querySelector('.qw-scroll')!.scrollTop -= 10;
+    });
+    await page.waitForSelector('.qw-slot[data-seq="997"] .qw-chapter[data-chapter="43001"]', { ...SETTLE, state: 'attached' });
+    await frames(page);
+    expect(Math.abs((await gap()) - (landed + 10))).toBeLessThan(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('lands John 5:4 on 5:3 and records 5:3 once still', async () => {
     const { page, problems } = await openReader(browser.context, harness.url);
     await page.clock.install();

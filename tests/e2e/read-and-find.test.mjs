@@ -51,11 +51,11 @@ test('the palette takes "jn 3 16" and the reader lands on John 3:16', async () =
   assert.match(told, /For God so loved the world/);
 });
 
-// WebKit has no scroll anchoring: the chapter put in above the landing pushes it down.
+// WebKit has no scroll anchoring: only the surface keeps the landing once John 2 is put in above it.
 test(
-  'after landing, John 3:16 is in the upper half of the view',
-  { todo: 'the reader lands with John 2 at the top in the real window; its landing does not survive the band growing above it' },
+  'after landing and John 2 arriving above, John 3:16 is in the upper half of the view',
   async () => {
+    await until('John 2 above the landing', () => app.read(() => document.querySelector('.qw-slot[data-seq="998"] .qw-chapter[data-chapter="43002"]') !== null));
     await app.screenshot('reader-landed-john-3-16');
     const at = await until(
       'John 3:16 in view',
