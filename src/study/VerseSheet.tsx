@@ -337,7 +337,12 @@ function HighlightSection({ verseId, source, onColorUsed }: { verseId: VerseId; 
   };
   return (
     <>
-      <HighlightPalette current={mark?.color ?? null} onPick={(k) => void pick(k)} onClear={() => void remove()} offerClear={mark !== null && clear !== undefined} />
+      <div className="qw-chrome-sheet-row">
+        <HighlightPalette current={mark?.color ?? null} onPick={(k) => void pick(k)} onClear={() => void remove()} offerClear={mark !== null && clear !== undefined} />
+        <p className="qw-chrome-sheet-status" role="status">
+          {outcome}
+        </p>
+      </div>
       {mark?.stale === true && (
         <p className="qw-chrome-sheet-status">The text under this mark has changed since it was made, so it may no longer sit on the words that were chosen.</p>
       )}
@@ -346,9 +351,6 @@ function HighlightSection({ verseId, source, onColorUsed }: { verseId: VerseId; 
           {problem}
         </p>
       )}
-      <p className="qw-chrome-sheet-status" role="status">
-        {outcome}
-      </p>
     </>
   );
 }
@@ -420,13 +422,15 @@ function BookmarkSection({ verseId, client }: { verseId: VerseId; client: Partia
   };
   return (
     <>
-      <button type="button" className="zvo-btn" aria-pressed={on} aria-label={on ? 'Bookmark' : undefined} onClick={() => void press()}>
-        {on ? 'Bookmarked ✓' : 'Bookmark'}
-      </button>
+      <div className="qw-chrome-sheet-row">
+        <button type="button" className="zvo-btn" aria-pressed={on} aria-label={on ? 'Bookmark' : undefined} onClick={() => void press()}>
+          {on ? 'Bookmarked ✓' : 'Bookmark'}
+        </button>
+        <p className="qw-chrome-sheet-status" role="status">
+          {status}
+        </p>
+      </div>
       {problem !== null && <p role="alert">{problem}</p>}
-      <p className="qw-chrome-sheet-status" role="status">
-        {status}
-      </p>
     </>
   );
 }

@@ -133,6 +133,45 @@ describe('the verse sheet', () => {
     await page.close();
   });
 
+  it('sets the title at the top beside its close button, the words clear of the first rule, each status beside its control', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { footnotes, topics });
+    await tap(page, G1);
+    await card(page).waitFor();
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'About this verse' });
+    await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
+    await sheet.locator('.qw-chrome-verse-quote-text').waitFor();
+    await sheet.getByRole('button', { name: 'Bookmark' }).waitFor();
+    const look = await sheet.evaluate((d) => {
+      const box = (sel: string) => d.querySelector(sel)!.getBoundingClientRect();
+      const pad = parseFloat(getComputedStyle(d).paddingTop);
+      const sheetBox = d.getBoundingClientRect();
+      const title = box('.zvo-modal-title');
+      const close = box('.zvo-modal-close');
+      const quote = box('.qw-chrome-verse-quote-text');
+      const firstRule = box('[data-verse-section="highlight"]').top;
+      const beside = (section: string, control: string) => {
+        const c = d.querySelector(`[data-verse-section="${section}"] ${control}`)!.getBoundingClientRect();
+        const s = d.querySelector(`[data-verse-section="${section}"] .qw-chrome-sheet-status`)!.getBoundingClientRect();
+        return s.top < c.bottom && s.bottom > c.top;
+      };
+      return {
+        titleGap: Math.round(title.top - sheetBox.top - pad),
+        sameLine: close.top < title.bottom && close.bottom > title.top,
+        quoteClear: firstRule - quote.bottom,
+        bookmarkStatusBeside: beside('bookmark', 'button'),
+        highlightStatusBeside: beside('highlight', '.qw-chrome-highlights'),
+      };
+    });
+    expect(look.titleGap).toBeLessThanOrEqual(4);
+    expect(look.sameLine).toBe(true);
+    expect(look.quoteClear).toBeGreaterThanOrEqual(8);
+    expect(look.bookmarkStatusBeside).toBe(true);
+    expect(look.highlightStatusBeside).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('asks before every way out over an unsaved note, and says a note already gone', async () => {
     const { page, problems } = await openStudy(browser.context, harness.url, { notes: [verseNote('n1', G1, 'first thoughts')] });
     await tap(page, G1);

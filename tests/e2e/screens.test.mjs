@@ -111,6 +111,7 @@ test('the Library', async () => {
 test('the reader, dark, wide and narrow; light, narrow', async () => {
   await press(app, Key.CONTROL, Key.SHIFT, 'L');
   await until('the dark theme', async () => luminance(await theme()) < 0.3);
+  await sleep(400); // buttons ease their fill into the new theme; the picture is of where they land
   await app.screenshot('reader-dark-wide');
   await resize(480, 800);
   await app.screenshot('reader-dark-narrow');
