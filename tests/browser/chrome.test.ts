@@ -273,6 +273,15 @@ describe('Settings', () => {
     });
     expect(scripture).toEqual({ text: 'Public domain.', whiteSpace: 'pre-wrap', select: 'text', mono: true });
     expect(await page.$eval('.zvo-about-version', (v) => getComputedStyle(v).userSelect)).toBe('text');
+    // One scroller: the pane, under a title and rail that stay where they are.
+    const scrolling = await page.$eval('role=dialog[name="Settings"]', (d) => {
+      const pane = d.querySelector<HTMLElement>('.zvo-settings-pane')!;
+      const rail = d.querySelector<HTMLElement>('.zvo-settings-nav')!;
+      pane.scrollTop = 400;
+      const railInside = rail.getBoundingClientRect().bottom <= d.getBoundingClientRect().bottom + 1;
+      return { dialog: d.scrollHeight > d.clientHeight + 1, pane: pane.scrollTop > 0, railInside };
+    });
+    expect(scrolling).toEqual({ dialog: false, pane: true, railInside: true });
     await summary.click();
     const first = await page.waitForSelector('.qw-chrome-license-packages .qw-chrome-license-text > summary');
     await first.click();
