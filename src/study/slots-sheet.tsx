@@ -109,7 +109,7 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
       onColorUsed={onColorUsed}
       {...copy}
       {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
-      {...(canWindow ? { onOpenWindow: () => void openWindow({ kind: 'passage', ref: String(state.verseId) }) } : {})}
+      {...(canWindow ? { onOpenWindow: () => void openPassageWindow(source, state.verseId) } : {})}
       closeGuard={closeGuard}
       coarse={coarse}
     />
@@ -246,4 +246,10 @@ export function NotesMarginSlot() {
       onOpenAll={() => setOverlay({ kind: 'notes' })}
     />
   );
+}
+
+// The shell opens a passage window from a reference it can read ("John 3:16"), not a verse id.
+async function openPassageWindow(source: ReturnType<typeof windowStudySource>['source'], verseId: VerseId): Promise<void> {
+  const ref = (await source.rangeReference?.({ start: verseId, end: verseId }).catch(() => null)) ?? null;
+  if (ref !== null) await openWindow({ kind: 'passage', ref }).catch(() => undefined);
 }
