@@ -17,6 +17,8 @@ export const PRESET = process.env.OSTRANE_E2E_PRESET || 'debug';
 export const PROGRAM = process.env.OSTRANE_E2E_PROGRAM || path.join(ROOT, 'build', PRESET, 'shell', 'ostrane');
 export const BRIDGE_RUN =
   process.env.OSTRANE_E2E_BRIDGE || path.join(ROOT, 'build', PRESET, 'tools', 'bridge-run', 'ostrane-bridge-run');
+export const WM_CLOSE =
+  process.env.OSTRANE_E2E_WM_CLOSE || path.join(ROOT, 'build', PRESET, 'tests', 'e2e', 'ostrane-e2e-wm-close');
 export const CONTENT = path.join(path.dirname(PROGRAM), 'content', 'bsb.sqlite');
 export const SCREENS = process.env.OSTRANE_E2E_SCREENS || path.join(ROOT, 'build', 'e2e', 'screens');
 export const FIRST_CHAPTER_MARK = 'ostrane:first-chapter';
@@ -146,6 +148,11 @@ export class App {
     const pid = this.programPid();
     const ids = xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', `^${name}$`).split('\n');
     return ids.filter(Boolean)[0];
+  }
+
+  // Closes a window of the program as a window manager's close button does.
+  closeXWindow(id) {
+    execFileSync(WM_CLOSE, [String(id)]);
   }
 
   async screenshot(name) {
