@@ -1,6 +1,6 @@
-// Study in the real window: John 3:16 highlighted, given a note and bookmarked with the pointer
-// and the keyboard; File > Exit; the engine's own lists on the same data folder hold them, and
-// a second start shows them again and returns to John 3.
+// Study in the real window: John 3:16 highlighted, given a note, bookmarked and put in a new
+// group with the pointer and the keyboard; File > Exit; the engine's own lists on the same data
+// folder hold them, and a second start shows them again and returns to John 3.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { bridge, launch, tempHome, until } from './lib/app.mjs';
@@ -139,13 +139,44 @@ test('John 3:16 is highlighted, noted and bookmarked through the window', async 
   assert.ok(lib.Notes.includes('<b>kept</b>'), 'the note shows its markup as text');
 });
 
+const GROUP = 'Gospel of John';
+
+// The bookmark's section in the Bookmarks tab: the group it is in and that section's text.
+const groupSection = () =>
+  app.read((name) => {
+    const s = [...document.querySelectorAll('section.qw-chrome-bookmark-group')].find((e) => e.getAttribute('aria-label') === name);
+    return s ? s.innerText : null;
+  }, GROUP);
+
+test('the bookmark is put in a new group from the Library', async () => {
+  await press(app, Key.CONTROL, Key.SHIFT, 'D');
+  await until('the Library', libraryOpen);
+  await clickWhenReady(() => app.driver.findElement(By.xpath('//*[@role="tab"][normalize-space()="Bookmarks"]')));
+  await clickWhenReady(() => app.driver.findElement(byText('button', 'New group…')));
+  await clickWhenReady(() => app.driver.findElement(By.css('input[aria-label="New group name"]')));
+  await typeText(app, GROUP);
+  await clickWhenReady(() => app.driver.findElement(byText('button', 'Create group')));
+  const select = await until('the group choice', () => app.driver.findElement(By.css('select[aria-label="Group for John 3:16"]')));
+  await until('the new group', async () => (await groupSection()) !== null);
+  // Typing a name's first letters picks the matching choice of a focused list, as a user does.
+  await select.sendKeys(GROUP.slice(0, 6));
+  const text = await until('John 3:16 in the group', async () => {
+    const t = await groupSection();
+    return t && /John 3:16/.test(t) ? t : null;
+  });
+  assert.match(text, /John 3:16/);
+  await press(app, Key.ESCAPE);
+  await until('the Library to close', async () => !(await libraryOpen()));
+});
+
 test('File > Exit ends the program; the engine holds what the screens showed', async () => {
   await menu(app, [], ['Up']);
   await app.waitForExit();
-  const [highlights, notes, bookmarks] = bridge(app.dataDir, [
+  const [highlights, notes, bookmarks, groups] = bridge(app.dataDir, [
     { cmd: 'listAllHighlights', args: {} },
     { cmd: 'listAllNotes', args: {} },
     { cmd: 'listBookmarks', args: {} },
+    { cmd: 'listBookmarkGroups', args: {} },
   ]);
   const json = (r) => JSON.stringify(r.ok);
   assert.ok(highlights.ok.length === 1 && json(highlights).includes(String(VERSE)), json(highlights));
@@ -153,6 +184,8 @@ test('File > Exit ends the program; the engine holds what the screens showed', a
   assert.ok(json(notes).includes('note <b>kept</b> as text'), json(notes));
   assert.equal(bookmarks.ok.length, 1, json(bookmarks));
   assert.ok(json(bookmarks).includes(String(VERSE)), json(bookmarks));
+  const live = groups.ok.filter((g) => !g.deleted);
+  assert.deepEqual(live.map((g) => [g.name, g.bookmarkIds]), [[GROUP, [bookmarks.ok[0].id]]]);
   assert.deepEqual(app.errorLines(), []);
 });
 
@@ -163,7 +196,13 @@ test('a second start shows the same records in the Library', async () => {
   assert.match(lib.Bookmarks, /John 3:16/);
   assert.match(lib.Highlights, /John 3:16/);
   assert.ok(lib.Notes.includes(NOTE), lib.Notes);
+  await press(app, Key.CONTROL, Key.SHIFT, 'D');
+  await until('the Library', libraryOpen);
+  await clickWhenReady(() => app.driver.findElement(By.xpath('//*[@role="tab"][normalize-space()="Bookmarks"]')));
+  await until('John 3:16 in its group', async () => /John 3:16/.test((await groupSection()) ?? ''));
   await app.screenshot('library-after-restart');
+  await press(app, Key.ESCAPE);
+  await until('the Library to close', async () => !(await libraryOpen()));
   assert.deepEqual(app.errorLines(), []);
 });
 
