@@ -32,6 +32,7 @@ inline constexpr std::string_view kRefusalLabel = "refusal";
 // command handler. Made once and never torn down: detached threads may still hold parts of it
 // while the process ends.
 struct Shell {
+  App* app = nullptr;  // set once the application exists; signals are handled only from its loop
   RunOptions options;
   state::StateSlot slot;
   std::shared_ptr<sync_loop::SyncLoop> loop;
@@ -120,7 +121,7 @@ Result<void> setup(App& app, Shell& shell, EngineOutcome outcome) {
 }
 
 gboolean on_signal(gpointer data) {
-  static_cast<App*>(data)->quit();
+  if (App* app = static_cast<Shell*>(data)->app) app->quit();
   return G_SOURCE_CONTINUE;
 }
 
@@ -162,6 +163,10 @@ int run(const RunOptions& options) {
 
   auto* shell = new Shell;  // lives as long as the process
   shell->options = options;
+  // Before the engine starts making files: a signal from then on ends the app as Exit does,
+  // once its loop runs, instead of killing it halfway through its start.
+  g_unix_signal_add(SIGINT, on_signal, shell);
+  g_unix_signal_add(SIGTERM, on_signal, shell);
   std::future<EngineOutcome> engine =
       std::async(std::launch::async, [shell] { return start_without_windows(shell->options); });
   shell->loop = sync_loop::SyncLoop::create([shell] { return shell->slot.core(); });
@@ -176,6 +181,7 @@ int run(const RunOptions& options) {
     app_options.automation = options.automation;
   });
   App& app = App::create(app_options);
+  shell->app = &app;
 
   app.add_window_listener([&app, shell](const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Focused) shell->loop->on_foreground();
@@ -183,8 +189,6 @@ int run(const RunOptions& options) {
   });
   auto* host = new AppHost(app, *shell);
   app.set_command_handler([host](platform::CommandRequest& request) { return handle_command(*host, request); });
-  g_unix_signal_add(SIGINT, on_signal, &app);
-  g_unix_signal_add(SIGTERM, on_signal, &app);
 
   const int status = app.run([shell, &engine](App& a) -> Result<void> {
     auto shown = setup(a, *shell, engine.get());
