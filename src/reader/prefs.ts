@@ -1,32 +1,27 @@
 // The reader's presentation preferences, read from the stored preference record with their defaults.
 
-export interface ReaderPrefs {
-  'read.presentation': 'study' | 'read';
-  'read.scriptureSize': number;
-  'read.measure': 'narrow' | 'book' | 'wide';
-  'read.leading': 'tight' | 'book' | 'loose';
-  'read.justify': boolean;
-  'read.verseNumbers': boolean;
-  'read.sectionHeadings': boolean;
-  'read.chapterEndFootnotes': boolean;
-  'read.tapToToggleChrome': boolean;
-  'read.wordsOfChrist': boolean;
-  'read.copyIncludesReference': boolean;
-}
+import { DEFAULT_PREFS, type Prefs } from '../frame/prefs';
 
-export const READER_DEFAULTS: Readonly<ReaderPrefs> = Object.freeze({
-  'read.presentation': 'study',
-  'read.scriptureSize': 18,
-  'read.measure': 'book',
-  'read.leading': 'book',
-  'read.justify': true,
-  'read.verseNumbers': true,
-  'read.sectionHeadings': true,
-  'read.chapterEndFootnotes': true,
-  'read.tapToToggleChrome': true,
-  'read.wordsOfChrist': true,
-  'read.copyIncludesReference': true,
-});
+const READER_KEYS = [
+  'read.presentation',
+  'read.scriptureSize',
+  'read.measure',
+  'read.leading',
+  'read.justify',
+  'read.verseNumbers',
+  'read.sectionHeadings',
+  'read.chapterEndFootnotes',
+  'read.tapToToggleChrome',
+  'read.wordsOfChrist',
+  'read.copyIncludesReference',
+] as const;
+
+export type ReaderPrefs = Pick<Prefs, (typeof READER_KEYS)[number]>;
+
+// The one table of defaults is the frame's; the reader reads its share of it.
+export const READER_DEFAULTS: Readonly<ReaderPrefs> = Object.freeze(
+  Object.fromEntries(READER_KEYS.map((k) => [k, DEFAULT_PREFS[k]])) as unknown as ReaderPrefs,
+);
 
 export function readerPrefs(stored: Readonly<Record<string, unknown>> | undefined): ReaderPrefs {
   const out = { ...READER_DEFAULTS } as Record<string, unknown>;
