@@ -1,4 +1,5 @@
 import type { Page } from 'playwright-core';
+import { PRINT_LIGHT_TOKENS } from '../../src/reader/print';
 
 /**
  * The only properties a live page may set through an element's style attribute: custom
@@ -27,20 +28,7 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-tour-top',
   '--qw-tour-left',
   // The reader: the print copy carries the light values of the tokens it is drawn with.
-  '--zvo-ink',
-  '--zvo-ink2',
-  '--zvo-accent-ink',
-  '--zvo-accent-soft',
-  '--zvo-paper',
-  '--zvo-highlight-amber',
-  '--zvo-highlight-amber-line',
-  '--zvo-highlight-sage',
-  '--zvo-highlight-sage-line',
-  '--zvo-highlight-sky',
-  '--zvo-highlight-sky-line',
-  '--zvo-highlight-rose',
-  '--zvo-highlight-rose-line',
-  '--zvo-ostrane-words-of-christ',
+  ...PRINT_LIGHT_TOKENS,
 ];
 
 /**
