@@ -12,6 +12,13 @@ using namespace ostrane::sync;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Whenever the one-pass reader takes a file, its answer is the document reader's.
+  if (auto direct = reading::direct(text)) {
+    auto by_document = reading::by_document(text, "fuzz.json");
+    auto* expected = std::get_if<Parsed>(&by_document);
+    if (expected == nullptr || !(expected->file == direct->file) || expected->dropped_notes != direct->dropped_notes)
+      std::abort();
+  }
   auto parsed = parse(text, "fuzz.json");
   auto* ok = std::get_if<Parsed>(&parsed);
   if (ok == nullptr) return 0;

@@ -269,6 +269,7 @@ TEST(SyncFileParse, WholeFileRejections) {
       {std::string(200000, '['), "unreadable JSON: recursion limit exceeded", std::nullopt},
   };
   for (const auto& c : cases) {
+    EXPECT_FALSE(reading::direct(c.text).has_value()) << c.text.substr(0, 200);
     const model::RejectedFile r = rejected(c.text);
     EXPECT_EQ(r.reason.substr(0, c.reason_prefix.size()), c.reason_prefix) << c.text.substr(0, 200);
     EXPECT_EQ(r.device_id, c.device) << c.text.substr(0, 200);
@@ -366,4 +367,98 @@ TEST(SyncFileParse, TooLongPositionalRecordAndTextWithNul) {
   Parsed p = parsed_ok(file_with(R"("bookmarkGroups":[{"id":"g","name":"a\u0000b","createdAt":1,"updatedAt":1,)"
                                  R"("deviceId":"d","contentVersion":"c"}])"));
   EXPECT_EQ(p.file.bookmark_groups[0].name, std::string("a\0b", 3));
+}
+
+namespace {
+
+// Whether the one-pass reader took the text; when it did, its answer is the document reader's.
+bool direct_agrees(const std::string& text) {
+  const std::optional<Parsed> direct = reading::direct(text);
+  if (!direct) return false;
+  auto by_document = reading::by_document(text, "f.json");
+  const auto* expected = std::get_if<Parsed>(&by_document);
+  if (expected == nullptr) {
+    ADD_FAILURE() << "taken directly, refused as a document: " << std::get<model::RejectedFile>(by_document).reason;
+    return true;
+  }
+  EXPECT_EQ(direct->file, expected->file) << text.substr(0, 300);
+  EXPECT_EQ(direct->dropped_notes, expected->dropped_notes) << text.substr(0, 300);
+  return true;
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(SyncFileParse, DirectReaderGivesTheDocumentReadersAnswer) {
+  SyncFile full = header();
+  full.highlights.push_back({"h1", {43003016, "God so", "abc", refs::Span{0, 6}}, "amber", common(1, 2)});
+  full.highlights.push_back({"h2", {43003017, "wh\"o\\le\n\u00e9\U0001F600", "def", std::nullopt}, "sky",
+                             common(-3, 4, 4)});
+  full.bookmark_groups.push_back({"g1", "Lent", common(5, 6)});
+  full.group_items.push_back({"i1", "g1", "b1", "m", common(7, 8)});
+  full.notes.push_back({"n1", {43003000, "", "", std::nullopt}, {model::NoteBody::Text{"line\n\"two\""}},
+                        common(9, 10), "chapter"});
+  full.notes.push_back({"n2", {1001001, "In", "x", std::nullopt}, {model::NoteBody::Ink{{0, 255}, "image/png"}},
+                        common(11, 12), "verse"});
+  full.bookmarks.push_back({"b1", 19023001, "", common(13, 14)});
+  full.position = SyncPosition{43003016, 15};
+  const std::string note = R"({"id":"n1","anchor":{"verseId":1001001,"quote":"q","contentSha256":"s"},)"
+                           R"("body":{"kind":"text","text":"t"},"createdAt":1,"updatedAt":2,"deviceId":"d1",)"
+                           R"("contentVersion":"cv"})";
+  const auto with_note = [&](const std::string& from, const std::string& to) {
+    std::string n = note;
+    n.replace(n.find(from), from.size(), to);
+    return file_with(R"("notes":[)" + n + "]");
+  };
+  struct Case {
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {to_json(full).value(), true},
+      // Unknown keys at every level, white space of each kind, escapes and integers of both signs.
+      {file_with(" \t\r\n\"extra\" : {\"a\":[1,-2.5e3,\"\\u00e9\",null,true]} , \"highlights\" : [ "
+                 R"({"x":0,"id":"h\u0031","anchor":{"y":[],"verseId":1001001,"quote":"\ud83d\ude00\/","contentSha256":"s",)"
+                 R"("span":{"z":{},"startOffset":0,"endOffset":4}},"color":"amber","createdAt":-1,"updatedAt":2,)"
+                 R"("deletedAt":2,"deviceId":"d1","contentVersion":"cv"} ] )"),
+       true},
+      // Notes that do not read are dropped alone; repeated keys inside a note leave it to the
+      // document reader, the later one winning.
+      {file_with(R"("notes":[)" + note + R"(,7,"x",null,{"id":"n2","body":{"kind":"audio"}}])"), true},
+      {with_note(R"("id":"n1")", R"("id":"n0","id":"n1")"), true},
+      {with_note(R"("quote":"q")", R"("quote":"a","quote":"q")"), true},
+      {with_note(R"("text":"t")", R"("text":"t","extra":1)"), true},
+      {with_note(R"("kind":"text")", R"("kind":"ink")"), true},
+      {with_note(R"("createdAt":1)", R"("createdAt":1.5)"), true},
+      {with_note(R"("body":)", R"("scope":"book","body":)"), true},
+      {file_with(R"("position":null)"), true},
+      {file_with(R"("position":{"verseId":1,"updatedAt":2,"verseId":3})"), true},
+      {file_with(R"("position":{"verseId":1,"updatedAt":2.5})"), true},
+      // The depth limit counts from the document's top, as the document reader counts.
+      {file_with("\"deep\":" + nested(127)), true},
+      {file_with("\"deep\":" + nested(128)), false},
+      {file_with(R"("notes":[)" + note + ",{\"deep\":" + nested(125) + "}]"), true},
+      {file_with(R"("notes":[)" + note + ",{\"deep\":" + nested(126) + "}]"), false},
+      // Declined: the document reader takes or refuses these itself.
+      {file_with(R"("device":["d9"])"), false},
+      {file_with(R"("\u0068ighlights":[])"), false},
+      {file_with(R"("highlights":[)" + kHighlight + ",]"), false},
+      {file_with(R"("highlights":[)" + kHighlight + "],\"highlights\":[]"), false},
+      {file_with(R"("notes":[)" + note + ",]"), false},
+      {file_with(R"("notes":[{"id":"n1",}])"), false},
+      {file_with(R"("highlights":[)" + kHighlight + "]") + " x", false},
+      {file_with(R"("highlights":[)" + kHighlight.substr(0, kHighlight.size() - 1) + R"(,"id":"h2"}])"), false},
+      {file_with(R"("highlights":[{"id":"h1","anchor":{"verseId":1001001,"contentSha256":"s"},"color":"amber",)"
+                 R"("createdAt":1,"updatedAt":2,"deviceId":"d1","contentVersion":"cv"}])"),
+       false},
+      {file_with(R"("highlights":[{"id":"h1","anchor":{"verseId":1001001,"quote":"q","contentSha256":"s",)"
+                 R"("span":{"startOffset":1}},"color":"amber","createdAt":1,"updatedAt":2,"deviceId":"d1",)"
+                 R"("contentVersion":"cv"}])"),
+       false},
+      {file_with(R"("bookmarks":[{"id":"b","verseId":-2147483649,"createdAt":1,"updatedAt":1,"deviceId":"d",)"
+                 R"("contentVersion":"c"}])"),
+       false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(direct_agrees(c.text), c.taken) << c.text.substr(0, 300);
 }

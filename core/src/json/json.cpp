@@ -8,7 +8,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "json/cursor.hpp"
 #include "json/number_text.hpp"
+#include "json/read.hpp"
 #include "text/utf8.hpp"
 
 namespace ostrane::json {
@@ -156,9 +158,19 @@ const char* code_text(Code c) {
 // `peek_error` the byte about to be looked at.
 class Parser {
  public:
-  Parser(std::string_view text, std::size_t max_depth) : s_(text), max_depth_(max_depth) {}
+  Parser(std::string_view text, std::size_t max_depth, std::size_t start = 0)
+      : s_(text), i_(start), max_depth_(max_depth) {}
 
   Result<Value> document();
+  // One value from the current offset, leading white space included, nothing after it.
+  Result<Value> value();
+  // After the opening quotation mark; consumes the closing one.
+  Result<std::string> string_body();
+  // At a minus sign or a digit.
+  Result<Value> number();
+  // After the first letter of null, true or false.
+  Result<void> ident(const char* rest);
+  std::size_t offset() const { return i_; }
 
  private:
   struct Frame {
@@ -196,9 +208,6 @@ class Parser {
   }
 
   Result<Value> scalar_or_open(std::vector<Frame>& stack, bool& opened);
-  Result<void> ident(const char* rest);
-  Result<Value> number();
-  Result<std::string> string_body();
   Result<std::uint16_t> hex4();
   Result<void> escape(std::string& out);
 
@@ -329,7 +338,6 @@ Result<void> Parser::escape(std::string& out) {
   return ok();
 }
 
-// After the opening quotation mark; consumes the closing one.
 Result<std::string> Parser::string_body() {
   std::string out;
   std::size_t run = i_;
@@ -392,6 +400,12 @@ Result<Value> Parser::scalar_or_open(std::vector<Frame>& stack, bool& opened) {
 }
 
 Result<Value> Parser::document() {
+  Value done = TRY(value());
+  if (skip_ws()) return peek_error(Code::TrailingCharacters);
+  return done;
+}
+
+Result<Value> Parser::value() {
   std::vector<Frame> stack;
   Value done;
   // Each turn reads one value where one is expected, then walks up the open containers until one
@@ -453,7 +467,6 @@ Result<Value> Parser::document() {
     }
     if (have_value && stack.empty()) break;
   }
-  if (skip_ws()) return peek_error(Code::TrailingCharacters);
   return done;
 }
 
@@ -462,6 +475,81 @@ Result<Value> Parser::document() {
 Result<Value> parse(std::string_view text, ParseOptions options) {
   Parser p(text, options.max_depth);
   return p.document();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor: each step hands the bytes to the parser's own code at the cursor's offset.
+
+bool Cursor::string(std::string& out) {
+  if (!next_is('"')) return false;
+  Parser p(s_, max_depth_, i_ + 1);
+  auto r = p.string_body();
+  if (!r) return false;
+  out = std::move(r).value();
+  i_ = p.offset();
+  return true;
+}
+
+bool Cursor::number(Value& out) {
+  if (!skip_ws() || (s_[i_] != '-' && (s_[i_] < '0' || s_[i_] > '9'))) return false;
+  Parser p(s_, max_depth_, i_);
+  auto r = p.number();
+  if (!r) return false;
+  out = std::move(r).value();
+  i_ = p.offset();
+  return true;
+}
+
+bool Cursor::i32(std::int32_t& out) {
+  Value v;
+  if (!number(v)) return false;
+  auto r = read_i32(v);
+  if (r) out = *r;
+  return r.ok();
+}
+
+bool Cursor::i64(std::int64_t& out) {
+  Value v;
+  if (!number(v)) return false;
+  auto r = read_i64(v);
+  if (r) out = *r;
+  return r.ok();
+}
+
+bool Cursor::u32(std::uint32_t& out) {
+  Value v;
+  if (!number(v)) return false;
+  auto r = read_u32(v);
+  if (r) out = *r;
+  return r.ok();
+}
+
+bool Cursor::null() {
+  if (!next_is('n')) return false;
+  Parser p(s_, max_depth_, i_ + 1);
+  if (!p.ident("ull")) return false;
+  i_ = p.offset();
+  return true;
+}
+
+bool Cursor::optional_i64(std::optional<std::int64_t>& out) {
+  if (null()) {
+    out.reset();
+    return true;
+  }
+  std::int64_t v = 0;
+  if (!i64(v)) return false;
+  out = v;
+  return true;
+}
+
+bool Cursor::value(Value& out) {
+  Parser p(s_, max_depth_ - depth_, i_);
+  auto r = p.value();
+  if (!r) return false;
+  out = std::move(r).value();
+  i_ = p.offset();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

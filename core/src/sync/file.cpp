@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "json/cursor.hpp"
 #include "json/read.hpp"
 #include "refs/json_forms.hpp"
 #include "text/utf8.hpp"
@@ -330,7 +331,229 @@ std::optional<SyncPosition> lenient_position(const json::Value& v) {
   return std::move(r).value();
 }
 
-std::variant<Parsed, model::RejectedFile> parse(std::string_view bytes, std::string_view file_name) {
+namespace {
+
+// A note element as the document reader takes it: each key once (the later wins), and a note
+// that does not read is dropped alone.
+void take_note(const json::Value& element, Parsed& out) {
+  const json::Value generic = json::canonical_object_order(element);
+  std::string id;
+  if (const json::Value* v = generic.find("id"); v != nullptr && v->is_string()) id = v->as_string();
+  auto note = kNote(Ctx{""}, generic);
+  if (!note) {
+    out.dropped_notes.push_back(model::DroppedRecord{std::move(id), std::nullopt, kDroppedNote});
+    return;
+  }
+  out.file.notes.push_back(std::move(note).value());
+}
+
+// ---- Reading straight from the bytes ------------------------------------------------------------
+//
+// The usual file (objects with each key once, plain keys, every field of the right kind) is read
+// in one pass into its records. Whatever this pass does not take exactly as the document reader
+// would, it declines, and the document reader reads the file; so both give one answer, and the
+// messages are always the document reader's. A note it declines is read alone as a document.
+
+// The keys a record has met, one bit each.
+struct Keys {
+  std::uint32_t seen = 0;
+  bool first(unsigned bit) {
+    const std::uint32_t b = std::uint32_t{1} << bit;
+    if (seen & b) return false;
+    seen |= b;
+    return true;
+  }
+  bool all(std::uint32_t required) const { return (seen & required) == required; }
+};
+
+constexpr std::uint32_t bits(std::initializer_list<unsigned> list) {
+  std::uint32_t out = 0;
+  for (const unsigned b : list) out |= std::uint32_t{1} << b;
+  return out;
+}
+
+// The five common keys take bits kCommon..kCommon+4 of every record.
+constexpr unsigned kCommon = 8;
+constexpr std::uint32_t kCommonRequired = bits({kCommon, kCommon + 1, kCommon + 3, kCommon + 4});
+
+// One record's object: own(key) reads a key of the record's own, or answers -1 for the common
+// keys and the ones it does not know.
+template <class R, class Own>
+bool direct_record(json::Cursor& c, R& r, std::uint32_t required, Own own) {
+  Keys keys;
+  const bool read = c.object([&](std::string_view k) {
+    const int mine = own(k, keys);
+    if (mine >= 0) return mine == 1;
+    if (k == "createdAt") return keys.first(kCommon) && c.i64(r.common.created_at);
+    if (k == "updatedAt") return keys.first(kCommon + 1) && c.i64(r.common.updated_at);
+    if (k == "deletedAt") return keys.first(kCommon + 2) && c.optional_i64(r.common.deleted_at);
+    if (k == "deviceId") return keys.first(kCommon + 3) && c.string(r.common.device_id);
+    if (k == "contentVersion") return keys.first(kCommon + 4) && c.string(r.common.content_version);
+    return c.skip();
+  });
+  return read && keys.all(required | kCommonRequired);
+}
+
+// A key's reading as own() answers it.
+int answer(bool read) { return read ? 1 : 0; }
+
+bool direct_span(json::Cursor& c, std::optional<refs::Span>& out) {
+  if (c.null()) {
+    out.reset();
+    return true;
+  }
+  refs::Span s{};
+  Keys keys;
+  const bool read = c.object([&](std::string_view k) {
+    if (k == "startOffset") return keys.first(0) && c.u32(s.start_offset);
+    if (k == "endOffset") return keys.first(1) && c.u32(s.end_offset);
+    return c.skip();
+  });
+  if (!read || !keys.all(bits({0, 1}))) return false;
+  out = s;
+  return true;
+}
+
+bool direct_anchor(json::Cursor& c, refs::Anchor& a) {
+  Keys keys;
+  const bool read = c.object([&](std::string_view k) {
+    if (k == "verseId") return keys.first(0) && c.i32(a.verse_id);
+    if (k == "quote") return keys.first(1) && c.string(a.quote);
+    if (k == "contentSha256") return keys.first(2) && c.string(a.content_sha256);
+    if (k == "span") return keys.first(3) && direct_span(c, a.span);
+    return c.skip();
+  });
+  return read && keys.all(bits({0, 1, 2}));
+}
+
+bool direct(json::Cursor& c, SyncHighlight& h) {
+  return direct_record(c, h, bits({0, 1, 2}), [&](std::string_view k, Keys& keys) {
+    if (k == "id") return answer(keys.first(0) && c.string(h.id));
+    if (k == "anchor") return answer(keys.first(1) && direct_anchor(c, h.anchor));
+    if (k == "color") return answer(keys.first(2) && c.string(h.color));
+    return -1;
+  });
+}
+
+bool direct(json::Cursor& c, SyncBookmarkGroup& g) {
+  return direct_record(c, g, bits({0}), [&](std::string_view k, Keys& keys) {
+    if (k == "id") return answer(keys.first(0) && c.string(g.id));
+    if (k == "name") return answer(keys.first(1) && c.string(g.name));
+    return -1;
+  });
+}
+
+bool direct(json::Cursor& c, SyncGroupItem& i) {
+  return direct_record(c, i, bits({0, 1, 2}), [&](std::string_view k, Keys& keys) {
+    if (k == "id") return answer(keys.first(0) && c.string(i.id));
+    if (k == "groupId") return answer(keys.first(1) && c.string(i.group_id));
+    if (k == "bookmarkId") return answer(keys.first(2) && c.string(i.bookmark_id));
+    if (k == "rank") return answer(keys.first(3) && c.string(i.rank));
+    return -1;
+  });
+}
+
+bool direct(json::Cursor& c, SyncBookmark& b) {
+  return direct_record(c, b, bits({0, 1}), [&](std::string_view k, Keys& keys) {
+    if (k == "id") return answer(keys.first(0) && c.string(b.id));
+    if (k == "verseId") return answer(keys.first(1) && c.i32(b.verse_id));
+    if (k == "label") return answer(keys.first(2) && c.string(b.label));
+    return -1;
+  });
+}
+
+// A text body written as its two keys; any other body is left to the document reader.
+bool direct_body(json::Cursor& c, model::NoteBody& body) {
+  Keys keys;
+  std::string kind, text;
+  const bool read = c.object([&](std::string_view k) {
+    if (k == "kind") return keys.first(0) && c.string(kind);
+    if (k == "text") return keys.first(1) && c.string(text);
+    return false;
+  });
+  if (!read || !keys.all(bits({0, 1})) || kind != "text") return false;
+  body = model::NoteBody{model::NoteBody::Text{std::move(text)}};
+  return true;
+}
+
+bool direct(json::Cursor& c, SyncNote& n) {
+  return direct_record(c, n, bits({0, 1, 2}), [&](std::string_view k, Keys& keys) {
+    if (k == "id") return answer(keys.first(0) && c.string(n.id));
+    if (k == "anchor") return answer(keys.first(1) && direct_anchor(c, n.anchor));
+    if (k == "body") return answer(keys.first(2) && direct_body(c, n.body));
+    if (k == "scope") return answer(keys.first(3) && c.string(n.scope));
+    return -1;
+  });
+}
+
+template <class R>
+bool direct_list(json::Cursor& c, std::vector<R>& out) {
+  return c.array([&] {
+    out.emplace_back();
+    return direct(c, out.back());
+  });
+}
+
+bool direct_note(json::Cursor& c, Parsed& out) {
+  const json::Cursor::Mark start = c.mark();
+  if (c.next_is('{')) {
+    SyncNote n;
+    if (direct(c, n)) {
+      out.file.notes.push_back(std::move(n));
+      return true;
+    }
+  }
+  c.rewind(start);
+  json::Value element;
+  if (!c.value(element)) return false;
+  take_note(element, out);
+  return true;
+}
+
+}  // namespace
+
+namespace reading {
+
+std::optional<Parsed> direct(std::string_view bytes) {
+  json::Cursor c(bytes);
+  Parsed out;
+  SyncFile& f = out.file;
+  Keys keys;
+  const bool read = c.object([&](std::string_view k) {
+    if (k == "format") return keys.first(0) && c.string(f.format);
+    if (k == "version") return keys.first(1) && c.u32(f.version);
+    if (k == "exportedAt") return keys.first(2) && c.i64(f.exported_at);
+    if (k == "device") {
+      if (!keys.first(3)) return false;
+      Keys device;
+      const bool ok = c.object([&](std::string_view dk) {
+        if (dk == "id") return device.first(0) && c.string(f.device.id);
+        if (dk == "name") return device.first(1) && c.string(f.device.name);
+        return c.skip();
+      });
+      return ok && device.all(bits({0}));
+    }
+    if (k == "contentVersion") return keys.first(4) && c.string(f.content_version);
+    if (k == "highlights") return keys.first(5) && direct_list(c, f.highlights);
+    if (k == "bookmarkGroups") return keys.first(6) && direct_list(c, f.bookmark_groups);
+    if (k == "groupItems") return keys.first(7) && direct_list(c, f.group_items);
+    if (k == "notes") return keys.first(8) && c.array([&] { return direct_note(c, out); });
+    if (k == "bookmarks") return keys.first(9) && direct_list(c, f.bookmarks);
+    if (k == "position") {
+      json::Value v;
+      if (!keys.first(10) || !c.value(v)) return false;
+      f.position = lenient_position(v);
+      return true;
+    }
+    return c.skip();
+  });
+  // The header as the document reader would accept it, and nothing after the document.
+  if (!read || !c.end() || !keys.all(bits({0, 1, 2, 3}))) return std::nullopt;
+  if (f.format != kFormatTag || f.version != kFormatVersion || f.device.id.empty()) return std::nullopt;
+  return out;
+}
+
+std::variant<Parsed, model::RejectedFile> by_document(std::string_view bytes, std::string_view file_name) {
   auto value = json::parse(bytes);
   if (!value) return reject(file_name, std::nullopt, "unreadable JSON: " + value.error().detail());
   const Ctx ctx{bytes};
@@ -358,18 +581,15 @@ std::variant<Parsed, model::RejectedFile> parse(std::string_view bytes, std::str
   Parsed out;
   out.file = std::move(raw->file);
   if (raw->position) out.file.position = lenient_position(**raw->position);
-  for (const json::Value* element : raw->notes) {
-    const json::Value generic = json::canonical_object_order(*element);
-    std::string id;
-    if (const json::Value* v = generic.find("id"); v != nullptr && v->is_string()) id = v->as_string();
-    auto note = kNote(Ctx{""}, generic);
-    if (!note) {
-      out.dropped_notes.push_back(model::DroppedRecord{std::move(id), std::nullopt, kDroppedNote});
-      continue;
-    }
-    out.file.notes.push_back(std::move(note).value());
-  }
+  for (const json::Value* element : raw->notes) take_note(*element, out);
   return out;
+}
+
+}  // namespace reading
+
+std::variant<Parsed, model::RejectedFile> parse(std::string_view bytes, std::string_view file_name) {
+  if (auto read = reading::direct(bytes)) return std::move(*read);
+  return reading::by_document(bytes, file_name);
 }
 
 Result<std::string> to_json(const SyncFile& file) {

@@ -108,6 +108,14 @@ Result<std::string> to_json(const SyncFile& file);
 // Reads a file's bytes; a refused file comes back as its RejectedFile.
 std::variant<Parsed, model::RejectedFile> parse(std::string_view bytes, std::string_view file_name);
 
+// parse()'s two readers, named for tests that hold them to one answer: `direct` reads the usual
+// file in one pass (none when it declines the file); `by_document` reads any file, and gives every
+// refusal its message.
+namespace reading {
+std::optional<Parsed> direct(std::string_view bytes);
+std::variant<Parsed, model::RejectedFile> by_document(std::string_view bytes, std::string_view file_name);
+}  // namespace reading
+
 model::RejectedFile reject(std::string_view file_name, std::optional<std::string> device_id, std::string reason);
 
 // The "position" rule: null, or anything that does not read as a position, is absent.
