@@ -1,35 +1,17 @@
 // The full search screen in the built bundle over the real engine: See all, paging to the total,
 // the book filter, new words, a refused page and whole words only.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
-import { nativeDoubleScript } from '../support/native-double.js';
-import { launchChromium } from './chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { ENGINE_FORWARD } from '../support/engine';
+import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
-const baseUrl = inject('baseUrl');
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let engine: Engine;
-
-beforeAll(async () => {
-  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await engine?.close();
-});
+const suite = engineSuite();
 
 async function open() {
-  const page = await browser.context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  await page.setViewportSize({ width: 1100, height: 800 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await attachEngine(page, engine);
-  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' } }) });
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
-  return { page, problems };
+  const opened = await suite.open({ size: { width: 1100, height: 800 } });
+  await opened.page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return opened;
 }
 
 const screen = (page: Page) => page.getByRole('region', { name: 'Search Results' });

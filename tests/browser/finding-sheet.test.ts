@@ -1,40 +1,17 @@
 // The search sheet in the built bundle, its engine commands answered by the real engine over the
 // built content; a few answers are held back in the page to force an order.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
-import { nativeDoubleScript } from '../support/native-double.js';
-import { launchChromium } from './chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { ENGINE_FORWARD } from '../support/engine';
+import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
-const baseUrl = inject('baseUrl');
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let engine: Engine;
-
-beforeAll(async () => {
-  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await engine?.close();
-});
-
-const SEEN = { 'app.firstRunStrip': 'dismissed' };
+const suite = engineSuite();
 
 async function open(width = 1100) {
-  const page = await browser.context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(m.text());
-  });
-  await page.setViewportSize({ width, height: 800 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await attachEngine(page, engine);
-  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: SEEN }) });
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
-  return { page, problems };
+  const opened = await suite.open({ size: { width, height: 800 }, consoleErrors: true });
+  await opened.page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return opened;
 }
 
 /**

@@ -1,35 +1,16 @@
 // The topical index in the built bundle over the real engine: the in-window view in one column,
 // following a citation and coming back, a subtopic and Back, and hostile text.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
-import { nativeDoubleScript } from '../support/native-double.js';
-import { launchChromium } from './chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
-const baseUrl = inject('baseUrl');
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let engine: Engine;
-
-beforeAll(async () => {
-  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await engine?.close();
-});
+const suite = engineSuite();
 
 async function open(width = 500) {
-  const page = await browser.context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  await page.setViewportSize({ width, height: 800 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await attachEngine(page, engine);
-  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' } }) });
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector('.qw-v[data-v]:not(:empty)');
-  return { page, problems };
+  const opened = await suite.open({ size: { width, height: 800 } });
+  await opened.page.waitForSelector('.qw-v[data-v]:not(:empty)');
+  return opened;
 }
 
 const panel = (page: Page) => page.locator('.qw-chrome-topic-index');

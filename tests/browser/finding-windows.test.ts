@@ -1,41 +1,26 @@
 // The main page and the topics page in one browser context, sharing local storage as the two
 // windows do, each answered by the real engine; the engine's events go to the main page.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
-import { nativeDoubleScript } from '../support/native-double.js';
-import { launchChromium } from './chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { engineSuite } from './engine-suite';
 
-const baseUrl = inject('baseUrl');
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let engine: Engine;
-
-beforeAll(async () => {
-  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await engine?.close();
-});
+const suite = engineSuite();
 
 async function topicsPage(initScript?: string) {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 600, height: 800 });
-  await attachEngine(page, engine);
-  await page.addInitScript({ content: nativeDoubleScript({ label: 'topics', forward: ENGINE_FORWARD }) });
-  if (initScript !== undefined) await page.addInitScript({ content: initScript });
-  await page.goto(`${baseUrl}/index.html?view=topics`);
+  const { page } = await suite.open({
+    label: 'topics',
+    store: {},
+    path: '/index.html?view=topics',
+    size: { width: 600, height: 800 },
+    initScripts: initScript !== undefined ? [initScript] : [],
+  });
   await page.locator('.qw-topicsw .qw-chrome-topic-index').waitFor();
   return page;
 }
 
 async function mainPage() {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1100, height: 800 });
-  // Attached last, so the engine's events reach this page.
-  await attachEngine(page, engine);
-  await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' }, responders: { openWindow: 'topics' } }) });
-  await page.goto(`${baseUrl}/index.html`);
+  // Opened last, so the engine's events reach this page.
+  const { page } = await suite.open({ size: { width: 1100, height: 800 }, responders: { openWindow: 'topics' } });
   await page.waitForSelector('.qw-v[data-v]:not(:empty)');
   return page;
 }

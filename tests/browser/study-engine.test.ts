@@ -1,25 +1,12 @@
 // The Library over the real store: a bookmark switched on again is a new record, so Undo must
 // put it back into its group at its place itself.
-import type { BrowserContext } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
-import { nativeDoubleScript } from '../support/native-double.js';
-import { launchChromium } from './chromium';
+import { describe, expect, it } from 'vitest';
+import { engineSuite } from './engine-suite';
 
-const baseUrl = inject('baseUrl');
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let engine: Engine;
-
-beforeAll(async () => {
-  [browser, engine] = await Promise.all([launchChromium(), startEngine()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await engine?.close();
-});
+const suite = engineSuite();
 
 async function ask<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = JSON.parse(await engine.request(name, JSON.stringify(args))) as { ok: boolean; value: T; error: string };
+  const reply = JSON.parse(await suite.engine.request(name, JSON.stringify(args))) as { ok: boolean; value: T; error: string };
   if (!reply.ok) throw new Error(reply.error);
   return reply.value;
 }
@@ -36,12 +23,7 @@ describe('the Library over the real store', () => {
     const group = await ask<{ id: string }>('setBookmarkGroup', { args: { id: null, name: 'John three', delete: false } });
     for (const b of made) await ask('setBookmarkGroupMember', { args: { groupId: group.id, bookmarkId: b.id, on: true } });
 
-    const page = await browser.context.newPage();
-    const problems: string[] = [];
-    page.on('pageerror', (e) => problems.push(String(e)));
-    await attachEngine(page, engine);
-    await page.addInitScript({ content: nativeDoubleScript({ label: 'main', forward: ENGINE_FORWARD, store: { 'app.firstRunStrip': 'dismissed' } }) });
-    await page.goto(`${baseUrl}/index.html`);
+    const { page, problems } = await suite.open();
     await page.waitForSelector('.qw-chrome');
     await page.keyboard.press('Control+Shift+D');
     const section = page.getByRole('dialog', { name: 'Library' }).getByRole('region', { name: 'John three' });
