@@ -4,11 +4,14 @@
 // Every wait is bounded.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,40 +152,107 @@ void copy_content(const Layout& l, const char* sql) {
   ASSERT_TRUE(conn->exec(sql).ok()) << sql;
 }
 
+// A case's child and everything it starts (web processes, helpers) share one process group, so
+// ending the group ends them all. Whatever way a case leaves (an assertion, a throw), the group
+// is killed and reaped before the case ends.
+class ChildGroup {
+ public:
+  explicit ChildGroup(pid_t pid) : pid_(pid) {}
+  ChildGroup(const ChildGroup&) = delete;
+  ChildGroup& operator=(const ChildGroup&) = delete;
+  ~ChildGroup() {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      int ignored = 0;
+      while (::waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }
+    end_orphans();
+  }
+  // Waits for the child; false once `limit` passed, when the group is killed and reaped.
+  bool wait(int& status, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) {
+        // The child is gone; what it left running in its group goes with it.
+        pid_ = 0;
+        end_orphans();
+        return true;
+      }
+      if (got < 0 && errno != EINTR) return false;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Kills what is left of the group and reaps the processes this one took in as their reaper.
+  void end_orphans() {
+    ::kill(-group_, SIGKILL);
+    int ignored = 0;
+    for (;;) {
+      const pid_t got = ::waitpid(-group_, &ignored, 0);
+      if (got > 0 || (got < 0 && errno == EINTR)) continue;
+      break;
+    }
+  }
+
+ private:
+  pid_t pid_;
+  const pid_t group_ = pid_;
+};
+
 // Runs the real start-up in a child; `probe` runs on its main thread once the first surface is
 // up, and the app quits after it unless it says it ended the app itself. The child's exit
 // status: 0 when every expectation held and the app ended with status 0.
 void run_child(const Layout& l, const std::function<bool(App&)>& probe) {
   std::fflush(stdout);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::alarm(240);
-    ::setenv("XDG_DATA_HOME", l.data_home.c_str(), 1);
-    startup::RunOptions options;
-    options.resource_dir = l.resources;
-    options.assets = &shell_test_assets();
-    // The probe runs from a source of its own, so the platform's posted work (which it waits
-    // for) is still dispatched while it pumps the loop.
-    struct Job {
-      App* app;
-      const std::function<bool(App&)>* probe;
-    };
-    options.after_setup = [&probe](App& app) {
-      g_idle_add(+[](gpointer d) -> gboolean {
-        auto* job = static_cast<Job*>(d);
-        if (!(*job->probe)(*job->app)) job->app->quit();
-        delete job;
-        return G_SOURCE_REMOVE;
-      }, new Job{&app, &probe});
-    };
-    const int status = startup::run(options);
+    // Never back into the test runner: every way out of here ends the process.
+    try {
+      ::setpgid(0, 0);
+      // The child dies with the test process, even when that is killed.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) _exit(3);
+      ::alarm(240);
+      ::setenv("XDG_DATA_HOME", l.data_home.c_str(), 1);
+      startup::RunOptions options;
+      options.resource_dir = l.resources;
+      options.assets = &shell_test_assets();
+      // The probe runs from a source of its own, so the platform's posted work (which it waits
+      // for) is still dispatched while it pumps the loop.
+      struct Job {
+        App* app;
+        const std::function<bool(App&)>* probe;
+      };
+      options.after_setup = [&probe](App& app) {
+        g_idle_add(+[](gpointer d) -> gboolean {
+          auto* job = static_cast<Job*>(d);
+          if (!(*job->probe)(*job->app)) job->app->quit();
+          delete job;
+          return G_SOURCE_REMOVE;
+        }, new Job{&app, &probe});
+      };
+      const int status = startup::run(options);
+      std::fflush(stdout);
+      EXPECT_EQ(status, 0) << "the app's own exit status";
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    } catch (const std::exception& e) {
+      std::printf("the child threw: %s\n", e.what());
+    } catch (...) {
+      std::printf("the child threw\n");
+    }
     std::fflush(stdout);
-    EXPECT_EQ(status, 0) << "the app's own exit status";
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
+    _exit(2);
   }
+  // Set from both sides, so the group exists before either relies on it.
+  ::setpgid(pid, pid);
+  ChildGroup child(pid);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(child.wait(status, std::chrono::seconds(270))) << "the child did not end; it was killed";
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
   std::error_code ec;
@@ -232,6 +302,29 @@ TEST_F(ShellApp, FirstSurfaceOnTheBuiltContentAndClosingEnds) {
     app.close_window("main");
     return true;
   });
+}
+
+TEST_F(ShellApp, WhatACaseLeftRunningEndsWithIt) {
+  Layout l = make_layout("orphan");
+  link_content(l);
+  const fs::path pid_file = l.root.parent_path() / (l.root.filename().string() + ".pid");
+  run_child(l, [&](App& app) {
+    EXPECT_TRUE(loaded(app, "main"));
+    // A process the case started and never ended, as a stuck helper would be.
+    const pid_t stray = ::fork();
+    if (stray == 0) {
+      for (;;) ::pause();
+    }
+    std::ofstream(pid_file) << stray;
+    return false;
+  });
+  pid_t stray = 0;
+  std::ifstream(pid_file) >> stray;
+  fs::remove(pid_file);
+  ASSERT_GT(stray, 0);
+  const bool gone = ::kill(stray, 0) != 0 && errno == ESRCH;
+  if (!gone) ::kill(stray, SIGKILL);
+  EXPECT_TRUE(gone) << "process " << stray << " outlived its case";
 }
 
 struct RefusalCase {
@@ -504,6 +597,8 @@ TEST_F(ShellApp, EventsReachEveryWindowInOrderAndMainComesForward) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // What a case's child leaves behind is handed to this process, which reaps it.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The parent only forks and holds one plain X connection open, so the server does not reset
   // between children (it would refuse connections while it does); GTK starts only in children.
   const char* display = std::getenv("DISPLAY");
