@@ -19,12 +19,12 @@
 
 #include "db/sqlite.hpp"
 #include "events/bus.hpp"
-#include "facade/sync_scope.hpp"
 #include "model/annotation_records.hpp"
 #include "model/args.hpp"
 #include "model/content_records.hpp"
 #include "model/quick_search_result.hpp"
 #include "model/sync_records.hpp"
+#include "model/sync_scope.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/format.hpp"

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
-#include "facade/sync_scope.hpp"
 #include "model/annotation_records.hpp"
 #include "model/args.hpp"
 #include "model/sync_records.hpp"
+#include "model/sync_scope.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/verse_range.hpp"

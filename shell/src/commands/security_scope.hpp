@@ -1,7 +1,7 @@
 #pragma once
 // This platform keeps no access tokens for folders: a chosen sync folder stays reachable by
 // its path alone.
-#include "facade/sync_scope.hpp"
+#include "model/sync_scope.hpp"
 
 namespace ostrane::security_scope {
 
