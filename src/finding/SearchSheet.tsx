@@ -73,6 +73,8 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
   const [wide, setWide] = useState<{ words: string; topics: TopicHit[] } | null>(null);
   const [recent, setRecent] = useState<Recent | null>(null);
   const [active, setActive] = useState(-1);
+  // A list box must hold options; while it holds only a sentence it is that sentence's status.
+  const [hasOptions, setHasOptions] = useState(false);
   const [allTopics, setAllTopics] = useState(false);
   const [rangeName, setRangeName] = useState<{ key: string; name: string | null } | null>(null);
   const input = useRef<HTMLInputElement>(null);
@@ -186,6 +188,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
       row.setAttribute('aria-selected', i === current ? 'true' : 'false');
     });
     if (current !== active) setActive(current);
+    if (rows.length > 0 !== hasOptions) setHasOptions(rows.length > 0);
     const el = rows[current];
     if (el !== undefined && typeof el.scrollIntoView === 'function') el.scrollIntoView({ block: 'nearest' });
   });
@@ -337,6 +340,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
                 type="button"
                 className="zvo-btn zvo-btn-ghost qw-chrome-hit-peek"
                 tabIndex={-1}
+                aria-hidden="true"
                 aria-label={`Peek at ${known ?? trimmed}`}
                 onClick={(e) => peekFrom({ title: known ?? trimmed, ranges: [{ start: range.start, end: range.end }], anchor: e.detail > 0 ? e.currentTarget : null, go })}
               >
@@ -351,7 +355,9 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
       out.push(group('Reference', null, ref.value.candidates.map((c: BookCandidate) => row(`c${c.number}`, c.name, () => land(c.target.start))), false));
     } else if (ref?.status === 'invalid') {
       out.push(
-        <p key="invalid" className="qw-chrome-search-hint" role="status">
+        // Inside a list box nothing but options and groups may carry a role: the list is the
+        // status while this line stands alone, and the line describes the field.
+        <p key="invalid" id="qw-chrome-search-invalid" className="qw-chrome-search-hint">
           {`“${trimmed}” is not a place in the text: ${reasonSentence(ref.value.reason)}.`}
         </p>,
       );
@@ -437,6 +443,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
             aria-autocomplete="none"
             aria-expanded={hasRows || recentRows}
             aria-controls="qw-chrome-search-list"
+            aria-describedby={body.state === 'results' && result?.reference?.status === 'invalid' ? 'qw-chrome-search-invalid' : undefined}
             aria-activedescendant={active >= 0 ? `qw-chrome-search-opt-${active}` : undefined}
             placeholder={`${fieldName}…`}
             autoComplete="off"
@@ -469,7 +476,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
           ref={list}
           id="qw-chrome-search-list"
           className="zvo-palette-list"
-          role="listbox"
+          role={hasOptions ? 'listbox' : 'status'}
           aria-label="Search results"
           data-study-state={body.state}
           tabIndex={-1}

@@ -74,7 +74,8 @@ export const VerseHitRow = memo(function VerseHitRow({ hit, reference, onLand, o
         <button
           type="button"
           className="zvo-btn zvo-btn-ghost qw-chrome-hit-peek"
-          tabIndex={option ? -1 : undefined}
+          // In a list box only options may stand, so there the row's Shift+Return is its way to a peek.
+          {...(option ? { tabIndex: -1, 'aria-hidden': true } : {})}
           aria-label={known === null ? 'Peek at this verse' : `Peek at ${known}`}
           onClick={peek}
         >

@@ -2,12 +2,13 @@ import { useMemo, useState } from 'react';
 import type { LicenceNotices, LicenseEntry } from './licence-types';
 import { reflowLicense } from './reflow';
 
+// A licence box scrolls on its own, so it is a tab stop: the keys can scroll it.
 // Long texts are laid out a part at a time: the parts (split after blank lines, so the text reads
 // and copies exactly as one) let the web view skip the parts scrolled out of the box.
 function Text({ text }: { text: string }) {
   const parts = useMemo(() => reflowLicense(text).split(/(?<=\n\n)/), [text]);
   return (
-    <pre className="zvo-license">
+    <pre className="zvo-license" tabIndex={0}>
       {parts.map((p, i) => (
         <span key={i} className="qw-chrome-license-part">
           {p}
@@ -45,7 +46,12 @@ export function packageCount(n: number): string {
 }
 
 export function LicensesPane({ section, notices }: { section: 'app' | 'font' | 'thirdParty'; notices: LicenceNotices }) {
-  if (section === 'app') return <pre className="zvo-license">{notices.appLicense}</pre>;
+  if (section === 'app')
+    return (
+      <pre className="zvo-license" tabIndex={0}>
+        {notices.appLicense}
+      </pre>
+    );
   if (section === 'font') {
     const fonts = notices.entries.filter((e) => e.ecosystem === 'font');
     if (fonts.length === 0) return <p>The bundled typeface’s licence appears here once the font assets ship.</p>;

@@ -142,7 +142,8 @@ export function RailPane<T extends RailItem>({ label, items, current, onCurrent,
               );
             })}
           </div>
-          <div className="zvo-settings-pane" role="tabpanel" aria-label={active?.name ?? label} ref={pane}>
+          {/* A tab stop of its own, so a pane of text with no control in it can still be scrolled by keys. */}
+          <div className="zvo-settings-pane" role="tabpanel" aria-label={active?.name ?? label} ref={pane} tabIndex={0}>
             {drilled ? (
               <button type="button" ref={back} className="zvo-settings-back zvo-btn zvo-btn-ghost" onClick={() => onCurrent(null)}>
                 ← <span className="qw-chrome-rail-back-label">{label}</span>

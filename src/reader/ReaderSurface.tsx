@@ -1012,6 +1012,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
         el.removeAttribute('aria-current');
         el.removeAttribute('tabindex');
         el.removeAttribute('aria-label');
+        el.removeAttribute('role');
       }
     }
     const range = cursorRange(cursor);
@@ -1039,6 +1040,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       if (desc) name += `. ${desc}`;
       first.setAttribute('aria-current', 'true');
       first.setAttribute('tabindex', '0');
+      // A plain span may not carry a name; as a group it keeps its words readable inside.
+      first.setAttribute('role', 'group');
       first.setAttribute('aria-label', name);
       const active = document.activeElement;
       if (active === null || active === document.body || col.contains(active)) first.focus({ preventScroll: true });

@@ -3,6 +3,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium } from './chromium';
+import { expectAccessible } from './axe';
 import { withDouble } from './frame-support';
 import { disallowedStyles } from './style-allowlist';
 
@@ -85,6 +86,7 @@ describe('the app bar', () => {
     expect(await page.isVisible('.qw-chrome-appname')).toBe(width >= 560);
     expect((await page.$$('.qw-chrome-thumbbar [data-item]')).length).toBe(thumbs ? 4 : 0);
     expect(await disallowedStyles(page)).toEqual([]);
+    await expectAccessible(page, `the bars at ${width} px`);
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -111,9 +113,11 @@ describe('the app bar', () => {
     const { page } = await open(400);
     await page.click('role=button[name="More"]');
     await page.waitForSelector('role=menu[name="More"]');
+    await expectAccessible(page, 'the More menu');
     await page.click('role=button[name="Text size and layout"]');
     expect(await page.$('role=menu[name="More"]')).toBeNull();
     await page.waitForSelector('role=group[name="Text size and layout"]');
+    await expectAccessible(page, 'the text size and layout panel');
     await page.evaluate(() => {
       const w = window as unknown as { __reached: number };
       w.__reached = 0;
@@ -149,6 +153,7 @@ describe('the tour', () => {
     // "Mark what matters" names the Library's ribbon.
     for (let i = 0; i < 3; i += 1) await page.keyboard.press('ArrowRight');
     await page.waitForSelector('.qw-chrome-tour-ring');
+    await expectAccessible(page, 'the tour');
     const [ring, nav] = await Promise.all([
       page.$eval('.qw-chrome-tour-ring', (r) => r.getBoundingClientRect().toJSON() as DOMRect),
       page.$eval('.qw-chrome-action-bookmarks', (n) => n.getBoundingClientRect().toJSON() as DOMRect),
@@ -233,15 +238,33 @@ describe('Settings', () => {
     await page.close();
   });
 
+  it('has no blocking accessibility fault on any pane', async () => {
+    const { page } = await open(1024);
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.waitForSelector('role=dialog[name="Settings"]');
+    const names = await page.$$eval('[role="dialog"][aria-label="Settings"] [role="tab"]', (tabs) => tabs.map((t) => t.textContent ?? ''));
+    expect(names).toContain('About');
+    for (const name of names) {
+      await page.click(`role=tab[name="${name}"]`);
+      await page.waitForSelector(`role=tab[name="${name}"][selected]`);
+      if (name === 'About') await page.waitForSelector('.qw-chrome-license-packages > summary');
+      if (name === 'Sync') await page.waitForSelector('role=button[name="Choose a folder…"]');
+      await expectAccessible(page, `Settings on ${name}`);
+    }
+    await page.close();
+  });
+
   it('is a list until a row is chosen on a narrow window, with the way back', async () => {
     const { page } = await open(400);
     await page.click('role=button[name="More"]');
     await page.click('role=menuitem[name="Settings"]');
     await page.waitForSelector('role=dialog[name="Settings"]');
     expect(await page.isVisible('role=tabpanel')).toBe(false);
+    await expectAccessible(page, 'Settings as a list on a narrow window');
     await page.click('role=tab[name="About"]');
     await page.waitForSelector('text=← Settings');
     expect(await page.textContent('.zvo-modal-title')).toBe('About');
+    await expectAccessible(page, 'a Settings pane drilled into on a narrow window');
     // A full-screen sheet, the pane's heading not repeating the title.
     const sheet = await page.$eval('role=dialog[name="Settings"]', (d) => d.getBoundingClientRect().toJSON() as DOMRect);
     expect([sheet.left, sheet.width]).toEqual([0, 400]);
@@ -304,6 +327,7 @@ describe('recording a shortcut in the real registry', () => {
     expect(await key.textContent()).toBe('Press a key…');
     await page.keyboard.press('Control+K');
     expect(await page.textContent('[role="tabpanel"] [role="alert"]')).toBe('"Ctrl+K" is already bound to Command Palette.');
+    await expectAccessible(page, 'Shortcuts saying a chord is taken');
     expect(await page.$('.zvo-palette')).toBeNull();
     await page.keyboard.press('Escape');
     expect(await key.textContent()).toBe(before);
@@ -331,12 +355,14 @@ describe('the front matter', () => {
     expect(await preface.$$eval('.qw-chrome-frontmatter-line', (ls) => ls.map((l) => l.getAttribute('data-poet')).join(''))).toBe('12'.repeat(10));
     expect(await preface.evaluate((a) => getComputedStyle(a).fontFamily)).toContain('Charis SIL');
     expect(await preface.$eval('.qw-chrome-frontmatter-signoff', (p) => p.textContent)).toBe('With every good wish,\n\nThe makers of Ostrane Bible');
+    await expectAccessible(page, 'the preface');
     await page.click('role=button[name="← Reading"]');
     await page.click('.qw-chrome-nav');
     await page.click('.qw-chrome-picker-front >> text=About the Berean Standard Bible');
     const about = await page.waitForSelector('role=article[name="About the Berean Standard Bible"]');
     expect(await about.$$eval('figcaption', (fs) => fs.map((f) => f.textContent))).toEqual(['Acts 17:11', 'Colossians 4:16']);
     expect(await about.$$('a')).toHaveLength(0);
+    await expectAccessible(page, 'About the Berean Standard Bible');
     await page.click('role=button[name="Version, copyright and licences →"]');
     await page.waitForSelector('role=dialog[name="Settings"] >> .qw-chrome-about');
     expect(await page.textContent('role=tab[selected]')).toBe('About');
@@ -368,6 +394,14 @@ describe('About and Help from their commands', () => {
     await page.waitForSelector('role=dialog[name="Help"]');
     expect(await page.textContent('role=tab[selected]')).toBe('Getting started');
     expect(await page.textContent('[role="tabpanel"] kbd')).toBe('Ctrl+B');
+    const topics = await page.$$eval('[role="dialog"][aria-label="Help"] [role="tab"]', (tabs) => tabs.map((t) => t.textContent ?? ''));
+    expect(topics.length).toBeGreaterThan(1);
+    for (const topic of topics) {
+      await page.click(`role=tab[name="${topic}"]`);
+      await page.waitForSelector(`role=tab[name="${topic}"][selected]`);
+      await expectAccessible(page, `Help on ${topic}`);
+    }
+    await page.click(`role=tab[name="${topics[0]}"]`);
     await page.click('role=button[name="Take the tour"]');
     await page.waitForSelector('role=dialog[name="Tour"]');
     await page.close();
@@ -421,6 +455,7 @@ describe('the Sync pane in the frame', () => {
     await choosing.waitFor();
     await pick('/srv/gone');
     expect(await pane.locator('role=alert').textContent()).toBe('The folder /srv/gone does not exist.');
+    await expectAccessible(page, 'the Sync pane saying a refusal');
     expect(await pane.locator('text=Off. Your notes and highlights stay on this device.').count()).toBe(1);
 
     // Chosen: read again, the folder's rows follow and the refusal goes.
@@ -430,6 +465,7 @@ describe('the Sync pane in the frame', () => {
     await pane.locator('text="/srv/sync"').waitFor();
     expect(await pane.locator('role=alert').count()).toBe(0);
     expect(await pane.locator('text=Nothing written yet — the next change you make goes to the folder within a few seconds.').count()).toBe(1);
+    await expectAccessible(page, 'the Sync pane with a folder');
 
     // A stop that fails keeps the folder named; the next one clears it.
     await page.evaluate(() => ((window as unknown as { __stopFails: boolean }).__stopFails = true));
@@ -454,6 +490,7 @@ describe('the Sync pane in the frame', () => {
     // Export and import run their commands, which report in toasts.
     await page.click('role=button[name="Export…"]');
     await page.locator('.qw-chrome-toasts >> text=The export failed — The disk is full').waitFor();
+    await expectAccessible(page, 'an error toast over Settings');
     await page.evaluate(() => {
       (window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders } }).__OSTRANE_DOUBLE__.responders['plugin:dialog|open'] = ['/tmp/other.json'];
     });
@@ -482,6 +519,8 @@ describe('Reset settings in the frame', () => {
     await page.click('role=tab[name="Advanced"]');
     await page.click('role=button[name="Reset settings"]');
     const ask = page.locator('role=group[name="Reset every setting?"]');
+    await ask.waitFor();
+    await expectAccessible(page, 'the reset question, in the dark crimson theme');
     await ask.locator('role=button[name="Cancel"]').click();
     expect(await ask.count()).toBe(0);
     await page.click('role=button[name="Reset settings"]');

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import tokens from '../../design/tokens.json';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { expectAccessible } from './axe';
 import { launchChromium } from './chromium';
 import { disallowedStyles } from './style-allowlist';
 
@@ -88,6 +89,8 @@ describe('the design-system specimen', () => {
         mode === 'light' ? 'oklch(0.9 0.075 145)' : 'oklch(0.34 0.1 145)',
       );
     }
+    // Ink on paper and on every highlight, the controls and their states, in both modes.
+    await expectAccessible(o.page, 'the design-system specimen');
     await finish(o);
   });
 

@@ -3,6 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { ENGINE_FORWARD } from '../support/engine';
+import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
@@ -46,6 +47,7 @@ describe('the full search', () => {
     expect(await screen(page).getByRole('radio', { name: 'Bible order' }).getAttribute('aria-checked')).toBe('true');
     expect(await count(page)).toBe('418 verses');
     expect(await hits(page).count()).toBe(50);
+    await expectAccessible(page, 'the search screen with its results');
     expect(await showAll(page)).toBe(9);
     expect(await hits(page).count()).toBe(418);
     // Bible order: the first hit is in Genesis.
@@ -56,6 +58,7 @@ describe('the full search', () => {
     await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '6686 verses');
     await screen(page).getByRole('radio', { name: 'Proverbs (87)' }).click();
     await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '87 in Proverbs · 6686 verses in all');
+    await expectAccessible(page, 'the search screen narrowed to a book');
     expect(await showAll(page)).toBe(2);
     expect(await hits(page).count()).toBe(87);
     await search.fill('lord god');
@@ -82,11 +85,13 @@ describe('the full search', () => {
     await screen(page).getByText('The next verses could not be read — the core gave no reason', { exact: true }).waitFor();
     expect(await hits(page).count()).toBe(50);
     expect(await more(page).count()).toBe(1);
+    await expectAccessible(page, 'the search screen saying a page was refused');
     await screen(page).getByRole('switch', { name: 'Whole words only' }).check();
     await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '241 verses');
     await screen(page).getByRole('searchbox', { name: 'Search the whole Bible' }).fill('faithx');
     await screen(page).getByText('No verses match “faithx”.', { exact: true }).waitFor();
     await screen(page).getByText('Every word must be in the verse, whole: turn off Whole words only, try fewer words, or put a phrase in “quotes”.', { exact: true }).waitFor();
+    await expectAccessible(page, 'the search screen with nothing found');
     await page.close();
   });
 });

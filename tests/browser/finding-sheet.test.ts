@@ -3,6 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { ENGINE_FORWARD } from '../support/engine';
+import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
@@ -40,9 +41,10 @@ async function holdBack(page: Page, command: string, delays: Record<string, numb
 
 const sheet = (page: Page) => page.getByRole('dialog', { name: 'Search' });
 const field = (page: Page) => page.getByRole('combobox', { name: 'Search the text' });
-const list = (page: Page) => page.getByRole('listbox', { name: 'Search results' });
+// A list box while it holds rows, the status of its one sentence otherwise.
+const list = (page: Page) => page.locator('#qw-chrome-search-list[aria-label="Search results"]');
 const state = (page: Page) => list(page).getAttribute('data-study-state');
-const waitState = (page: Page, s: string) => page.waitForSelector(`[role="listbox"][data-study-state="${s}"]`);
+const waitState = (page: Page, s: string) => page.waitForSelector(`#qw-chrome-search-list[data-study-state="${s}"]`);
 
 async function openSheet(page: Page, words = '') {
   await page.keyboard.press('Control+f');
@@ -56,9 +58,12 @@ describe('the search sheet', () => {
     await openSheet(page, 'John 3');
     await page.getByRole('option', { name: 'Go to John 3', exact: true }).waitFor();
     expect(await list(page).getByRole('group', { name: 'Reference' }).getByRole('option').count()).toBe(1);
+    await expectAccessible(page, 'the search sheet on a reference');
     await page.keyboard.press('Enter');
     await sheet(page).waitFor({ state: 'detached' });
     await page.waitForFunction(() => document.querySelector('.qw-chrome-appbar')?.textContent?.includes('John 3:1') === true);
+    await page.getByRole('group', { name: 'Way back' }).getByRole('button', { name: '← Back to Search' }).waitFor();
+    await expectAccessible(page, 'the way back to search');
     await page.getByRole('group', { name: 'Way back' }).getByRole('button', { name: '← Back to Search' }).click();
     await field(page).waitFor();
     expect(await field(page).inputValue()).toBe('John 3');
@@ -74,6 +79,7 @@ describe('the search sheet', () => {
     const { page, problems } = await open();
     await openSheet(page, words);
     await page.getByRole('option', { name: row, exact: true }).waitFor();
+    await expectAccessible(page, `the search sheet on ${words}`);
     await page.keyboard.press('Enter');
     await sheet(page).waitFor({ state: 'detached' });
     await page.waitForFunction((at) => document.querySelector('.qw-chrome-appbar')?.textContent?.includes(at) === true, landing);
@@ -86,6 +92,7 @@ describe('the search sheet', () => {
     await openSheet(page, 'Jude 2:1');
     await waitState(page, 'results').catch(() => waitState(page, 'empty'));
     await page.getByText('“Jude 2:1” is not a place in the text: Jude has 1 chapters.', { exact: true }).waitFor();
+    await expectAccessible(page, 'the search sheet saying a place is not in the text');
     expect(await list(page).getByRole('group', { name: 'Reference' }).count()).toBe(0);
     await page.close();
   });
@@ -101,6 +108,7 @@ describe('the search sheet', () => {
     await page.waitForFunction(() => /^Topics \d+\+?$/.test(document.querySelector('.qw-chrome-search-heading')?.textContent ?? '') && document.querySelector('[aria-label="Topics"] .qw-chrome-search-n') !== null);
     const rows = list(page).getByRole('group', { name: 'Topics' }).locator('.qw-chrome-search-topic, [role="option"]');
     expect(await rows.first().textContent()).toBe('Faith');
+    await expectAccessible(page, 'the search sheet with topics, books and verses');
     await page.close();
   });
 
@@ -128,6 +136,9 @@ describe('the search sheet', () => {
     expect(await page.locator('[aria-selected="true"]').count()).toBe(1);
     await page.keyboard.type('x');
     expect(await active()).toBeNull();
+    await field(page).fill('qqzzxx');
+    await waitState(page, 'empty');
+    await expectAccessible(page, 'the search sheet with nothing found');
     await page.close();
   });
 
@@ -135,6 +146,8 @@ describe('the search sheet', () => {
     const { page } = await open();
     await holdBack(page, 'quickSearch', {}, ['lov']);
     await openSheet(page);
+    await waitState(page, 'idle');
+    await expectAccessible(page, 'the search sheet before any words');
     await page.keyboard.type('lov');
     await page.keyboard.type('e');
     await waitState(page, 'results');
@@ -182,6 +195,7 @@ describe('the search sheet', () => {
     await field(page).fill('boom');
     await waitState(page, 'refused');
     await page.getByText('Search could not run — the index is busy', { exact: true }).waitFor();
+    await expectAccessible(page, 'the search sheet saying search could not run');
     await page.close();
   });
 });

@@ -2,6 +2,7 @@
 // following a citation and coming back, a subtopic and Back, and hostile text.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
@@ -67,10 +68,13 @@ describe('the in-window topics view', () => {
     await openFaith(page);
     const items = panel(page).locator('.qw-topicsw-item[data-topic-key]');
     await items.nth(1).waitFor();
+    await expectAccessible(page, 'a topic page');
     const [first, second] = [(await items.nth(0).getAttribute('data-topic-key'))!, (await items.nth(1).getAttribute('data-topic-key'))!];
     const secondText = (await items.nth(1).locator('.qw-topicsw-cite').textContent())!;
     await items.nth(0).locator('.qw-topicsw-link').first().click();
     const way = page.getByRole('group', { name: 'Way back' });
+    await way.getByRole('button', { name: `Next citation, ${secondText}` }).waitFor();
+    await expectAccessible(page, 'the reader with the way back to a topic');
     await way.getByRole('button', { name: `Next citation, ${secondText}` }).click();
     await way.getByRole('button', { name: '← Back to Faith' }).click();
     await page.waitForSelector(`[data-topic-key="${second}"][data-followed="true"]`);
@@ -99,6 +103,8 @@ describe('the in-window topics view', () => {
     const first = panel(page).locator('.qw-topicsw-item[data-topic-key]').first();
     const openKey = (await first.getAttribute('data-topic-key'))!;
     await first.getByRole('button', { name: /^Show the verse text of / }).click();
+    await first.locator('.qw-topicsw-peek-text p').filter({ hasNotText: 'Loading…' }).first().waitFor();
+    await expectAccessible(page, 'a topic with a citation’s verses shown');
     const heading = panel(page).locator('.qw-topicsw-subhead').nth(6);
     const hKey = (await heading.getAttribute('data-topic-key'))!;
     const name = (await heading.textContent())!;

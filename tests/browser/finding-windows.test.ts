@@ -2,6 +2,7 @@
 // windows do, each answered by the real engine; the engine's events go to the main page.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 
 const suite = engineSuite();
@@ -73,9 +74,12 @@ describe('the topics window beside the main window', () => {
 
   it('keeps a working index over a storage whose writes throw', async () => {
     const topics = await topicsPage('localStorage.clear(); Storage.prototype.setItem = function () { throw new Error("quota"); };');
+    await topics.getByRole('radiogroup', { name: 'Topics A to Z' }).waitFor();
+    await expectAccessible(topics, 'the topics window’s index');
     await topics.getByRole('searchbox', { name: 'Search topics' }).fill('faith');
     await topics.getByRole('button', { name: 'Faith', exact: true }).click();
     await topics.getByRole('heading', { level: 3, name: 'Faith' }).waitFor();
+    await expectAccessible(topics, 'a topic in the topics window');
     const item = topics.locator('.qw-topicsw-item[data-topic-key]').first();
     await item.locator('.qw-topicsw-link').first().click();
     await item.getByRole('img', { name: 'Visited' }).waitFor();

@@ -2,6 +2,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium } from './chromium';
 import { callsOf, errorsOf, fakeCalls, serveHarness, settled, withDouble } from './frame-support';
+import { expectAccessible } from './axe';
 import { disallowedStyles } from './style-allowlist';
 
 const baseUrl = inject('baseUrl');
@@ -55,6 +56,8 @@ describe('start-up', () => {
     );
     release();
     await page.clock.resume();
+    // After the clock runs again: the check waits on frames and transitions.
+    await expectAccessible(page, 'the start-up failure form');
     await page.getByRole('button', { name: 'Try again' }).click();
     await frameReady(page);
     await own.close();
@@ -72,6 +75,7 @@ describe('theme and layout', () => {
       return [d.dataset.mode, d.dataset.density, d.dataset.brand, d.dataset.accent, d.dataset.presentation, d.style.getPropertyValue('--qw-scripture-size')];
     });
     expect(root).toEqual(['dark', 'comfortable', 'ostrane', 'brivel', 'read', '23px']);
+    await expectAccessible(page, 'the frame over an empty engine');
     expect(await disallowedStyles(page)).toEqual([]);
     await page.close();
   });
@@ -129,12 +133,14 @@ describe('the bars in a compact layout', () => {
     await page.waitForFunction(() => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-top') !== '');
     expect(await room()).toEqual(['out', '48px', '56px', '56px']);
     expect(await disallowedStyles(page)).toEqual([]);
+    await expectAccessible(page, 'the compact layout’s bars');
     // A way-back bar docks on the thumb bar: the room below the text holds both, the foot only the thumb bar.
     await page.focus('.fake-text');
     await page.keyboard.press('Control+Shift+D');
     await page.click('.fake-row');
     const pill = await page.waitForSelector('.qw-chrome-returnpill');
     const pillHeight = Math.round((await pill.boundingBox())!.height);
+    await expectAccessible(page, 'the way-back bar over the thumb bar');
     expect(pillHeight).toBeGreaterThan(0);
     await page.waitForFunction((h) => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-bottom') === `${56 + h}px`, pillHeight);
     expect(await room()).toEqual(['out', '48px', `${56 + pillHeight}px`, '56px']);
@@ -163,6 +169,7 @@ describe('the command palette', () => {
     const dialog = page.getByRole('dialog', { name: 'Command palette' });
     await dialog.waitFor();
     expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Search commands');
+    await expectAccessible(page, 'the command palette');
     const active = () => page.evaluate(() => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-command-id'));
     const first = await active();
     await page.keyboard.press('ArrowUp');
@@ -190,6 +197,7 @@ describe('the command palette', () => {
     await page.keyboard.press('Control+k');
     await page.keyboard.type('zzqqxx');
     expect(await page.textContent('.qw-chrome-palette-empty')).toBe('No command matches “zzqqxx”.');
+    await expectAccessible(page, 'the command palette with nothing matching');
     await page.evaluate(() => {
       (window as unknown as { __FAKE__: { cursor: boolean } }).__FAKE__.cursor = true;
     });
@@ -329,6 +337,7 @@ describe('Focus mode', () => {
     await page.keyboard.press('Control+Shift+F');
     await page.waitForSelector('.qw-chrome[data-focus="true"]');
     expect(await page.getAttribute('.qw-chrome-focus-exit', 'data-shown')).toBe('true');
+    await expectAccessible(page, 'Focus mode');
     await page.keyboard.press('Escape');
     await page.waitForSelector('.qw-chrome[data-focus="false"]');
     expect(await page.$('.qw-chrome-focus-exit')).toBeNull();

@@ -2,6 +2,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { attachEngine, ENGINE_FORWARD, startEngine, type Engine } from '../support/engine';
 import { nativeDoubleScript, REQUIRED_KEYS } from '../support/native-double.js';
+import { expectAccessible } from './axe';
 import { launchChromium } from './chromium';
 import { disallowedStyles } from './style-allowlist';
 
@@ -54,6 +55,7 @@ describe('the main page', () => {
       'zvo',
       'Ostrane Bible',
     ]);
+    await expectAccessible(page, 'the main page over an empty engine');
     expect(seen.problems).toEqual([]);
     await page.close();
   });
@@ -85,6 +87,7 @@ describe('the refusal page', () => {
     await page.waitForFunction(() => document.getElementById('sentence')?.textContent !== '');
     expect(await page.$eval('#sentence', (el) => [el.textContent, el.children.length])).toEqual([shown, 0]);
     expect(await page.title()).toBe('Ostrane Bible App');
+    await expectAccessible(page, 'the refusal page');
     expect(seen.problems).toEqual([]);
     await page.close();
   });

@@ -2,6 +2,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ANGLE, NON_BMP } from '../support/chapters';
 import { launchChromium } from './chromium';
+import { expectAccessible } from './axe';
 import { openReader, serveReaderHarness } from './reader-support';
 
 let browser: { context: BrowserContext; close: () => Promise<void> };
@@ -104,6 +105,8 @@ describe('the reading surface', () => {
         return out;
       });
       expect(bad, `at ${v}`).toEqual([]);
+      // Headings, poetry, footnotes and the words of Christ, each fixture in both themes.
+      await expectAccessible(page, `the reader at ${v}`);
     }
     expect(problems).toEqual([]);
     await page.close();
@@ -635,8 +638,11 @@ describe('in the application', () => {
   it('picks Psalm 23 from the Psalms chip, names a chapter past the end, and closes with Escape twice', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
     await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
+    await expectAccessible(page, 'the reader in the application');
     await page.focus('.qw-chapter-step');
     await page.keyboard.press('Control+B');
+    await page.waitForSelector('role=button[name="Psalms"]');
+    await expectAccessible(page, 'the book picker');
     await page.click('role=button[name="Psalms"]');
     await page.click('.qw-chrome-picker-grid >> role=button[name="23"]');
     await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
@@ -647,6 +653,7 @@ describe('in the application', () => {
     await page.fill('role=textbox[name="Go to chapter"]', '51');
     await page.press('role=textbox[name="Go to chapter"]', 'Enter');
     expect(await page.textContent('.qw-chrome-picker [role="alert"]')).toBe('Genesis has 50 chapters.');
+    await expectAccessible(page, 'the book picker on a book, saying a chapter is past the end');
     await page.keyboard.press('Escape');
     expect(await page.textContent('.qw-chrome-picker-book')).toBe('Pick a book');
     await page.keyboard.press('Escape');
@@ -661,6 +668,7 @@ describe('in the application', () => {
     const { page } = await openReader(browser.context, harness.url, { mount: 'app', chapters: { '1:1': gen1 } });
     await page.waitForFunction(() => /verse text carries markup/.test(document.body.textContent ?? ''));
     expect(await page.$$('.qw-v')).toHaveLength(0);
+    await expectAccessible(page, 'the reader’s error page');
     await page.keyboard.press('Control+K');
     await page.waitForSelector('[role="dialog"]');
     await page.close();
@@ -680,6 +688,7 @@ describe('footnotes and references', () => {
       'Footnote, Genesis 1:3',
       true,
     ]);
+    await expectAccessible(page, 'a footnote popover');
     expect(await page.$$eval('[data-note-host="true"]', (els) => els.length)).toBe(1);
     await page.keyboard.press('Escape');
     await pop.waitFor({ state: 'detached' });
@@ -689,6 +698,7 @@ describe('footnotes and references', () => {
     const preview = page.locator('[role="dialog"][aria-label^="Cross-reference, "]');
     await preview.waitFor();
     await page.waitForSelector('.qw-xref-passage');
+    await expectAccessible(page, 'a cross-reference preview');
     const go = preview.locator('.qw-xref-go');
     expect(await go.textContent()).toMatch(/^Go to John 1:1–5 →$/);
     await go.click();
@@ -730,6 +740,7 @@ describe('keys in the application', () => {
     await page.keyboard.press('j');
     await page.keyboard.press('k');
     await expect.poll(current, SETTLE).toEqual(['1001002', 'Genesis 1, verse 2']);
+    await expectAccessible(page, 'the reader with a verse cursor');
     await page.keyboard.press('Control+Shift+C');
     await page.waitForFunction(() => document.body.textContent?.includes('Copied Genesis 1:2'));
     expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/\n\nGenesis 1:2 \(BSB\)$/);

@@ -2,6 +2,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bookmark, BookmarkGroup, Footnote, Highlight, Note } from '../../src/client/records';
 import { launchChromium } from './chromium';
+import { expectAccessible } from './axe';
 import { disallowedStyles } from './style-allowlist';
 import { openStudy, serveStudyHarness } from './study-support';
 
@@ -31,8 +32,10 @@ const toast = (page: Page, text: string) => page.getByText(text, { exact: true }
 describe('the selection card', () => {
   it('paints what the engine stored, offers no Share…, keeps the selection under a press and goes on Escape', async () => {
     const { page, problems } = await openStudy(browser.context, harness.url);
+    await expectAccessible(page, 'the reader');
     await tap(page, G1 + 2);
     await card(page).waitFor();
+    await expectAccessible(page, 'the selection toolbar');
     expect(await page.getByRole('button', { name: 'Share…' }).count()).toBe(0);
     await card(page).getByRole('button', { name: 'Sky highlight' }).click();
     await page.waitForFunction(() => document.querySelector('[aria-label="Sky highlight"][aria-pressed="true"]') !== null);
@@ -106,6 +109,7 @@ describe('the verse sheet', () => {
     await page.keyboard.press('Enter');
     const sheet = page.getByRole('dialog', { name: 'About this verse' });
     await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
+    await expectAccessible(page, 'the verse sheet');
     expect(await sheet.locator('[data-verse-section]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')))).toEqual([
       'Highlight',
       'Note',
@@ -181,6 +185,7 @@ describe('the verse sheet', () => {
     await box.waitFor();
     expect(await box.evaluate((el) => el === document.activeElement)).toBe(true);
     await box.fill('unsaved words');
+    await expectAccessible(page, 'the verse sheet writing a note');
     const question = sheet.getByRole('group', { name: 'Unsaved note' });
     for (const way of ['Escape', 'close', 'scrim'] as const) {
       if (way === 'Escape') await page.keyboard.press('Escape');
@@ -220,6 +225,8 @@ describe('the sheet and the peek in the frame', () => {
     await sheet.getByRole('button', { name: 'Creation › A' }).click();
     await sheet.waitFor({ state: 'detached' });
     await page.locator('.qw-chrome-topics').waitFor();
+    await page.getByRole('button', { name: '← Back to verse' }).waitFor();
+    await expectAccessible(page, 'a topic opened from the verse sheet');
     await page.getByRole('button', { name: '← Back to verse' }).click();
     await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
     await page.keyboard.press('Escape');
@@ -228,9 +235,13 @@ describe('the sheet and the peek in the frame', () => {
     await page.keyboard.press('Control+f');
     const search = page.getByRole('dialog', { name: 'Search' });
     await search.getByRole('combobox', { name: 'Search the text' }).fill('beginning');
-    await search.getByRole('button', { name: /^Peek at / }).first().click();
+    // Out of the list box's tree, the sheet's Peek buttons are found by their names as attributes.
+    await search.locator('button[aria-label^="Peek at "]').first().waitFor();
+    await expectAccessible(page, 'the search sheet');
+    await search.locator('button[aria-label^="Peek at "]').first().click();
     const peek = page.getByRole('dialog', { name: 'Passage, Genesis 1:1' });
     await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).waitFor();
+    await expectAccessible(page, 'the passage peek');
     expect(await page.locator('.qw-chrome-peek').count()).toBe(1);
     await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).click();
     await peek.waitFor({ state: 'detached' });
@@ -239,6 +250,8 @@ describe('the sheet and the peek in the frame', () => {
     await page.keyboard.press('Control+f');
     await search.getByRole('combobox', { name: 'Search the text' }).fill('beginning');
     await search.getByText('See all 30 matches').click();
+    await page.locator('.qw-chrome-search-screen').getByRole('button', { name: /^Peek at / }).first().waitFor();
+    await expectAccessible(page, 'the search screen');
     await page.locator('.qw-chrome-search-screen').getByRole('button', { name: /^Peek at / }).first().click();
     await peek.getByRole('button', { name: /^Go to Genesis 1:1/ }).waitFor();
     await page.keyboard.press('Escape');
@@ -254,6 +267,7 @@ describe('the notes rail', () => {
     const { page, problems } = await openStudy(browser.context, harness.url, { prefs, notes: [chapterNote('c1', HOSTILE)] });
     const rail = page.locator('.qw-rail');
     await rail.getByRole('heading', { name: 'This chapter' }).waitFor();
+    await expectAccessible(page, 'the notes rail');
     expect(await rail.locator('img').count()).toBe(0);
     await rail.locator('.qw-rail-note-body').click();
     const box = rail.getByRole('textbox', { name: 'Note' });
@@ -320,6 +334,7 @@ describe('the Library', () => {
     const library = page.getByRole('dialog', { name: 'Library' });
     const group = library.getByRole('region', { name: HOSTILE });
     await group.waitFor();
+    await expectAccessible(page, 'the Library on Bookmarks');
     expect(await library.locator('img').count()).toBe(0);
     expect(await group.locator('.qw-chrome-bookmark-count').textContent()).toBe('3');
     expect(await group.locator('.qw-chrome-bookmark-label').allTextContents()).toEqual(['start', HOSTILE]);
@@ -350,6 +365,8 @@ describe('the Library', () => {
     const library = page.getByRole('dialog', { name: 'Library' });
     const sky = library.getByRole('region', { name: 'Sky' });
     await sky.getByRole('button', { name: 'Color of the highlight on Genesis 1:1: Sky' }).click();
+    await sky.getByRole('group', { name: 'Highlight color for Genesis 1:1' }).waitFor();
+    await expectAccessible(page, 'the Library on Highlights, a colour being chosen');
     await sky.getByRole('group', { name: 'Highlight color for Genesis 1:1' }).getByRole('button', { name: 'Rose highlight' }).click();
     await sky.locator('.qw-chrome-highlight-words[data-color-key="rose"]').waitFor({ state: 'attached' });
     expect(await library.locator('h3').allTextContents()).toEqual(['Amber', 'Sky']);
@@ -358,6 +375,7 @@ describe('the Library', () => {
     await row.locator('.qw-chrome-library-row-verse[data-verse-text="shown"]').waitFor();
     expect(await row.locator('.qw-chrome-note-body').textContent()).toBe(HOSTILE);
     expect(await row.locator('img').count()).toBe(0);
+    await expectAccessible(page, 'the Library on Notes');
     await row.getByRole('button', { name: 'Edit note on Genesis 1:6' }).click();
     await library.locator('.qw-chrome-note-input').fill('changed');
     await library.getByRole('tab', { name: 'Bookmarks' }).click();
