@@ -82,3 +82,74 @@ export async function clickWhenReady(find, { tries = 25 } = {}) {
   }
   throw last;
 }
+
+// Runs a command of the palette by its id: Ctrl+K, its words typed, Enter once it is the chosen
+// row.
+export async function runFromPalette(app, id, words) {
+  await press(app, Key.CONTROL, 'k');
+  await until('the palette', () => app.read(() => document.querySelector('[role="listbox"][aria-label="Commands"]') !== null));
+  await typeText(app, words);
+  await until(`${id} chosen in the palette`, () =>
+    app.read((want) => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-command-id') === want, id),
+  );
+  await press(app, Key.ENTER);
+}
+
+// The program's mapped X windows, as xdotool lists them.
+export function programXWindows(app) {
+  return visibleWindows(app);
+}
+
+// A window of the program that was not on the screen before (a chooser, a confirmation); GDK's
+// 1×1 leader windows that come with a dialog are passed over.
+export async function newXWindow(app, before, what = 'a new window') {
+  const sized = (id) => !/Geometry: 1x1\b/.test(xdotool('getwindowgeometry', id));
+  return until(what, () => visibleWindows(app).find((id) => !before.includes(id) && sized(id)), { tries: 150 });
+}
+
+// A window just mapped may not take the focus yet (X answers BadMatch until it is viewable).
+async function focusXWindow(id) {
+  await until(`window ${id} to take the focus`, () => {
+    execFileSync('xdotool', ['windowfocus', '--sync', id], { stdio: 'ignore' });
+    return true;
+  }, { tries: 100, every: 50 });
+}
+
+// Answers GTK's file chooser as a user does once it is up: Ctrl+L, Ctrl+A (the name field holds
+// the suggested name with its stem chosen), the path typed, Return; with a null path, Escape. `known` lists the windows that were up before the chooser was asked for.
+// A replace question that follows (the file exists) is answered with Return, its default. Gives
+// once every window the chooser put up has gone.
+export async function answerFileChooser(app, known, filePath) {
+  const chooser = await newXWindow(app, known, 'the file chooser');
+  await focusXWindow(chooser);
+  if (filePath === null) {
+    for (let i = 0; i < 20 && visibleWindows(app).includes(chooser); i++) {
+      xdotool('key', '--clearmodifiers', 'Escape');
+      await until('the chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 10 }).catch(() => null);
+    }
+  } else {
+    xdotool('key', '--clearmodifiers', 'ctrl+l');
+    xdotool('key', '--clearmodifiers', 'ctrl+a');
+    xdotool('type', '--delay', '2', filePath);
+    // Until the field has finished completing what was typed, GTK passes over a Return; a user
+    // who sees nothing happen presses it again.
+    const up = [...known, chooser];
+    const outcome = () => {
+      const now = visibleWindows(app);
+      if (!now.includes(chooser)) return 'closed';
+      return now.find((id) => !up.includes(id) && !/Geometry: 1x1\b/.test(xdotool('getwindowgeometry', id))) ?? null;
+    };
+    let question = null;
+    for (let i = 0; i < 20 && !question; i++) {
+      if (i > 0 && (question = outcome())) break;
+      xdotool('key', '--clearmodifiers', 'Return');
+      question = await until('the chooser to close or ask', outcome, { tries: 10 }).catch(() => null);
+    }
+    if (!question) throw new Error(`the file chooser took no Return for ${filePath}`);
+    if (question !== 'closed') {
+      await focusXWindow(question);
+      xdotool('key', '--clearmodifiers', 'Return');
+    }
+  }
+  await until('the file chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 150 });
+}
