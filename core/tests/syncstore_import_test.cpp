@@ -88,11 +88,13 @@ TEST_F(Import, MatrixOfRecordOutcomes) {
   local_note("revived", "old", 900, 900);
   // Both edited: the newer body is written, the local one kept as a conflict.
   local_note("edited", "mine", 2000);
+  local_note("edited too", "mine too", 2000);
   sync::SyncFile f = peer_file();
   f.highlights.push_back(highlight("same", J16, "amber", common(1, 2000)));
   f.highlights.push_back(highlight("new", J16, "sky", common(1, 2000)));
   f.notes.push_back(note("revived", J16, "back", common(1, 1500)));
   f.notes.push_back(note("edited", J16, "theirs", common(1, 3000)));
+  f.notes.push_back(note("edited too", J16, "theirs too", common(1, 3000)));
   f.bookmarks.push_back(sync::SyncBookmark{"b1", J16, "", common(1, 5)});
 
   const std::int64_t pending = store->pending_change_at.load();
@@ -102,13 +104,14 @@ TEST_F(Import, MatrixOfRecordOutcomes) {
   EXPECT_EQ(r.highlights_added, 1u);
   EXPECT_EQ(r.highlights_updated, 0u);
   EXPECT_EQ(r.notes_added, 0u);
-  EXPECT_EQ(r.notes_updated, 2u);
+  EXPECT_EQ(r.notes_updated, 3u);
   EXPECT_EQ(r.bookmarks_added, 1u);
-  EXPECT_EQ(r.note_conflicts_recorded, 1u);
+  EXPECT_EQ(r.note_conflicts_recorded, 2u);
   EXPECT_EQ(scalar(*store, "SELECT updated_at FROM highlights WHERE id = 'same'"), 1000);
   EXPECT_EQ(text_of(*store, "SELECT body_text FROM notes WHERE id = 'edited'"), "theirs");
   EXPECT_EQ(scalar(*store, "SELECT deleted_at IS NULL FROM notes WHERE id = 'revived'"), 1);
   EXPECT_EQ(text_of(*store, "SELECT body_text FROM note_conflicts WHERE note_id = 'edited'"), "mine");
+  EXPECT_EQ(text_of(*store, "SELECT body_text FROM note_conflicts WHERE note_id = 'edited too'"), "mine too");
   EXPECT_EQ(text_of(*store, "SELECT device_name FROM note_conflicts WHERE note_id = 'edited'"), "Test device");
   // An import is not a local change.
   EXPECT_EQ(store->pending_change_at.load(), pending);
@@ -118,7 +121,7 @@ TEST_F(Import, MatrixOfRecordOutcomes) {
   model::MergeReport again = merge(*store, {f}, verses);
   EXPECT_EQ(again.note_conflicts_recorded, 0u);
   EXPECT_EQ(again.notes_updated, 0u);
-  EXPECT_EQ(scalar(*store, "SELECT count(*) FROM note_conflicts"), 1);
+  EXPECT_EQ(scalar(*store, "SELECT count(*) FROM note_conflicts"), 2);
 }
 
 TEST_F(Import, UnorderableRanksAreRepaired) {
@@ -217,16 +220,21 @@ TEST_F(Import, AFailingFileIsRolledBackAndTheOthersStay) {
     b.highlights.push_back(highlight("also", J16, "sky", common(1, 100, PEER2)));
     b.highlights.push_back(highlight("boom", J16, "sky", common(1, 100, PEER2)));
     b.notes.push_back(note("n", J16, "x", common(1, 100, PEER2)));
-    model::MergeReport r = merge(*s, {a, b}, verses, {"a.json", "b.json"});
-    EXPECT_EQ(r.files_read, 1u) << c.what;
-    EXPECT_EQ(r.highlights_added, 1u) << c.what;
+    // A later file merges against the result before the failed one: its older "also" is new here.
+    const std::string peer3 = "0190f3a2-0000-7000-8000-00000000d00d";
+    sync::SyncFile later = peer_file(peer3, "C");
+    later.highlights.push_back(highlight("also", J16, "rose", common(1, 50, peer3)));
+    model::MergeReport r = merge(*s, {a, b, later}, verses, {"a.json", "b.json", "c.json"});
+    EXPECT_EQ(r.files_read, 2u) << c.what;
+    EXPECT_EQ(r.highlights_added, 2u) << c.what;
     EXPECT_EQ(r.notes_added, 0u) << c.what;
     ASSERT_EQ(r.files_rejected.size(), 1u) << c.what;
     EXPECT_EQ(r.files_rejected[0].file_name, "b.json");
     EXPECT_EQ(r.files_rejected[0].device_id, PEER2);
     EXPECT_TRUE(r.files_rejected[0].reason.starts_with("its records could not be stored: ")) << r.files_rejected[0].reason;
     EXPECT_NE(r.files_rejected[0].reason.find(c.error_part), std::string::npos) << r.files_rejected[0].reason;
-    EXPECT_EQ(scalar(*s, "SELECT count(*) FROM highlights"), 1) << c.what;
+    EXPECT_EQ(scalar(*s, "SELECT count(*) FROM highlights"), 2) << c.what;
+    EXPECT_EQ(text_of(*s, "SELECT color FROM highlights WHERE id = 'also'"), "rose") << c.what;
     EXPECT_EQ(scalar(*s, "SELECT count(*) FROM notes"), 0) << c.what;
     // The connection is outside any transaction and the store still writes.
     EXPECT_FALSE(s->with_conn([](db::Connection& conn) { return conn.in_transaction(); }));

@@ -1,7 +1,6 @@
 #include "sync/apply.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -188,57 +187,24 @@ bool stored_as(const SyncGroupItem& local, const SyncGroupItem& r) {
   return local == as_stored;
 }
 
-// The local version of every record, tombstones included, found by id. A local set in strict
-// id order (every running result after the first merge) is walked alongside the merged one,
-// whose ids come in the same order; any other set, or a lookup out of order, uses a map.
-template <class R>
-class LocalById {
- public:
-  explicit LocalById(const std::vector<R>& records) : records_(records) {
-    const auto not_before = [](const R& a, const R& b) { return !(a.id < b.id); };
-    if (std::adjacent_find(records.begin(), records.end(), not_before) != records.end()) build_map();
-  }
-
-  const R* find(const std::string& id) {
-    if (!mapped_ && last_ && id < *last_) build_map();
-    last_ = &id;
-    if (mapped_) {
-      auto it = map_.find(id);
-      return it == map_.end() ? nullptr : it->second;
-    }
-    while (next_ < records_.size() && records_[next_].id < id) ++next_;
-    return next_ < records_.size() && records_[next_].id == id ? &records_[next_] : nullptr;
-  }
-
- private:
-  void build_map() {
-    mapped_ = true;
-    map_.reserve(records_.size());
-    for (const R& r : records_) map_.emplace(r.id, &r);
-  }
-  const std::vector<R>& records_;
-  std::unordered_map<std::string_view, const R*> map_;
-  bool mapped_ = false;
-  std::size_t next_ = 0;
-  const std::string* last_ = nullptr;
-};
-
 void bump(std::uint32_t& n) {
   if (n != UINT32_MAX) ++n;
 }
 
-// Writes the records whose fingerprint differs from the local version's; counts the rows
-// the upsert changed. A record identical to the local one has its fingerprint too, so only
-// records that differ somewhere are hashed.
+// Writes the records that replaced another version (or none) and differ from it by
+// fingerprint; counts the rows the upsert changed. Only records that differ somewhere are hashed.
 template <class R>
-Result<void> write_kind(db::Connection& conn, const std::string& sql, const std::vector<R>& merged,
-                        LocalById<R> local, std::uint32_t* added, std::uint32_t* updated) {
+Result<void> write_kind(db::Connection& conn, const std::string& sql, const std::vector<Replaced<R>>& replaced,
+                        std::uint32_t* added, std::uint32_t* updated) {
   std::optional<db::Statement> st;
-  for (const R& r : merged) {
-    const R* mine = local.find(r.id);
+  for (const Replaced<R>& change : replaced) {
+    const R& r = *change.record;
+    const R* mine = change.before;
     const bool known = mine != nullptr;
-    if (known && (*mine == r || merge::fingerprint(*mine) == merge::fingerprint(r) || stored_as(*mine, r)))
-      continue;
+    const auto same_fingerprint = [&] {
+      return change.same_fingerprint ? *change.same_fingerprint : merge::fingerprint(*mine) == merge::fingerprint(r);
+    };
+    if (known && (*mine == r || same_fingerprint() || stored_as(*mine, r))) continue;
     if (!st) {
       st = TRY(conn.prepare(sql));
     } else {
@@ -298,38 +264,34 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
   }
   if (accepted.empty()) return report;
 
-  // Phase 2: one merge and one transaction per file, against the result of the ones before.
+  // Phase 2: one merge and one transaction per file, against the result of the ones before. The
+  // running result points into the local set and the files' lists, which all live until the end.
   SyncFile mine = TRY(snapshot());
-  Snapshot local = take_lists(mine);
+  const Snapshot local = take_lists(mine);
+  std::vector<Snapshot> theirs;
+  theirs.reserve(accepted.size());
+  Running running = Running::of(local);
   const std::int64_t merge_now = now();
   for (Accepted& a : accepted) {
-    std::vector<std::pair<SyncFile, Snapshot>> one;
-    Snapshot theirs = take_lists(a.file);
-    one.emplace_back(std::move(a.file), std::move(theirs));
-    MergeOutcome outcome = merge::merge(local, one, merge_now);
-    for (auto& w : outcome.clock_warnings) report.clock_warnings.push_back(std::move(w));
+    theirs.push_back(take_lists(a.file));
+    Step step = merge::merge_file(running, a.file, theirs.back(), merge_now);
+    if (step.clock_warning) report.clock_warnings.push_back(std::move(*step.clock_warning));
     const model::MergeReport restore = report;
-    const std::string& file_device = one.front().first.device.id;
 
     Result<void> stored = with_conn([&](db::Connection& conn) -> Result<void> {
       db::Transaction tx = TRY(db::Transaction::begin(conn));
-      const Snapshot& m = outcome.merged;
-      TRY(write_kind(conn, highlights_sql(), m.highlights, LocalById(local.highlights), &report.highlights_added,
-                     &report.highlights_updated));
-      TRY(write_kind(conn, notes_sql(), m.notes, LocalById(local.notes), &report.notes_added,
-                     &report.notes_updated));
-      TRY(write_kind(conn, bookmarks_sql(), m.bookmarks, LocalById(local.bookmarks), &report.bookmarks_added,
-                     &report.bookmarks_updated));
-      TRY(write_kind<SyncBookmarkGroup>(conn, groups_sql(), m.bookmark_groups, LocalById(local.bookmark_groups),
-                                        nullptr, nullptr));
-      TRY(write_kind<SyncGroupItem>(conn, items_sql(), m.group_items, LocalById(local.group_items), nullptr,
-                                    nullptr));
-      for (const auto& loss : outcome.note_losses) {
+      TRY(write_kind(conn, highlights_sql(), step.highlights, &report.highlights_added, &report.highlights_updated));
+      TRY(write_kind(conn, notes_sql(), step.notes, &report.notes_added, &report.notes_updated));
+      TRY(write_kind(conn, bookmarks_sql(), step.bookmarks, &report.bookmarks_added, &report.bookmarks_updated));
+      TRY(write_kind(conn, groups_sql(), step.bookmark_groups, nullptr, nullptr));
+      TRY(write_kind(conn, items_sql(), step.group_items, nullptr, nullptr));
+      notes::ConflictRecorder conflicts(conn);
+      for (const auto& loss : step.note_losses) {
         const SyncNote& n = loss.record;
         auto name = device_names.find(n.common.device_id);
         const std::string device_name = name == device_names.end() ? std::string() : name->second;
-        const bool inserted = TRY(notes::record_conflict(conn, n.id, notes::body_columns(n.body),
-                                                         n.common.updated_at, n.common.device_id, device_name));
+        const bool inserted = TRY(conflicts.record(n.id, notes::body_columns(n.body), n.common.updated_at,
+                                                   n.common.device_id, device_name));
         if (inserted) bump(report.note_conflicts_recorded);
       }
       return tx.commit();
@@ -337,10 +299,10 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
     if (!stored) {
       report = restore;
       report.files_rejected.push_back(model::RejectedFile{
-          file_device, a.name, "its records could not be stored: " + stored.error().message()});
+          a.file.device.id, a.name, "its records could not be stored: " + stored.error().message()});
       continue;
     }
-    local = std::move(outcome.merged);
+    running = std::move(step.result);
     bump(report.files_read);
   }
 

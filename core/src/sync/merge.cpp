@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 #include <charconv>
-#include <unordered_map>
 
 #include "text/digest.hpp"
 
@@ -34,10 +33,12 @@ struct Decision {
   bool incoming_wins = false;
   bool decided = false;
   bool loss = false;
+  std::optional<bool> same_fingerprint;  // when the decision had to compute both
 };
 
+// The loss is worked out only when `count_loss` asks for it.
 template <class R>
-Decision<R> decide(const R& existing, const R& incoming) {
+Decision<R> decide(const R& existing, const R& incoming, bool count_loss) {
   Decision<R> d;
   // Equal versions have equal fingerprints: neither wins and nothing is lost.
   if (existing == incoming) return d;
@@ -68,18 +69,20 @@ Decision<R> decide(const R& existing, const R& incoming) {
       d.incoming_wins = fr > fe;
     }
   }
-  if (d.decided && !e.deleted_at && !r.deleted_at) {
+  if (count_loss && d.decided && !e.deleted_at && !r.deleted_at) {
     fingerprints();
     d.loss = fe != fr;
   }
+  if (have_fp) d.same_fingerprint = fe == fr;
   return d;
 }
 
 // Visits the running result's records, then the file's, each id's versions competing in visiting
-// order. Sorting by id (stably, so visiting order holds within an id) keeps this O(n log n)
-// without copying a record more than once; losses are put back in the order they arose.
+// order. Sorting by id (stably, so visiting order holds within an id) keeps this O(n log n);
+// only pointers move. Losses are put back in the order they arose.
 template <class R>
-std::vector<R> merge_kind(const std::vector<R>& running, const std::vector<R>& incoming, std::vector<Loss<R>>* losses) {
+std::vector<const R*> merge_kind(const std::vector<const R*>& running, const std::vector<R>& incoming,
+                                 std::vector<Loss<R>>* losses, std::vector<Replaced<R>>& replaced) {
   struct Visit {
     const R* rec;
     std::size_t order;
@@ -90,28 +93,34 @@ std::vector<R> merge_kind(const std::vector<R>& running, const std::vector<R>& i
   std::vector<Visit> mine, theirs;
   mine.reserve(running.size());
   theirs.reserve(incoming.size());
-  for (const auto& r : running) mine.push_back({&r, mine.size()});
+  for (const R* r : running) mine.push_back({r, mine.size()});
   for (const auto& r : incoming) theirs.push_back({&r, running.size() + theirs.size()});
   if (!std::is_sorted(mine.begin(), mine.end(), by_id)) std::stable_sort(mine.begin(), mine.end(), by_id);
   std::stable_sort(theirs.begin(), theirs.end(), by_id);
   std::vector<Visit> visit;
   visit.reserve(mine.size() + theirs.size());
   std::merge(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(visit), by_id);
-  std::vector<R> out;
+  std::vector<const R*> out;
   out.reserve(visit.size());
   std::vector<std::pair<std::size_t, const R*>> lost;  // (when it arose, the losing version)
   for (std::size_t i = 0; i < visit.size();) {
     const R* held = visit[i].rec;
+    const R* before = visit[i].order < running.size() ? held : nullptr;
+    std::optional<bool> same_fingerprint;  // of `before` and `held`, when a decision between them knew it
     std::size_t j = i + 1;
     for (; j < visit.size() && visit[j].rec->id == held->id; ++j) {
       const R* rec = visit[j].rec;
-      Decision<R> d = decide(*held, *rec);
+      Decision<R> d = decide(*held, *rec, losses != nullptr);
       if (!d.decided) continue;
       const R* loser = d.incoming_wins ? held : rec;
-      if (d.incoming_wins) held = rec;
+      if (d.incoming_wins) {
+        same_fingerprint = held == before ? d.same_fingerprint : std::nullopt;
+        held = rec;
+      }
       if (d.loss && losses) lost.emplace_back(visit[j].order, loser);
     }
-    out.push_back(*held);
+    out.push_back(held);
+    if (held != before) replaced.push_back({held, before, same_fingerprint});
     i = j;
   }
   if (losses) {
@@ -122,18 +131,46 @@ std::vector<R> merge_kind(const std::vector<R>& running, const std::vector<R>& i
 }
 
 template <class R>
-void index_updated(std::unordered_map<std::string_view, std::int64_t>& m, const std::vector<R>& v) {
-  for (const auto& r : v) m[r.id] = r.common.updated_at;
+const std::int64_t* updated_in(const std::vector<const R*>& records, const std::string& id) {
+  const auto it = std::lower_bound(records.begin(), records.end(), id,
+                                   [](const R* r, const std::string& key) { return r->id < key; });
+  return it != records.end() && (*it)->id == id ? &(*it)->common.updated_at : nullptr;
+}
+
+// The merged version's last edit for an id, looked up over all kinds at once; an id in two kinds
+// takes the later kind's, in the order highlights, notes, bookmarks, groups, items.
+const std::int64_t* updated_of(const Running& merged, const std::string& id) {
+  if (const auto* u = updated_in(merged.group_items, id)) return u;
+  if (const auto* u = updated_in(merged.bookmark_groups, id)) return u;
+  if (const auto* u = updated_in(merged.bookmarks, id)) return u;
+  if (const auto* u = updated_in(merged.notes, id)) return u;
+  return updated_in(merged.highlights, id);
 }
 
 template <class R>
-std::uint32_t count_lost(const std::unordered_map<std::string_view, std::int64_t>& m, const std::vector<R>& v) {
+std::uint32_t count_lost(const Running& merged, const std::vector<R>& v) {
   std::uint32_t n = 0;
   for (const auto& r : v) {
-    auto it = m.find(r.id);
-    if (it != m.end() && it->second > r.common.updated_at && n < std::numeric_limits<std::uint32_t>::max()) ++n;
+    const std::int64_t* u = updated_of(merged, r.id);
+    if (u != nullptr && *u > r.common.updated_at && n < std::numeric_limits<std::uint32_t>::max()) ++n;
   }
   return n;
+}
+
+template <class R>
+std::vector<const R*> pointers(const std::vector<R>& v) {
+  std::vector<const R*> out;
+  out.reserve(v.size());
+  for (const R& r : v) out.push_back(&r);
+  return out;
+}
+
+template <class R>
+std::vector<R> copies(const std::vector<const R*>& v) {
+  std::vector<R> out;
+  out.reserve(v.size());
+  for (const R* r : v) out.push_back(*r);
+  return out;
 }
 
 }  // namespace
@@ -228,44 +265,53 @@ std::int64_t saturating_delta(std::int64_t now, std::int64_t then) {
   return out;
 }
 
+Step merge_file(const Running& running, const SyncFile& file, const Snapshot& incoming, std::int64_t now) {
+  Step out;
+  Running& next = out.result;
+  next.highlights = merge_kind<SyncHighlight>(running.highlights, incoming.highlights, nullptr, out.highlights);
+  next.notes = merge_kind(running.notes, incoming.notes, &out.note_losses, out.notes);
+  next.bookmarks = merge_kind<SyncBookmark>(running.bookmarks, incoming.bookmarks, nullptr, out.bookmarks);
+  next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running.bookmark_groups, incoming.bookmark_groups, nullptr,
+                                                out.bookmark_groups);
+  next.group_items = merge_kind<SyncGroupItem>(running.group_items, incoming.group_items, nullptr, out.group_items);
+
+  const std::int64_t delta = saturating_delta(now, file.exported_at);
+  if (delta > kSkewLimitMs || delta < -kSkewLimitMs) {
+    // The file's records that lost, counted only for the warning.
+    const std::uint64_t lost = std::uint64_t{count_lost(next, incoming.highlights)} +
+                               count_lost(next, incoming.notes) + count_lost(next, incoming.bookmarks) +
+                               count_lost(next, incoming.bookmark_groups) + count_lost(next, incoming.group_items);
+    out.clock_warning = model::DeviceSkew{
+        file.device.id, file.device.name, file.exported_at, now, delta,
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(lost, std::numeric_limits<std::uint32_t>::max()))};
+  }
+  return out;
+}
+
 MergeOutcome merge(const Snapshot& local, const std::vector<std::pair<SyncFile, Snapshot>>& files, std::int64_t now) {
   MergeOutcome out;
-  // The running result starts as the local set itself, read in place rather than copied.
-  const Snapshot* running = &local;
+  Running running = Running::of(local);
   for (const auto& [file, snap] : files) {
-    Snapshot next;
-    next.highlights = merge_kind<SyncHighlight>(running->highlights, snap.highlights, nullptr);
-    next.notes = merge_kind<SyncNote>(running->notes, snap.notes, &out.note_losses);
-    next.bookmarks = merge_kind<SyncBookmark>(running->bookmarks, snap.bookmarks, nullptr);
-    next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running->bookmark_groups, snap.bookmark_groups, nullptr);
-    next.group_items = merge_kind<SyncGroupItem>(running->group_items, snap.group_items, nullptr);
-
-    const std::int64_t delta = saturating_delta(now, file.exported_at);
-    const bool skewed = delta > kSkewLimitMs || delta < -kSkewLimitMs;
-    if (skewed) {
-      // The file's records that lost, counted only for the warning. Keys point into `next`,
-      // which lives until the count is taken.
-      std::unordered_map<std::string_view, std::int64_t> updated;
-      updated.reserve(next.highlights.size() + next.notes.size() + next.bookmarks.size() +
-                      next.bookmark_groups.size() + next.group_items.size());
-      index_updated(updated, next.highlights);
-      index_updated(updated, next.notes);
-      index_updated(updated, next.bookmarks);
-      index_updated(updated, next.bookmark_groups);
-      index_updated(updated, next.group_items);
-      const std::uint64_t lost = std::uint64_t{count_lost(updated, snap.highlights)} +
-                                 count_lost(updated, snap.notes) + count_lost(updated, snap.bookmarks) +
-                                 count_lost(updated, snap.bookmark_groups) + count_lost(updated, snap.group_items);
-      out.clock_warnings.push_back(model::DeviceSkew{
-          file.device.id, file.device.name, file.exported_at, now, delta,
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(lost, std::numeric_limits<std::uint32_t>::max()))});
-    }
-    out.merged = std::move(next);
-    running = &out.merged;
+    Step step = merge_file(running, file, snap, now);
+    for (auto& l : step.note_losses) out.note_losses.push_back(std::move(l));
+    if (step.clock_warning) out.clock_warnings.push_back(std::move(*step.clock_warning));
+    running = std::move(step.result);
   }
-  if (running == &local) out.merged = local;
+  out.merged = running.copy();
   return out;
 }
 
 }  // namespace merge
+
+Running Running::of(const Snapshot& s) {
+  using merge::pointers;
+  return Running{pointers(s.highlights), pointers(s.notes), pointers(s.bookmarks), pointers(s.bookmark_groups),
+                 pointers(s.group_items)};
+}
+
+Snapshot Running::copy() const {
+  using merge::copies;
+  return Snapshot{copies(highlights), copies(notes), copies(bookmarks), copies(bookmark_groups), copies(group_items)};
+}
+
 }  // namespace ostrane::sync

@@ -17,10 +17,17 @@ std::string to_hex(const unsigned char* p, std::size_t n) {
   }
   return out;
 }
+// Fetched once: naming the digest at every start makes OpenSSL look it up again each time,
+// which costs more than hashing a short text.
+const EVP_MD* sha256_md() {
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (md == nullptr) std::abort();
+  return md;
+}
 }  // namespace
 
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) std::abort();
+  if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, sha256_md(), nullptr) != 1) std::abort();
 }
 Sha256::~Sha256() { EVP_MD_CTX_free(ctx_); }
 void Sha256::update(std::string_view data) {
@@ -34,7 +41,7 @@ std::string Sha256::hex_digest() {
 }
 
 void Sha256::reset() {
-  if (EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) std::abort();
+  if (EVP_DigestInit_ex(ctx_, sha256_md(), nullptr) != 1) std::abort();
 }
 
 std::string sha256_hex(std::string_view data) {

@@ -29,10 +29,20 @@ std::string conflict_id(std::string_view note_id, const BodyColumns& body, std::
 
 Result<bool> record_conflict(db::Connection& conn, std::string_view note_id, const BodyColumns& body,
                              std::int64_t updated_at, std::string_view device_id, std::string_view device_name) {
+  return ConflictRecorder(conn).record(note_id, body, updated_at, device_id, device_name);
+}
+
+Result<bool> ConflictRecorder::record(std::string_view note_id, const BodyColumns& body, std::int64_t updated_at,
+                                      std::string_view device_id, std::string_view device_name) {
   const std::string id = conflict_id(note_id, body, updated_at, device_id);
-  db::Statement st = TRY(conn.prepare(
-      "INSERT OR IGNORE INTO note_conflicts (id, note_id, body_kind, body_text, body_blob, body_mime, updated_at, "
-      "device_id, device_name, seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0)"));
+  if (!st_) {
+    st_ = TRY(conn_.prepare(
+        "INSERT OR IGNORE INTO note_conflicts (id, note_id, body_kind, body_text, body_blob, body_mime, updated_at, "
+        "device_id, device_name, seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0)"));
+  } else {
+    TRY(st_->reset());
+  }
+  db::Statement& st = *st_;
   TRY(st.bind_text(1, id));
   TRY(st.bind_text(2, note_id));
   TRY(st.bind_text(3, body.kind));
@@ -47,7 +57,7 @@ Result<bool> record_conflict(db::Connection& conn, std::string_view note_id, con
   TRY(st.bind_text(8, device_id));
   TRY(st.bind_text(9, device_name));
   TRY(st.run());
-  return conn.changes() == 1;
+  return conn_.changes() == 1;
 }
 
 }  // namespace ostrane::user::notes

@@ -53,6 +53,19 @@ std::string conflict_id(std::string_view note_id, const BodyColumns& body, std::
 Result<bool> record_conflict(db::Connection& conn, std::string_view note_id, const BodyColumns& body,
                              std::int64_t updated_at, std::string_view device_id, std::string_view device_name);
 
+// record_conflict for many conflicts in a row (a merge keeps one per lost note): the statement is
+// prepared once.
+class ConflictRecorder {
+ public:
+  explicit ConflictRecorder(db::Connection& conn) : conn_(conn) {}
+  Result<bool> record(std::string_view note_id, const BodyColumns& body, std::int64_t updated_at,
+                      std::string_view device_id, std::string_view device_name);
+
+ private:
+  db::Connection& conn_;
+  std::optional<db::Statement> st_;
+};
+
 // Before an edit overwrites the stored body of note_id: when that body is one this build could
 // not write back unchanged (an unknown kind, stray columns), keeps it as a conflict. A failed
 // read counts as nothing to keep; only a failed insert is an error.
