@@ -29,11 +29,14 @@ export interface SearchScreenProps {
   pageSize?: number;
 }
 
-type Shown =
-  | { state: 'idle' }
-  | { state: 'loading' }
+// Each answer keeps the question it answers, so a list is never shown under another question's
+// count or filter in the frames before the new question's answer comes.
+type Answered =
   | { state: 'refused'; message: string }
   | { state: 'results'; hits: VerseHit[]; total: number; byBook: { book: number; name: string; count: number }[]; more: 'idle' | 'loading' | { refused: string } };
+type Shown = { state: 'idle' } | { state: 'loading' } | Answered;
+
+const questionOf = (p: SearchParams, pageSize: number) => JSON.stringify([p.query, p.sort, p.book, p.wholeWords, pageSize]);
 
 /** How many hits the list may grow to: the chosen book's count, else the total. */
 export function reachable(total: number, byBook: readonly { book: number; count: number }[], book: number | null): number {
@@ -49,20 +52,19 @@ export function countLine(total: number, byBook: readonly { book: number; name: 
 }
 
 export function SearchScreen({ source, params, onParams, onLand, onPeek, pageSize = SEARCH_PAGE_SIZE }: SearchScreenProps) {
-  const [shown, setShown] = useState<Shown>({ state: 'idle' });
+  const [answer, setAnswer] = useState<(Answered & { question: string }) | null>(null);
   const seq = useRef(0);
   const onBooksKey = useRadioGroup();
   const { query, sort, book, wholeWords } = params;
   const search = source.searchVerses;
+  const question = questionOf(params, pageSize);
+  const shown: Shown = query.trim() === '' ? { state: 'idle' } : answer !== null && answer.question === question ? answer : { state: 'loading' };
+  const setShown = (next: Answered) => setAnswer({ ...next, question });
 
   useEffect(() => {
     const n = ++seq.current;
     if (search === undefined) return;
-    if (query.trim() === '') {
-      setShown({ state: 'idle' });
-      return;
-    }
-    setShown({ state: 'loading' });
+    if (query.trim() === '') return;
     search(query, sort, 0, pageSize, book, wholeWords).then(
       (page) => n === seq.current && setShown({ state: 'results', hits: page.hits, total: page.total, byBook: page.byBook, more: 'idle' }),
       (e: unknown) => n === seq.current && setShown({ state: 'refused', message: errorMessage(e) }),
@@ -84,11 +86,11 @@ export function SearchScreen({ source, params, onParams, onLand, onPeek, pageSiz
     search(query, sort, held.length, pageSize, book, wholeWords).then(
       (page) => {
         if (n !== seq.current) return;
-        setShown((s) => (s.state === 'results' ? { state: 'results', hits: [...s.hits, ...page.hits], total: page.total, byBook: page.byBook, more: 'idle' } : s));
+        setAnswer((s) => (s !== null && s.state === 'results' ? { ...s, hits: [...s.hits, ...page.hits], total: page.total, byBook: page.byBook, more: 'idle' } : s));
       },
       (e: unknown) => {
         if (n !== seq.current) return;
-        setShown((s) => (s.state === 'results' ? { ...s, more: { refused: errorMessage(e) } } : s));
+        setAnswer((s) => (s !== null && s.state === 'results' ? { ...s, more: { refused: errorMessage(e) } } : s));
       },
     );
   };
