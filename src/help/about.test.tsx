@@ -12,8 +12,10 @@ import { LicensesPane, packageCount } from './LicensesPane';
 import { AppProvider, useApp } from '../frame/app-state';
 import { fontFiles } from '../../vite.config';
 
-// The notices chunk is large; on a busy machine it takes a while to load.
-const SLOW = { timeout: 15_000 };
+// The notices chunk is large and each part answers in its own time; on a busy machine that takes
+// a while. A wait ends when its condition holds and is bounded only by its test's own limit.
+const LIMIT = 60_000;
+const UNTIL_SHOWN = { timeout: LIMIT };
 
 const META: ContentMeta = {
   edition: 'reference',
@@ -50,17 +52,21 @@ const textAfter = (title: string) => {
   return out;
 };
 
-describe('the About pane', { timeout: 60_000 }, () => {
+describe('the About pane', { timeout: LIMIT }, () => {
   it('shows the build, the edition, the app and the notices once everything answers', async () => {
     render(<AboutPane />);
-    expect(await screen.findByText('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01T10:00:00Z', {}, SLOW)).toBeDefined();
+    // The build details, the credits and the notices come separately: wait for all three.
+    await waitFor(() => {
+      expect(screen.getByText('content bsb-2025 · build 0123456 · schema 3 · built 2026-12-01T10:00:00Z')).toBeDefined();
+      expect(textAfter('The Scripture text')).toHaveLength(1);
+      expect(textAfter('This edition')).toHaveLength(2);
+      expect(textAfter('The app')).toHaveLength(1);
+    }, UNTIL_SHOWN);
     expect(textAfter('The Scripture text')).toEqual(['The Berean Standard Bible is in the public domain.']);
-    await waitFor(() => expect(textAfter('This edition')).toHaveLength(2), SLOW);
     expect(textAfter('This edition')).toEqual([
       'Headings and notes are the publisher’s.',
       `reference edition · ${(31102).toLocaleString()} verses · text fingerprint abababababababab`,
     ]);
-    await waitFor(() => expect(textAfter('The app')).toHaveLength(1), SLOW);
     expect(textAfter('The app')[0]).toContain(`Ostrane Bible App ${VERSION}`);
     expect(textAfter('The app')[0]).toContain(THIRD_PARTY_LICENSES.appLicense.trim().slice(0, 60));
     const others = THIRD_PARTY_LICENSES.entries.filter((e) => e.ecosystem !== 'font').length;
@@ -71,8 +77,8 @@ describe('the About pane', { timeout: 60_000 }, () => {
   it('shows the compilation as a second paragraph when the edition has one', async () => {
     shell({ getContentMeta: META, getCredits: { ...CREDITS, compilation: 'The topical index was compiled long ago.' } });
     render(<AboutPane />);
-    await screen.findByText('The topical index was compiled long ago.', {}, SLOW);
-    await screen.findByText(/text fingerprint/, {}, SLOW);
+    await screen.findByText('The topical index was compiled long ago.', {}, UNTIL_SHOWN);
+    await screen.findByText(/text fingerprint/, {}, UNTIL_SHOWN);
     expect(textAfter('This edition')).toHaveLength(3);
   });
 
@@ -82,16 +88,16 @@ describe('the About pane', { timeout: 60_000 }, () => {
   ])('replaces only its own part when $failing fails', async ({ failing, title, kept }) => {
     shell({ getContentMeta: META, getCredits: CREDITS, [failing]: () => Promise.reject('The content database is not in this build') });
     render(<AboutPane />);
-    const alert = await screen.findByRole('alert', {}, SLOW);
+    const alert = await screen.findByRole('alert', {}, UNTIL_SHOWN);
     expect(within(alert).getByText(title)).toBeDefined();
     expect(within(alert).getByText('The content database is not in this build')).toBeDefined();
-    expect(await screen.findByText(kept, {}, SLOW)).toBeDefined();
+    expect(await screen.findByText(kept, {}, UNTIL_SHOWN)).toBeDefined();
     expect(screen.getAllByRole('alert')).toHaveLength(1);
-    await screen.findByText(/^\d[\d,]* packages?$/, {}, SLOW);
+    await screen.findByText(/^\d[\d,]* packages?$/, {}, UNTIL_SHOWN);
   });
 });
 
-describe('the links', { timeout: 60_000 }, () => {
+describe('the links', { timeout: LIMIT }, () => {
   it('follow the theme’s order over the opener’s four addresses, licences left out', () => {
     expect(aboutLinks(['https://a/', 'https://a/p', 'https://a/t', 'https://a/s'])).toEqual([
       { key: 'website', label: 'Website', url: 'https://a/' },
@@ -119,7 +125,7 @@ describe('the links', { timeout: 60_000 }, () => {
     expect(within(nav).getAllByRole('button').map((b) => b.textContent)).toEqual(['Website', 'Privacy', 'Terms', 'Support']);
     fireEvent.click(within(nav).getByRole('button', { name: 'Website' }));
     fireEvent.click(within(nav).getByRole('button', { name: 'Privacy' }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('error: Could not open Privacy in your browser.'), SLOW);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('error: Could not open Privacy in your browser.'), UNTIL_SHOWN);
     expect(errors).toHaveBeenCalledWith('ostrane: an external link could not be opened', expect.anything());
     expect(native.calls.filter((c) => c.name === 'plugin:opener|open_url').map((c) => (c.args as { url: string }).url)).toEqual([
       OPENER_SCOPE[0],

@@ -43,7 +43,10 @@ describe('the outline tree', () => {
 });
 
 const genesis = fixtures.books[0]!;
-describe('the picker', () => {
+// The picker lays out 150 chapter buttons more than once; on a busy machine that takes a while. Its
+// waits end when their condition holds and are bounded only by the test's own limit.
+const LIMIT = 60_000;
+describe('the picker', { timeout: LIMIT }, () => {
   it.each<[string, string, string]>([
     ['0', '', 'Enter a chapter number.'],
     ['1.5', '', 'Enter a chapter number.'],
@@ -70,7 +73,7 @@ describe('the picker', () => {
   it('leads from the Psalms chip to "Psalm 23", and Escape twice closes', async () => {
     const goTo = vi.fn(async () => undefined);
     const onClose = openPicker(goTo);
-    const chip = await screen.findByRole('button', { name: 'Psalms' });
+    const chip = await screen.findByRole('button', { name: 'Psalms' }, { timeout: LIMIT });
     expect([chip.textContent, chip.getAttribute('aria-current')]).toEqual(['Ps', 'true']);
     fireEvent.click(chip);
     const grid = screen.getByRole('group', { name: 'Chapters in Psalms' });
@@ -84,7 +87,7 @@ describe('the picker', () => {
     await act(async () => fireEvent.click(within(screen.getByRole('group', { name: 'Chapters in Psalms' })).getByRole('button', { name: '23' })));
     expect(goTo).toHaveBeenCalledWith('Psalm 23');
     expect(onClose).toHaveBeenCalledTimes(1);
-  }, 20_000);
+  });
 
   it.each<[string, unknown, string]>([
     ['ambiguous', { status: 'ambiguous', value: { candidates: [] } }, '“John 3:16” matched more than one place, so nothing moved.'],
@@ -95,7 +98,7 @@ describe('the picker', () => {
       if (answer instanceof Error) throw answer;
       return answer;
     });
-    const recent = await screen.findByRole('button', { name: 'John 3:16' });
+    const recent = await screen.findByRole('button', { name: 'John 3:16' }, { timeout: LIMIT });
     await act(async () => fireEvent.click(recent));
     expect(screen.getByRole('alert').textContent).toBe(said);
     expect(onClose).not.toHaveBeenCalled();

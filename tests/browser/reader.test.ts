@@ -634,6 +634,9 @@ describe('share as image', () => {
   });
 });
 
+/** Resolves after the tasks a closing dialog queued to give focus back: timers of equal delay run in order. */
+const focusHandedBack = (page: Page) => page.evaluate(() => new Promise<void>((r) => setTimeout(r, 0)));
+
 describe('in the application', () => {
   it('picks Psalm 23 from the Psalms chip, names a chapter past the end, and closes with Escape twice', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app' });
@@ -647,6 +650,8 @@ describe('in the application', () => {
     await page.click('.qw-chrome-picker-grid >> role=button[name="23"]');
     await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
     await page.waitForSelector('.qw-chapter[data-chapter="19023"]');
+    // The picker hands focus back in a task of its own once it is gone; let that run first.
+    await focusHandedBack(page);
     await page.focus('.qw-chapter[data-chapter="19023"] .qw-chapter-step');
     await page.keyboard.press('Control+B');
     await page.click('role=button[name="Genesis"]');
@@ -658,6 +663,7 @@ describe('in the application', () => {
     expect(await page.textContent('.qw-chrome-picker-book')).toBe('Pick a book');
     await page.keyboard.press('Escape');
     await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
+    await focusHandedBack(page);
     expect(await page.evaluate(() => document.activeElement?.closest('.qw-chapter')?.getAttribute('data-chapter'))).toBe('19023');
     expect(problems).toEqual([]);
     await page.close();
