@@ -70,6 +70,17 @@ export function SyncPane() {
   const [failed, setFailed] = useState<string | null>(null);
   const [busy, setBusy] = useState<Busy>('idle');
   const live = useRef(true);
+  const chooseButton = useRef<HTMLButtonElement>(null);
+  const refocus = useRef(false);
+
+  // A button disabled while it works drops the keyboard focus to the page (the native chooser
+  // takes it meanwhile too); give it back so keys, Escape above all, still reach the dialog.
+  useEffect(() => {
+    if (busy !== 'idle' || !refocus.current) return;
+    refocus.current = false;
+    const at = document.activeElement;
+    if (at === null || at === document.body || !at.isConnected) chooseButton.current?.focus({ preventScroll: true });
+  }, [busy]);
 
   const read = () =>
     api.getSyncStatus().then(
@@ -92,6 +103,7 @@ export function SyncPane() {
   }, []);
 
   const choose = async () => {
+    refocus.current = true;
     setBusy('choosing');
     setRefused(null);
     setFailed(null);
@@ -110,6 +122,7 @@ export function SyncPane() {
   };
 
   const stop = async () => {
+    refocus.current = true;
     setBusy('clearing');
     setRefused(null);
     setFailed(null);
@@ -134,7 +147,7 @@ export function SyncPane() {
     <>
       <Group title="Sync">
         <Row label="Shared folder" description={folder ?? 'Off. Your notes and highlights stay on this device.'}>
-          <button type="button" className="zvo-btn" disabled={busy !== 'idle'} onClick={() => void choose()}>
+          <button ref={chooseButton} type="button" className="zvo-btn" disabled={busy !== 'idle'} onClick={() => void choose()}>
             {busy === 'choosing' ? 'Choosing…' : folder === null ? 'Choose a folder…' : 'Change…'}
           </button>
         </Row>

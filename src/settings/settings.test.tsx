@@ -225,6 +225,42 @@ describe('the Sync pane', () => {
     expect(screen.queryByRole('button', { name: 'Stop syncing' })).toBeNull();
   });
 
+  // The web view drops the focus of a button disabled while it works, and the native chooser
+  // takes it meanwhile; the double's answers do the same.
+  it.each([
+    ['choosing a folder', OFF, 'Choose a folder…', 'Change…'],
+    ['stopping', STATUS, 'Stop syncing', 'Choose a folder…'],
+  ])('after %s the keyboard focus is back on the folder button', async (_what, initial, press, landing) => {
+    let status: SyncStatus = initial;
+    let dropped = 0;
+    // Focus leaves for an element that then goes, as it leaves for the chooser's window.
+    const drop = () => {
+      const away = document.body.appendChild(document.createElement('input'));
+      away.focus();
+      away.remove();
+      if (document.activeElement === document.body) dropped++;
+    };
+    shell({
+      getSyncStatus: () => status,
+      'plugin:dialog|open': () => {
+        drop();
+        return '/home/ann/Sync';
+      },
+      setSyncFolder: (args: { path: string | null }) => {
+        drop();
+        status = args.path === null ? OFF : STATUS;
+        return { status: 'ok', value: { path: args.path ?? '' } };
+      },
+    });
+    render(<SyncPane />);
+    const button = await screen.findByRole('button', { name: press });
+    button.focus();
+    fireEvent.click(button);
+    const landed = await screen.findByRole('button', { name: landing });
+    await waitFor(() => expect(document.activeElement).toBe(landed));
+    expect(dropped).toBeGreaterThan(0);
+  });
+
   it('offers export and import only while their commands are offered', async () => {
     shell({ getSyncStatus: OFF });
     const run = vi.fn();
