@@ -143,10 +143,11 @@ export class App {
     );
   }
 
-  // The X window of the program that holds the title, as xdotool finds it.
+  // The X window of the program that holds the title, as xdotool finds it (--all: this program's
+  // window with that title, not any window that has either).
   xWindow(name = TITLE) {
     const pid = this.programPid();
-    const ids = xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', `^${name}$`).split('\n');
+    const ids = xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(pid), '--name', `^${name}$`).split('\n');
     return ids.filter(Boolean)[0];
   }
 

@@ -153,3 +153,143 @@ export async function answerFileChooser(app, known, filePath) {
   }
   await until('the file chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 150 });
 }
+
+// Runs open() (the click that opens a GTK folder chooser) and answers the chooser as a
+// user does: Alt+Home leaves the Recent list (where a typed folder cannot be chosen), Ctrl+L
+// opens the location field, the path is typed, Return. A Return that only took the field's
+// completion (a folder's "/") or opened the folder is given again.
+export async function answerFolderChooser(app, open, file) {
+  const before = new Set(ownWindows(app));
+  await open();
+  const chooser = await until(
+    'the chooser',
+    () =>
+      ownWindows(app).find((w) => {
+        if (before.has(w)) return false;
+        const width = Number(/WIDTH=(\d+)/.exec(xdotool('getwindowgeometry', '--shell', w))?.[1] ?? 0);
+        return width > 100;
+      }),
+    { tries: 150 },
+  );
+  xdotool('windowfocus', '--sync', chooser);
+  xdotool('key', 'alt+Home', 'ctrl+l');
+  xdotool('type', '--delay', '10', file);
+  const closed = () => !ownWindows(app).includes(chooser);
+  for (let i = 0; i < 4; i++) {
+    xdotool('key', 'Return');
+    if (await until('the chooser to close', closed, { tries: 100 }).catch(() => false)) return;
+  }
+  throw new Error(`the chooser did not take ${file}`);
+}
+
+// The mapped windows of this program alone (another instance may share the X server).
+function ownWindows(app) {
+  try {
+    return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    })
+      .split('\n')
+      .filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// Goes to a reference through the palette; resolves once the reader shows its chapter.
+export async function goTo(app, reference, chapterId) {
+  await press(app, Key.CONTROL, 'k');
+  await until('the palette', () => openDialog(app));
+  await typeText(app, reference);
+  await until('the reference row', () =>
+    app.read((r) => [...document.querySelectorAll('[role="option"]')].some((o) => o.textContent.includes(r)), reference),
+  );
+  await press(app, Key.ENTER);
+  await until(`chapter ${chapterId}`, () =>
+    app.read((c) => document.querySelector(`section.qw-chapter[data-chapter="${c}"] .qw-v`) !== null, chapterId),
+  );
+}
+
+// The colour key of the highlight painted on a verse, or null: a whole verse carries it as an
+// attribute of its runs, a span as a range in the page's highlight registry (reading only).
+export function paintedHighlight(app, verseId) {
+  return app.read((v) => {
+    const runs = [...document.querySelectorAll(`.qw-v[data-v="${v}"]`)];
+    const whole = runs.find((run) => run.hasAttribute('data-highlight'));
+    if (whole) return whole.getAttribute('data-highlight');
+    if (!globalThis.CSS?.highlights) return null;
+    for (const [name, h] of CSS.highlights) {
+      if (!name.startsWith('qw-mark-')) continue;
+      for (const r of h) if (!r.collapsed && runs.some((run) => r.intersectsNode(run))) return name.slice('qw-mark-'.length);
+    }
+    return null;
+  }, verseId);
+}
+
+const selectionToolbarShown = (app) =>
+  app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]:not([data-covered])') !== null);
+
+// Closes what lies over the reader (a sheet, a dialog, the selection toolbar) with Escape.
+export async function uncover(app) {
+  for (let i = 0; i < 3 && ((await openDialog(app)) !== null || (await selectionToolbarShown(app))); i++) {
+    await press(app, Key.ESCAPE);
+    await until('the reader to be uncovered', async () => (await openDialog(app)) === null && !(await selectionToolbarShown(app)), {
+      tries: 30,
+    }).catch(() => null);
+  }
+}
+
+// Clicks a verse's text until its selection toolbar shows.
+export async function selectVerse(app, verseId) {
+  await uncover(app);
+  for (let attempt = 0; attempt < 3; attempt++) {
+    if (await selectionToolbarShown(app)) return;
+    let run = null;
+    for (const r of await app.driver.findElements(By.css(`.qw-v[data-v="${verseId}"]`)))
+      if (run === null && (await app.read((el) => el.textContent.trim().length, r)) > 10) run = r;
+    if (run === null) throw new Error(`no run of ${verseId} to click`);
+    await clickWhenReady(async () => run, { tries: 10 });
+    if (await until('the selection toolbar', () => selectionToolbarShown(app), { tries: 30 }).catch(() => false)) return;
+  }
+  throw new Error('the selection toolbar did not show');
+}
+
+// Chooses the verse and presses a button of its selection toolbar (by the start of its name or
+// its words) until done() says the action took: a click while the toolbar is placed misses it.
+export async function verseAction(app, verseId, name, done) {
+  const button = () =>
+    app.driver.findElement(
+      By.xpath(
+        `//*[@role="toolbar"][@aria-label="Selection actions"]//button[starts-with(@aria-label, ${JSON.stringify(name)}) or normalize-space()=${JSON.stringify(name)}]`,
+      ),
+    );
+  for (let attempt = 0; ; attempt++) {
+    await selectVerse(app, verseId);
+    await clickWhenReady(button);
+    if (await until(`${name} to take`, done, { tries: 30 }).catch(() => false)) return;
+    if (attempt >= 3) throw new Error(`${name} did not take on ${verseId}`);
+    await press(app, Key.ESCAPE);
+  }
+}
+
+// Writes a verse note from the selection toolbar's Note button and saves it.
+export async function writeNote(app, verseId, text) {
+  await verseAction(app, verseId, 'Note', () => app.read(() => document.querySelector('textarea') !== null));
+  await clickWhenReady(() => app.driver.findElement(By.css('textarea')));
+  await typeText(app, text);
+  await clickWhenReady(() => app.driver.findElement(byText('button', 'Save')));
+  await until('the note to be saved', () =>
+    app.read(() => document.querySelector('textarea') === null || !document.querySelector('textarea').value),
+  );
+  await uncover(app);
+}
+
+// Opens Settings at one of its categories from the keyboard and the category rail.
+export async function openSettings(app, category) {
+  await uncover(app);
+  await press(app, Key.CONTROL, ',');
+  await until('Settings', async () => (await openDialog(app))?.name === 'Settings');
+  const tab = `//*[@role="tablist"][@aria-label="Settings categories"]//*[@role="tab"][normalize-space()=${JSON.stringify(category)}]`;
+  await clickWhenReady(() => app.driver.findElement(By.xpath(tab)));
+  await until(`the ${category} pane`, async () => (await app.driver.findElement(By.xpath(tab)).getAttribute('aria-selected')) === 'true');
+}
