@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/page_probe.hpp"
 #include "commands/bridge.hpp"
 #include "content_locate/content_locate.hpp"
 #include "db/sqlite.hpp"
@@ -47,46 +48,12 @@ bool g_display = false;
 
 std::string q(std::string_view s) { return platform::json_quote(s); }
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using test::pump_until;
 
-// Runs an async function body in the page; its JSON result, or "ERROR: ..." on a throw.
 std::string js(App& app, const std::string& label, const std::string& body, int timeout_ms = 20000) {
   WebKitWebView* view = app.web_view(label);
   if (!view) return "ERROR: no window " + label;
-  struct State {
-    bool done = false;
-    std::string out;
-  };
-  auto* st = new State;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* src, GAsyncResult* res, gpointer d) {
-        auto* st = static_cast<State*>(d);
-        GError* err = nullptr;
-        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
-        if (!v) {
-          st->out = std::string("ERROR: ") + (err ? err->message : "?");
-          if (err) g_error_free(err);
-        } else {
-          char* j = jsc_value_to_json(v, 0);
-          st->out = j ? j : "undefined";
-          g_free(j);
-          g_object_unref(v);
-        }
-        st->done = true;
-      },
-      st);
-  bool done = pump_until([&] { return st->done; }, timeout_ms);
-  std::string out = done ? st->out : "ERROR: timed out";
-  if (done) delete st;
-  return out;
+  return test::run_js(view, body, timeout_ms);
 }
 
 // Waits until the page of the window has loaded and its bridge answers.
