@@ -18,12 +18,15 @@ after(async () => {
   await app?.close();
 });
 
-// The first verse whose run is on screen in the main window's reader, and where it sits.
+// The first verse whose first line shows whole in the main window's reader, and where it sits.
+// A run under the app bar is not on screen: a click on it would make the driver scroll it into view.
 const topVerse = () =>
   app.read(() => {
-    for (const run of document.querySelectorAll('.qw-v[data-v]')) {
-      const r = run.getBoundingClientRect();
-      if (r.bottom > 0 && r.top < innerHeight && r.height > 0) return { id: Number(run.getAttribute('data-v')), top: Math.round(r.top) };
+    const box = document.querySelector('.qw-scroll')?.getBoundingClientRect();
+    if (!box) return null;
+    for (const run of document.querySelectorAll('.qw-v[data-v]:not(:empty)')) {
+      const r = run.getClientRects()[0];
+      if (r && r.height > 0 && r.top >= box.top && r.bottom <= box.bottom) return { id: Number(run.getAttribute('data-v')), top: Math.round(r.top) };
     }
     return null;
   });
@@ -88,12 +91,16 @@ test('a passage window opened and closed leaves the main window where it was', a
   const known = new Set(await app.driver.getAllWindowHandles());
   const shownX = namedXWindows();
 
-  const runs = await app.driver.findElements(By.css(`.qw-v[data-v="${shown.id}"]`));
-  await clickWhenReady(async () => runs[runs.length - 1]);
+  const run = await app.driver.findElement(By.css(`.qw-v[data-v="${shown.id}"]:not(:empty)`));
+  await clickWhenReady(async () => run);
   await until('the selection toolbar', () =>
     app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]:not([data-covered])') !== null),
   );
   await press(app, Key.ENTER);
+  // The sheet's sections fill in as they are read; then its button is brought up with the wheel.
+  const sheet = await until('the verse sheet', async () => (await app.driver.findElements(By.css('[role="dialog"][aria-label="About this verse"]')))[0]);
+  await until('the verse sheet to be read', () => app.read((d) => !d.textContent.includes('Loading…'), sheet));
+  await app.driver.actions().scroll(0, 0, 0, 400, sheet).perform();
   await clickWhenReady(() => app.driver.findElement(byText('button', 'Open in a window')));
   const passage = await until('the passage window', async () => (await app.driver.getAllWindowHandles()).find((h) => !known.has(h)));
   await app.driver.switchTo().window(passage);
@@ -104,7 +111,10 @@ test('a passage window opened and closed leaves the main window where it was', a
   await app.driver.switchTo().window(main);
   await press(app, Key.ESCAPE);
   await until('the verse sheet to close', () => app.read(() => document.querySelector('[role="dialog"]') === null));
+  // Neither the verse sheet nor the window it opened moved the reader.
   const before = await settledPlace('the main window to settle');
+  assert.equal(before.id, shown.id);
+  assert.ok(Math.abs(before.top - shown.top) <= 2, `the sheet moved the reader from ${shown.top} to ${before.top}`);
 
   const passageX = await until('the passage window on the screen', () => namedXWindows().find((id) => !shownX.includes(id)));
   app.closeXWindow(passageX);
