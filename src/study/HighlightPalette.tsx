@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import { keyTitle, PALETTE_KEYS } from './palette';
 
 export interface HighlightPaletteProps {
@@ -12,8 +13,18 @@ export interface HighlightPaletteProps {
 
 /** One plain button per colour key, colour coming only from the style sheet by the key carried. */
 export function HighlightPalette({ current, onPick, onClear, offerClear = true, label = 'Highlight color', swatchRef }: HighlightPaletteProps) {
+  const group = useRef<HTMLDivElement>(null);
+  const clearHadFocus = useRef(false);
+  // "Remove highlight" goes once the mark has gone; focus it held would fall out of the dialog,
+  // where no key reaches the dialog any more, so it moves to the first swatch.
+  useLayoutEffect(() => {
+    if (offerClear || !clearHadFocus.current) return;
+    clearHadFocus.current = false;
+    const active = document.activeElement;
+    if (active === null || active === document.body) group.current?.querySelector<HTMLElement>('.qw-chrome-swatch')?.focus();
+  }, [offerClear]);
   return (
-    <div role="group" aria-label={label} className="qw-chrome-highlights">
+    <div ref={group} role="group" aria-label={label} className="qw-chrome-highlights">
       {PALETTE_KEYS.map((key) => (
         <button
           key={key}
@@ -27,7 +38,14 @@ export function HighlightPalette({ current, onPick, onClear, offerClear = true, 
         />
       ))}
       {offerClear && (
-        <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-swatch-clear" onClick={() => onClear?.()}>
+        <button
+          type="button"
+          className="zvo-btn zvo-btn-ghost qw-chrome-swatch-clear"
+          onClick={(e) => {
+            clearHadFocus.current = document.activeElement === e.currentTarget;
+            onClear?.();
+          }}
+        >
           Remove highlight
         </button>
       )}

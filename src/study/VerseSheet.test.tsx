@@ -90,6 +90,17 @@ describe('the verse sheet', () => {
     expect(onColorUsed).not.toHaveBeenCalled();
   });
 
+  it('keeps focus in the sheet when the pressed Remove highlight goes with the mark', async () => {
+    let marks = [mark('sky')];
+    await open({ listHighlights: () => Promise.resolve(marks), clearHighlight: () => ((marks = []), Promise.resolve(1)) });
+    const remove = within(sectionOf('highlight')).getByRole('button', { name: 'Remove highlight' });
+    remove.focus();
+    fireEvent.click(remove);
+    await act(async () => undefined);
+    expect(within(sectionOf('highlight')).queryByRole('button', { name: 'Remove highlight' })).toBeNull();
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Amber highlight');
+  });
+
   it('shows five topics and "Show more topics", then all, with no count anywhere', async () => {
     await open();
     const topics = sectionOf('topics');
