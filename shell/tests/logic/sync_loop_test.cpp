@@ -2,6 +2,8 @@
 // standard-error sink and the thread start injected.
 #include <gtest/gtest.h>
 
+#include "../../../core/tests/facade_fixture.hpp"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -45,17 +47,8 @@ class SyncLoopTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     core = std::make_shared<OstraneCore>(dir);
-    auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text);"
-                           "INSERT INTO verses VALUES (43003016, 'For God so loved the world');")
-                    .ok());
-    facade::PartsForTest::set_content(*core, std::move(conn).value());
-    auto s = user::Store::open((dir / "ostrane.sqlite").string(), "Test", std::string(64, 'a'),
-                               [this] { return store_ms.load(); });
-    ASSERT_TRUE(s.ok());
-    store = std::shared_ptr<user::Store>(std::move(s).value());
-    facade::PartsForTest::set_store(*core, store);
+    store = facade_test::attach_one_verse_and_store(*core, dir, [this] { return store_ms.load(); });
+    ASSERT_NE(store, nullptr);
     shared = dir / "shared";
     fs::create_directory(shared);
     security_scope::PlatformScope scope;

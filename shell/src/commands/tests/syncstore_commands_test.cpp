@@ -2,6 +2,8 @@
 // that follow; and the facade operations the sync loop calls.
 #include <gtest/gtest.h>
 
+#include "../../../../core/tests/facade_fixture.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -35,17 +37,8 @@ class SyncCommands : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     host.core = std::make_shared<OstraneCore>(dir);
-    auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text);"
-                           "INSERT INTO verses VALUES (43003016, 'For God so loved the world');")
-                    .ok());
-    facade::PartsForTest::set_content(*host.core, std::move(conn).value());
-    auto s = user::Store::open((dir / "ostrane.sqlite").string(), "Test", std::string(64, 'a'),
-                               [this] { return ms.load(); });
-    ASSERT_TRUE(s.ok());
-    store = std::shared_ptr<user::Store>(std::move(s).value());
-    facade::PartsForTest::set_store(*host.core, store);
+    store = facade_test::attach_one_verse_and_store(*host.core, dir, [this] { return ms.load(); });
+    ASSERT_NE(store, nullptr);
     events.emplace(host.core->subscribe());
     fs::create_directory(dir / "shared");
   }
