@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { OstraneApi } from '../client/api';
 import type { BookSummary, InvalidReason, RecentPassage, VerseId } from '../client/records';
 import { reasonSentence } from '../finding/reason';
-import { openerNow, returnFocus } from './focus-return';
+import { useDialogFocus } from './focus-return';
 
 const bookCache = new WeakMap<object, BookSummary[]>();
 const recentCache = new WeakMap<object, RecentPassage[]>();
@@ -42,14 +42,8 @@ export function BookPicker({ client, onClose, goTo, onFrontMatter, currentVerse 
   const [verse, setVerse] = useState('');
   const [collapsed, setCollapsed] = useState<{ ot: boolean; nt: boolean }>({ ot: false, nt: false });
   const dialog = useRef<HTMLDivElement>(null);
-  const opener = useRef<HTMLElement | null>(null);
   const grid = useRef<HTMLDivElement>(null);
-
-  useLayoutEffect(() => {
-    opener.current = openerNow();
-    dialog.current?.focus({ preventScroll: true });
-    return () => returnFocus(opener.current);
-  }, []);
+  useDialogFocus(dialog);
 
   useEffect(() => {
     let live = true;

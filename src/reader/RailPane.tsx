@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { openerNow, returnFocus } from './focus-return';
+import { useDialogFocus } from './focus-return';
 
 export const NARROW_QUERY = '(max-width: 559.98px)';
 
@@ -41,15 +41,9 @@ export function RailPane<T extends RailItem>({ label, items, current, onCurrent,
   const dialog = useRef<HTMLDivElement>(null);
   const pane = useRef<HTMLDivElement>(null);
   const back = useRef<HTMLButtonElement>(null);
-  const opener = useRef<HTMLElement | null>(null);
   const lastShown = useRef<string | null>(null);
 
-  useLayoutEffect(() => {
-    opener.current = openerNow();
-    const tab = dialog.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    (tab ?? dialog.current)?.focus({ preventScroll: true });
-    return () => returnFocus(opener.current);
-  }, []);
+  useDialogFocus(dialog, (el) => el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]'));
 
   useEffect(() => {
     if (document.activeElement !== dialog.current) return;

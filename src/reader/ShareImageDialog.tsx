@@ -1,6 +1,6 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { cardFileName, drawCard, layoutCard, readCardTheme } from './card';
-import { openerNow, returnFocus } from './focus-return';
+import { useDialogFocus } from './focus-return';
 
 type State = 'drawing' | 'ready' | 'too long' | 'failed';
 
@@ -29,18 +29,13 @@ function canCopyImage(): boolean {
 export function ShareImageDialog({ body, citation, onClose }: { body: string; citation: string; onClose: () => void }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const dialog = useRef<HTMLDivElement>(null);
-  const opener = useRef<HTMLElement | null>(null);
   const [state, setState] = useState<State>('drawing');
   const [failure, setFailure] = useState<string | null>(null);
   const [png, setPng] = useState<Blob | null>(null);
   const [said, setSaid] = useState<{ kind: 'status' | 'alert'; text: string } | null>(null);
   const [copied, setCopied] = useState(false);
 
-  useLayoutEffect(() => {
-    opener.current = openerNow();
-    dialog.current?.focus({ preventScroll: true });
-    return () => returnFocus(opener.current);
-  }, []);
+  useDialogFocus(dialog);
 
   useEffect(() => {
     let live = true;

@@ -2,6 +2,8 @@
 // the same commit that mounts it, which drops focus before the dialog can read it; so the last
 // element focused outside any dialog is tracked for the whole page.
 
+import { useLayoutEffect, type RefObject } from 'react';
+
 let lastOutside: HTMLElement | null = null;
 let tracking = false;
 
@@ -34,4 +36,19 @@ export function returnFocus(el: HTMLElement | null): void {
   setTimeout(() => {
     if (el.isConnected && !el.closest('[inert]')) el.focus({ preventScroll: true });
   }, 0);
+}
+
+/**
+ * A dialog's focus: on mount it takes the focus (on what `first` picks inside it, else the dialog
+ * itself) and, when it goes, gives it back to what had it before.
+ */
+export function useDialogFocus(dialog: RefObject<HTMLElement | null>, first?: (el: HTMLElement) => HTMLElement | null): void {
+  useLayoutEffect(() => {
+    const opener = openerNow();
+    const el = dialog.current;
+    ((el !== null ? first?.(el) : null) ?? el)?.focus({ preventScroll: true });
+    return () => returnFocus(opener);
+    // Once per dialog: the opener is what had the focus when it opened.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 }
