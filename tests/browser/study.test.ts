@@ -53,6 +53,7 @@ describe('the selection card', () => {
     await card(page).getByRole('button', { name: 'Share as image…' }).click();
     const picture = page.getByRole('dialog', { name: 'Share as image' });
     await picture.getByRole('img', { name: 'Genesis 1:6 (BSB), as a picture' }).waitFor({ state: 'attached' });
+    await expectAccessible(page, 'the share-as-image dialog');
     expect(await card(page).getAttribute('data-covered')).toBe('true');
     await picture.getByRole('button', { name: 'Close Share as image' }).click();
     await page.keyboard.press('Escape');
