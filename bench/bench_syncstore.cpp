@@ -5,10 +5,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sync/apply.hpp"
@@ -171,6 +176,63 @@ void BM_SyncNowFivePeers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SyncNowFivePeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a highlight set during the first sync cycle waits for: a second thread takes the store
+// lock over and over while five heavy peers are merged into an empty store. Its longest wait
+// stands beside the longest single peer file's merge (its transaction and the reading around it).
+void BM_StoreWaitDuringFirstSync(benchmark::State& state) {
+  Folder dir;
+  fs::create_directory(dir.path / "shared");
+  fill_folder(dir.path / "shared", 5);
+  const FixedVerses verses;
+  std::vector<fs::path> peers;
+  for (const auto& e : fs::directory_iterator(dir.path / "shared")) peers.push_back(e.path());
+  double longest_wait_ms = 0, longest_file_ms = 0;
+  // A fresh store is a new device: the own file an earlier cycle wrote would be one more peer.
+  const auto reset_store = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path / "shared"))
+      if (std::find(peers.begin(), peers.end(), e.path()) == peers.end()) fs::remove(e.path());
+    fs::remove(dir.path / "ostrane.sqlite");
+    fs::remove(dir.path / "ostrane.sqlite-wal");
+    fs::remove(dir.path / "ostrane.sqlite-shm");
+    auto store = open(dir);
+    (void)user::kv::set_kv(*store, folder::kSyncFolder, (dir.path / "shared").string()).value();
+    return store;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      // One peer's file alone into an empty store, for the comparison.
+      auto single = reset_store();
+      std::ifstream in(peers.front(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto t0 = std::chrono::steady_clock::now();
+      merge_text(*single, text);
+      longest_file_ms = std::max(
+          longest_file_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    auto store = reset_store();
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      while (!done.load()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        (void)store->with_conn([](db::Connection&) { return 0; });
+        longest_wait_ms = std::max(
+            longest_wait_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store->sync_now(verses).value());
+    state.PauseTiming();
+    done.store(true);
+    waiter.join();
+    state.ResumeTiming();
+  }
+  state.counters["longest_wait_ms"] = longest_wait_ms;
+  state.counters["one_file_merge_ms"] = longest_file_ms;
+}
+BENCHMARK(BM_StoreWaitDuringFirstSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportDueTwentyPeers(benchmark::State& state) {
   Folder dir;

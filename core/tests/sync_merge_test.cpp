@@ -222,6 +222,22 @@ TEST(Merge, ClockSkewAndRecordsLostToNewer) {
   EXPECT_EQ(out.clock_warnings[0].delta_ms, std::numeric_limits<std::int64_t>::min());
 }
 
+TEST(Merge, RecordsLostToNewerLookUpAnIdInTheLaterKind) {
+  // The newer version is looked up over all kinds at once, a later kind's record standing for an
+  // id it shares with an earlier kind's. Both file highlights lose to local ones (100), but "x" is
+  // compared with the note of the same id (10), so only "y" counts.
+  Snapshot local;
+  local.highlights = {hl("x", 1001001, "amber", at(100)), hl("y", 1001001, "amber", at(100))};
+  local.notes = {note("x", 1001001, "t", at(10))};
+  SyncFile file;
+  file.device = {"peer", "Peer (linux)"};
+  file.exported_at = 0;
+  file.highlights = {hl("y", 1001001, "sky", at(50)), hl("x", 1001001, "sky", at(50))};
+  const auto out = merge::merge(local, {{file, Snapshot::from_file(file)}}, merge::kSkewLimitMs + 1);
+  ASSERT_EQ(out.clock_warnings.size(), 1u);
+  EXPECT_EQ(out.clock_warnings[0].records_lost_to_newer, 1u);
+}
+
 TEST(Merge, FingerprintsFollowTheirParts) {
   // The SHA-256 of the parts joined with a unit separator after each: the exact bytes, pinned.
   const struct {

@@ -80,9 +80,17 @@ Decision<R> decide(const R& existing, const R& incoming, bool count_loss) {
 // Visits the running result's records, then the file's, each id's versions competing in visiting
 // order. Sorting by id (stably, so visiting order holds within an id) keeps this O(n log n);
 // only pointers move. Losses are put back in the order they arose.
+// A record of the file with the last edit of the version its id kept, in id order.
+template <class R>
+struct Outcome {
+  const R* record;
+  std::int64_t kept_updated_at;
+};
+
 template <class R>
 std::vector<const R*> merge_kind(const std::vector<const R*>& running, const std::vector<R>& incoming,
-                                 std::vector<Loss<R>>* losses, std::vector<Replaced<R>>& replaced) {
+                                 std::vector<Loss<R>>* losses, std::vector<Replaced<R>>& replaced,
+                                 std::vector<Outcome<R>>* outcomes) {
   struct Visit {
     const R* rec;
     std::size_t order;
@@ -121,6 +129,10 @@ std::vector<const R*> merge_kind(const std::vector<const R*>& running, const std
     }
     out.push_back(held);
     if (held != before) replaced.push_back({held, before, same_fingerprint});
+    if (outcomes) {
+      for (std::size_t k = i; k < j; ++k)
+        if (visit[k].order >= running.size()) outcomes->push_back({visit[k].rec, held->common.updated_at});
+    }
     i = j;
   }
   if (losses) {
@@ -130,29 +142,33 @@ std::vector<const R*> merge_kind(const std::vector<const R*>& running, const std
   return out;
 }
 
+// Finds ids of a merged kind asked in ascending order, walking it once.
 template <class R>
-const std::int64_t* updated_in(const std::vector<const R*>& records, const std::string& id) {
-  const auto it = std::lower_bound(records.begin(), records.end(), id,
-                                   [](const R* r, const std::string& key) { return r->id < key; });
-  return it != records.end() && (*it)->id == id ? &(*it)->common.updated_at : nullptr;
-}
+class IdWalk {
+ public:
+  explicit IdWalk(const std::vector<const R*>& records) : records_(records) {}
+  const std::int64_t* updated_at(const std::string& id) {
+    while (at_ < records_.size() && records_[at_]->id < id) ++at_;
+    return at_ < records_.size() && records_[at_]->id == id ? &records_[at_]->common.updated_at : nullptr;
+  }
 
-// The merged version's last edit for an id, looked up over all kinds at once; an id in two kinds
-// takes the later kind's, in the order highlights, notes, bookmarks, groups, items.
-const std::int64_t* updated_of(const Running& merged, const std::string& id) {
-  if (const auto* u = updated_in(merged.group_items, id)) return u;
-  if (const auto* u = updated_in(merged.bookmark_groups, id)) return u;
-  if (const auto* u = updated_in(merged.bookmarks, id)) return u;
-  if (const auto* u = updated_in(merged.notes, id)) return u;
-  return updated_in(merged.highlights, id);
-}
+ private:
+  const std::vector<const R*>& records_;
+  std::size_t at_ = 0;
+};
 
-template <class R>
-std::uint32_t count_lost(const Running& merged, const std::vector<R>& v) {
+// The file's records of one kind that lost to a newer version. The newer version is looked up as
+// one table of every kind's merged records would give it, filled kind by kind (highlights, notes,
+// bookmarks, groups, items): an id another, later kind also holds takes that kind's version.
+// `later` walks those later kinds, the last kind first.
+template <class R, class... Later>
+std::uint32_t count_lost(const std::vector<Outcome<R>>& outcomes, Later... later) {
   std::uint32_t n = 0;
-  for (const auto& r : v) {
-    const std::int64_t* u = updated_of(merged, r.id);
-    if (u != nullptr && *u > r.common.updated_at && n < std::numeric_limits<std::uint32_t>::max()) ++n;
+  for (const Outcome<R>& o : outcomes) {
+    const std::int64_t* other = nullptr;
+    ((other = other ? other : later.updated_at(o.record->id)), ...);
+    const std::int64_t updated = other ? *other : o.kept_updated_at;
+    if (updated > o.record->common.updated_at && n < std::numeric_limits<std::uint32_t>::max()) ++n;
   }
   return n;
 }
@@ -268,19 +284,33 @@ std::int64_t saturating_delta(std::int64_t now, std::int64_t then) {
 Step merge_file(const Running& running, const SyncFile& file, const Snapshot& incoming, std::int64_t now) {
   Step out;
   Running& next = out.result;
-  next.highlights = merge_kind<SyncHighlight>(running.highlights, incoming.highlights, nullptr, out.highlights);
-  next.notes = merge_kind(running.notes, incoming.notes, &out.note_losses, out.notes);
-  next.bookmarks = merge_kind<SyncBookmark>(running.bookmarks, incoming.bookmarks, nullptr, out.bookmarks);
-  next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running.bookmark_groups, incoming.bookmark_groups, nullptr,
-                                                out.bookmark_groups);
-  next.group_items = merge_kind<SyncGroupItem>(running.group_items, incoming.group_items, nullptr, out.group_items);
-
   const std::int64_t delta = saturating_delta(now, file.exported_at);
-  if (delta > kSkewLimitMs || delta < -kSkewLimitMs) {
-    // The file's records that lost, counted only for the warning.
-    const std::uint64_t lost = std::uint64_t{count_lost(next, incoming.highlights)} +
-                               count_lost(next, incoming.notes) + count_lost(next, incoming.bookmarks) +
-                               count_lost(next, incoming.bookmark_groups) + count_lost(next, incoming.group_items);
+  const bool skewed = delta > kSkewLimitMs || delta < -kSkewLimitMs;
+  // Only a warning counts the file's records that lost.
+  std::vector<Outcome<SyncHighlight>> highlights;
+  std::vector<Outcome<SyncNote>> notes;
+  std::vector<Outcome<SyncBookmark>> bookmarks;
+  std::vector<Outcome<SyncBookmarkGroup>> groups;
+  std::vector<Outcome<SyncGroupItem>> items;
+  next.highlights = merge_kind<SyncHighlight>(running.highlights, incoming.highlights, nullptr, out.highlights,
+                                              skewed ? &highlights : nullptr);
+  next.notes = merge_kind(running.notes, incoming.notes, &out.note_losses, out.notes, skewed ? &notes : nullptr);
+  next.bookmarks = merge_kind<SyncBookmark>(running.bookmarks, incoming.bookmarks, nullptr, out.bookmarks,
+                                            skewed ? &bookmarks : nullptr);
+  next.bookmark_groups = merge_kind<SyncBookmarkGroup>(running.bookmark_groups, incoming.bookmark_groups, nullptr,
+                                                       out.bookmark_groups, skewed ? &groups : nullptr);
+  next.group_items = merge_kind<SyncGroupItem>(running.group_items, incoming.group_items, nullptr, out.group_items,
+                                               skewed ? &items : nullptr);
+  if (skewed) {
+    using Items = IdWalk<SyncGroupItem>;
+    using Groups = IdWalk<SyncBookmarkGroup>;
+    using Bookmarks = IdWalk<SyncBookmark>;
+    const std::uint64_t lost =
+        std::uint64_t{count_lost(highlights, Items(next.group_items), Groups(next.bookmark_groups),
+                                 Bookmarks(next.bookmarks), IdWalk<SyncNote>(next.notes))} +
+        count_lost(notes, Items(next.group_items), Groups(next.bookmark_groups), Bookmarks(next.bookmarks)) +
+        count_lost(bookmarks, Items(next.group_items), Groups(next.bookmark_groups)) +
+        count_lost(groups, Items(next.group_items)) + count_lost(items);
     out.clock_warning = model::DeviceSkew{
         file.device.id, file.device.name, file.exported_at, now, delta,
         static_cast<std::uint32_t>(std::min<std::uint64_t>(lost, std::numeric_limits<std::uint32_t>::max()))};
