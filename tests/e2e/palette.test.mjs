@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { AXE_SOURCE, axeRequest, blockingViolations, runAxeInPage } from '../browser/axe-check.mjs';
 import { launch, until, xdotool } from './lib/app.mjs';
-import { By, Key, clickWhenReady, press, skipTour, typeText } from './lib/ui.mjs';
+import { By, Key, clickWhenReady, press, typeText } from './lib/ui.mjs';
 
 let app;
 let main;
@@ -14,7 +14,6 @@ before(async () => {
   app = await launch();
   await app.waitForChapter();
   main = await app.driver.getWindowHandle();
-  await skipTour(app);
   await watchPage();
 });
 after(async () => {
@@ -130,29 +129,80 @@ const SCREENS = [
     ready: () => document.querySelector('#qw-chrome-search-list[data-study-state="results"] [role="option"]') !== null,
   },
   {
+    name: 'the search screen',
+    open: async () => {
+      await press(app, Key.CONTROL, 'f');
+      await until('the search field', () => app.read(() => document.activeElement?.getAttribute('aria-label') === 'Search the text'));
+      await typeText(app, 'love');
+      await until('the verse rows', () =>
+        app.read(() => /^See all \d+ matches$/.test([...document.querySelectorAll('#qw-chrome-search-list [role="option"]')].at(-1)?.textContent.trim() ?? '')),
+      );
+      // From no active row, Arrow Up goes to the last row: See all.
+      await press(app, Key.ARROW_UP);
+      await press(app, Key.ENTER);
+    },
+    ready: () => document.querySelector('.qw-chrome-search-screen[data-search-state="results"] .qw-chrome-verse-hit') !== null,
+  },
+  {
     name: 'the book picker',
     open: () => press(app, Key.CONTROL, 'b'),
     ready: () => document.querySelector('[role="dialog"][aria-label="Books and chapters"] button') !== null,
   },
-  {
-    name: 'the Library',
-    open: () => press(app, Key.CONTROL, Key.SHIFT, 'd'),
-    ready: () => document.querySelector('[role="tablist"][aria-label="Library"]') !== null,
-  },
+  ...[
+    ['Bookmarks', () => press(app, Key.CONTROL, Key.SHIFT, 'd')],
+    ['Highlights', () => press(app, Key.CONTROL, Key.SHIFT, 'h')],
+    ['Notes', () => press(app, Key.CONTROL, '3')],
+  ].map(([tab, open]) => ({
+    name: `the Library on ${tab}`,
+    open,
+    ready: (t) => document.querySelector(`[role="dialog"][aria-label="Library"] [role="tab"][aria-selected="true"]`)?.textContent.trim() === t,
+    arg: tab,
+  })),
   {
     name: 'Settings',
     open: () => press(app, Key.CONTROL, ','),
     ready: () => document.querySelector('[role="dialog"][aria-label="Settings"] [role="tabpanel"]') !== null,
+    panes: 'Settings',
   },
-  { name: 'Help', open: () => press(app, Key.F1), ready: () => document.querySelector('[role="dialog"][aria-label="Help"] [role="tabpanel"]') !== null },
+  {
+    name: 'Help',
+    open: () => press(app, Key.F1),
+    ready: () => document.querySelector('[role="dialog"][aria-label="Help"] [role="tabpanel"]') !== null,
+    panes: 'Help',
+  },
 ];
+
+// The category shown in a Settings or Help dialog, and how many there are.
+const railState = (label) =>
+  app.read((l) => {
+    const tabs = [...document.querySelectorAll(`[role="dialog"][aria-label="${l}"] [role="tab"]`)];
+    return { count: tabs.length, selected: tabs.find((t) => t.getAttribute('aria-selected') === 'true')?.textContent.trim() ?? null };
+  }, label);
+
+// Every further category of the dialog, reached with Arrow Down on its rail.
+async function checkPanes(label, rules) {
+  const found = [];
+  const { count } = await railState(label);
+  for (let i = 1; i < count; i++) {
+    const was = (await railState(label)).selected;
+    await press(app, Key.ARROW_DOWN);
+    const now = await until(`the next ${label} category`, async () => {
+      const s = await railState(label);
+      return s.selected !== was ? s.selected : null;
+    });
+    await until(`${label} on ${now}`, () => app.read((l) => document.querySelector(`[role="dialog"][aria-label="${l}"] [role="tabpanel"]`)?.textContent.trim() !== '', label));
+    found.push(...(await axeOn(`${label} on ${now} (${(await state()).mode})`, rules)));
+  }
+  return found;
+}
 
 async function checkScreens(rules) {
   const found = [];
   for (const screen of SCREENS) {
     await screen.open();
-    await until(screen.name, () => app.read(screen.ready));
+    await until(screen.name, () => app.read(screen.ready, screen.arg));
     found.push(...(await axeOn(`${screen.name} (${(await state()).mode})`, rules)));
+    if (screen.panes) found.push(...(await checkPanes(screen.panes, rules)));
     // The cursor's screens stay up for the verse sheet that follows them.
     if (screen.name !== 'the reader' && screen.name !== 'the reader with a verse cursor') await backToReader();
   }
@@ -192,7 +242,14 @@ async function closeOtherWindows(known) {
     const title = await app.driver.getTitle();
     const ids = xdotool('search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.+').split('\n').filter(Boolean);
     const mainX = app.xWindow();
-    const target = ids.find((id) => id !== mainX && xdotool('getwindowname', id) === title) ?? ids.find((id) => id !== mainX);
+    const named = (id) => {
+      try {
+        return xdotool('getwindowname', id);
+      } catch {
+        return null; // gone meanwhile
+      }
+    };
+    const target = ids.find((id) => id !== mainX && named(id) === title) ?? ids.find((id) => id !== mainX);
     assert.ok(target, `no X window for the window titled "${title}"`);
     app.closeXWindow(target);
     await until('the extra window to close', async () => !(await app.driver.getAllWindowHandles()).includes(handle));
@@ -202,7 +259,12 @@ async function closeOtherWindows(known) {
 
 test('axe finds no serious or critical fault on the main screens, light and then dark', async () => {
   assert.equal((await state()).mode, 'light');
-  const light = await checkScreens([]);
+  // The first-launch tour, put away with Escape.
+  await until('the tour', () => app.read(() => document.querySelector('[role="dialog"][aria-label="Tour"]') !== null));
+  const tour = await axeOn('the tour', []);
+  await press(app, Key.ESCAPE);
+  await until('the tour to close', () => app.read(() => document.querySelector('[role="dialog"][aria-label="Tour"]') === null));
+  const light = [...tour, ...(await checkScreens([]))];
   await press(app, Key.CONTROL, Key.SHIFT, 'l');
   await until('the dark theme', async () => (await state()).mode === 'dark');
   // Only contrast depends on the theme.
