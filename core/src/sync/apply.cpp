@@ -265,12 +265,11 @@ Result<model::MergeReport> Store::merge_files(std::vector<sync::InputFile> files
   if (accepted.empty()) return report;
 
   // Phase 2: one merge and one transaction per file, against the result of the ones before. The
-  // running result points into the local set and the files' lists, which all live until the end.
-  SyncFile mine = TRY(snapshot());
-  const Snapshot local = take_lists(mine);
+  // running result points into the local records and the files' lists, which all live until the end.
+  const std::shared_ptr<const SyncFile> local = TRY(snapshot_records());
   std::vector<Snapshot> theirs;
   theirs.reserve(accepted.size());
-  Running running = Running::of(local);
+  Running running = Running::of(*local);
   const std::int64_t merge_now = now();
   for (Accepted& a : accepted) {
     theirs.push_back(take_lists(a.file));

@@ -339,6 +339,12 @@ Running Running::of(const Snapshot& s) {
                  pointers(s.group_items)};
 }
 
+Running Running::of(const SyncFile& f) {
+  using merge::pointers;
+  return Running{pointers(f.highlights), pointers(f.notes), pointers(f.bookmarks), pointers(f.bookmark_groups),
+                 pointers(f.group_items)};
+}
+
 Snapshot Running::copy() const {
   using merge::copies;
   return Snapshot{copies(highlights), copies(notes), copies(bookmarks), copies(bookmark_groups), copies(group_items)};

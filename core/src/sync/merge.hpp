@@ -48,6 +48,7 @@ struct Running {
 
   // The snapshot's records in its own order; the snapshot must outlive the result.
   static Running of(const Snapshot& s);
+  static Running of(const SyncFile& f);
   Snapshot copy() const;
 };
 

@@ -88,33 +88,32 @@ Result<void> read_table(user::Store& store, const char* table, std::vector<Rec>&
 
 namespace ostrane::user {
 
-Result<sync::SyncFile> Store::snapshot() {
+Result<std::shared_ptr<const sync::SyncFile>> Store::snapshot_records() {
   using namespace sync::snapshot;
   const DataToken before = TRY(data_token());
-  sync::SyncFile f;
-  bool cached = false;
   {
     std::lock_guard<std::mutex> g(snapshot_mu_);
-    if (snapshot_cache_ && snapshot_token_ == before) {
-      f = *snapshot_cache_;
-      cached = true;
-    }
+    if (snapshot_cache_ && snapshot_token_ == before) return snapshot_cache_;
   }
-  if (!cached) {
-    TRY((read_table<HighlightRow>(*this, "highlights", f.highlights)));
-    TRY((read_table<NoteRow>(*this, "notes", f.notes)));
-    TRY((read_table<BookmarkRow>(*this, "bookmarks", f.bookmarks)));
-    TRY((read_table<GroupRow>(*this, "bookmark_group", f.bookmark_groups)));
-    TRY((read_table<ItemRow>(*this, "bookmark_group_item", f.group_items)));
-    if (auto pos = get_position(position::READER)) f.position = sync::SyncPosition{pos->verse_id, pos->updated_at};
-    // Kept only when nothing was written while the tables were read one by one.
-    if (TRY(data_token()) == before) {
-      auto keep = std::make_shared<const sync::SyncFile>(f);
-      std::lock_guard<std::mutex> g(snapshot_mu_);
-      snapshot_token_ = before;
-      snapshot_cache_ = std::move(keep);
-    }
+  sync::SyncFile f;
+  TRY((read_table<HighlightRow>(*this, "highlights", f.highlights)));
+  TRY((read_table<NoteRow>(*this, "notes", f.notes)));
+  TRY((read_table<BookmarkRow>(*this, "bookmarks", f.bookmarks)));
+  TRY((read_table<GroupRow>(*this, "bookmark_group", f.bookmark_groups)));
+  TRY((read_table<ItemRow>(*this, "bookmark_group_item", f.group_items)));
+  if (auto pos = get_position(position::READER)) f.position = sync::SyncPosition{pos->verse_id, pos->updated_at};
+  auto read = std::make_shared<const sync::SyncFile>(std::move(f));
+  // Kept only when nothing was written while the tables were read one by one.
+  if (TRY(data_token()) == before) {
+    std::lock_guard<std::mutex> g(snapshot_mu_);
+    snapshot_token_ = before;
+    snapshot_cache_ = read;
   }
+  return read;
+}
+
+Result<sync::SyncFile> Store::snapshot() {
+  sync::SyncFile f = *TRY(snapshot_records());
   f.exported_at = now();
   f.device = sync::SyncDevice{device_id_, device_name_};
   f.content_version = content_version_;

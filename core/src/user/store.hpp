@@ -156,6 +156,9 @@ class Store {
   // none may be called while holding it. None records a local change. ---
   // Every row of the synced tables, tombstones included, and the "reader" position.
   Result<sync::SyncFile> snapshot();
+  // The records of the snapshot alone (no export header), shared rather than copied: the one
+  // kept while nothing was written, or a fresh reading.
+  Result<std::shared_ptr<const sync::SyncFile>> snapshot_records();
   // The snapshot's JSON written straight to the chosen path; records "last_export_at".
   Result<model::ExportResult> export_annotations(const std::filesystem::path& path);
   // Merges other devices' files, one transaction per file (sync/apply.hpp).
