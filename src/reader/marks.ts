@@ -1,4 +1,5 @@
-import type { Highlight, SetHighlightArgs, VerseId } from '../client/records';
+import type { Highlight, VerseId } from '../client/records';
+import { restoreHighlightArgs } from '../frame/app-state';
 import { readGroupPlaces, restoreBookmark, type GroupPlace } from './bookmark-restore';
 import type { ReaderSource } from './source';
 
@@ -23,18 +24,6 @@ function messageOf(e: unknown): string {
   }
   const s = typeof e === 'string' ? e : String(e);
   return s.length > 0 && s !== '[object Object]' ? s : 'No reason was given.';
-}
-
-/** The write that gives a stored highlight back its own id, verse, offsets and colour. */
-export function restoreHighlightArgs(h: Highlight): SetHighlightArgs {
-  return {
-    id: h.id,
-    startVerseId: h.anchor.verseId,
-    endVerseId: h.anchor.verseId,
-    startOffset: h.anchor.span?.startOffset ?? null,
-    endOffset: h.anchor.span?.endOffset ?? null,
-    color: h.color,
-  };
 }
 
 async function readLive(source: ReaderSource, t: WriteTarget): Promise<Highlight[] | null> {
