@@ -26,11 +26,19 @@ async function mainPage() {
   return page;
 }
 
+// Keeps every follow the topics page writes: the main page takes the stored one away on arrival.
+const RECORD_FOLLOWS = `window.__follows = [];
+const setItem = Storage.prototype.setItem;
+Storage.prototype.setItem = function (key, value) {
+  if (key === 'ostrane.topics.follow') window.__follows.push(value);
+  return setItem.call(this, key, value);
+};`;
+
 const ticks = (page: Page) => page.locator('.qw-topicsw').getByRole('img', { name: 'Visited' }).count();
 
 describe('the topics window beside the main window', () => {
   it('opens a topic picked in the main sheet, jumps the main page from a citation and ticks it; after a new main start it opens on the index with no ticks', async () => {
-    const topics = await topicsPage();
+    const topics = await topicsPage(RECORD_FOLLOWS);
     const main = await mainPage();
     await main.keyboard.press('Control+f');
     await main.getByRole('combobox', { name: 'Search the text' }).fill('faith');
@@ -46,7 +54,7 @@ describe('the topics window beside the main window', () => {
     const before = await bar();
     await link.click();
     await item.getByRole('img', { name: 'Visited' }).waitFor();
-    const follow = await topics.evaluate(() => localStorage.getItem('ostrane.topics.follow'));
+    const follow = await topics.evaluate(() => (window as unknown as { __follows: string[] }).__follows[0] ?? null);
     expect(JSON.parse(follow!)).toMatchObject({ citation: await item.getAttribute('data-topic-key') });
     // The engine's goToVerse reaches the main page, which jumps there.
     await main.waitForFunction((b) => (document.querySelector('.qw-chrome-appbar')?.textContent ?? '') !== b, before);
