@@ -157,7 +157,8 @@ export async function answerFileChooser(app, known, filePath) {
 // Runs open() (the click that opens a GTK folder chooser) and answers the chooser as a
 // user does: Alt+Home leaves the Recent list (where a typed folder cannot be chosen), Ctrl+L
 // opens the location field, the path is typed, Return. A Return that only took the field's
-// completion (a folder's "/") or opened the folder is given again.
+// completion (a folder's "/") or opened the folder is given again, so the folder should hold no
+// folder of its own (the list's first would be chosen).
 export async function answerFolderChooser(app, open, file) {
   const before = new Set(ownWindows(app));
   await open();
