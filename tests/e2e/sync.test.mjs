@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { bridge, launch, tempHome, until } from './lib/app.mjs';
 import {
   By,
-  answerFolderChooser,
+  chooseByPath,
   byText,
   clickWhenReady,
   goTo,
@@ -61,14 +61,17 @@ const railNotes = (app) => app.read(() => [...document.querySelectorAll('.qw-rai
 test('each device takes the shared folder in Settings, answered in the folder chooser', async () => {
   for (const app of [one, two]) {
     await openSettings(app, 'Sync');
-    await answerFolderChooser(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), shared);
+    await chooseByPath(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), shared);
     const pane = await until('the folder to be shown', async () => {
       const d = await openDialog(app);
       return d && d.text.includes(shared) && /This device/.test(d.text) ? d.text : null;
     });
     assert.doesNotMatch(pane, /Off\. Your notes/);
     await press(app, Key.ESCAPE);
-    await until('Settings to close', async () => (await openDialog(app)) === null);
+    await until('Settings to close', async () => (await openDialog(app)) === null).catch(async (e) => {
+      const at = await app.read(() => document.activeElement?.outerHTML.slice(0, 120));
+      throw new Error(`${e.message}; the focus on ${at}`);
+    });
   }
   // Each writes its own file there on its next tick.
   const files = await until('both own files', () => {

@@ -154,12 +154,13 @@ export async function answerFileChooser(app, known, filePath) {
   await until('the file chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 150 });
 }
 
-// Runs open() (the click that opens a GTK folder chooser) and answers the chooser as a
-// user does: Alt+Home leaves the Recent list (where a typed folder cannot be chosen), Ctrl+L
-// opens the location field, the path is typed, Return. A Return that only took the field's
-// completion (a folder's "/") or opened the folder is given again, so the folder should hold no
-// folder of its own (the list's first would be chosen).
-export async function answerFolderChooser(app, open, file) {
+// Runs open() (the click that opens a GTK chooser, to open a file or a folder) and answers the
+// chooser as a user does: Alt+Home leaves the Recent list (where a typed path cannot be chosen),
+// Ctrl+L opens the location field, the path is typed, Return. A Return that only took the
+// field's completion (a folder's "/") or opened the folder is given again, so a folder chosen
+// should hold no folder of its own (the list's first would be chosen). The focus goes back to
+// the program's window afterwards.
+export async function chooseByPath(app, open, file) {
   const before = new Set(ownWindows(app));
   await open();
   const chooser = await until(
@@ -178,7 +179,11 @@ export async function answerFolderChooser(app, open, file) {
   const closed = () => !ownWindows(app).includes(chooser);
   for (let i = 0; i < 4; i++) {
     xdotool('key', 'Return');
-    if (await until('the chooser to close', closed, { tries: 100 }).catch(() => false)) return;
+    if (await until('the chooser to close', closed, { tries: 100 }).catch(() => false)) {
+      // No window manager runs to hand the focus back to the window the chooser came from.
+      xdotool('windowfocus', '--sync', app.xWindow());
+      return;
+    }
   }
   throw new Error(`the chooser did not take ${file}`);
 }
