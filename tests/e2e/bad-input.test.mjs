@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until } from './lib/app.mjs';
+import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
 import {
   By,
   Key,
@@ -30,7 +30,7 @@ import {
 const VERSE = 43003016;
 const NOTE = 'Keep <b>bold</b> and <img src=x onerror="document.title=\'taken\'"> as they were typed';
 const home = tempHome('bad-input');
-const files = tempHome('bad-input-files');
+const files = tempFolder('bad-input');
 let app;
 
 before(async () => {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until } from './lib/app.mjs';
+import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
 import {
   By,
   chooseByPath,
@@ -26,7 +26,7 @@ import {
 
 const VERSE = 43003016;
 const NOTE = 'Written on the first device';
-const shared = tempHome('sync-folder');
+const shared = tempFolder('sync');
 let one;
 let two;
 const took = {};

@@ -60,6 +60,14 @@ export function tempHome(name = 'case') {
   return fs.mkdtempSync(path.join(os.tmpdir(), `ostrane-e2e-${name}-`));
 }
 
+// A fresh folder under build/e2e/folders, for paths typed into a chooser: its location field
+// completes each part typed, and a crowded /tmp makes that slow.
+export function tempFolder(name = 'folder') {
+  const parent = path.join(ROOT, 'build', 'e2e', 'folders');
+  fs.mkdirSync(parent, { recursive: true });
+  return fs.mkdtempSync(path.join(parent, `${name}-`));
+}
+
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
