@@ -40,6 +40,8 @@ before(async () => {
 });
 after(async () => {
   await app?.close();
+});
+process.on('exit', () => {
   for (const dir of [home, files]) fs.rmSync(dir, { recursive: true, force: true });
 });
 

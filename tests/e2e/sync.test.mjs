@@ -46,6 +46,8 @@ before(async () => {
 });
 after(async () => {
   await Promise.all([one?.close(), two?.close()]);
+});
+process.on('exit', () => {
   for (const dir of [shared, one?.home, two?.home]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
