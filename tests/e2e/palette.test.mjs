@@ -298,13 +298,18 @@ const paletteRows = () =>
     active: document.querySelector('.zvo-palette-item[aria-selected="true"]')?.getAttribute('data-command-id') ?? null,
   }));
 
-// Opens the palette, moves its active row to `id` with the arrow keys and runs it with Enter.
-async function runFromPalette(id) {
+// Opens the palette with its key and answers the rows it offers.
+async function openPalette() {
   await press(app, Key.CONTROL, 'k');
-  const { rows } = await until('the palette rows', async () => {
+  return until('the palette rows', async () => {
     const r = await paletteRows();
     return r.rows.length > 0 ? r : null;
   });
+}
+
+// Opens the palette, moves its active row to `id` with the arrow keys and runs it with Enter.
+async function runFromPalette(id) {
+  const { rows } = await openPalette();
   const at = rows.indexOf(id);
   assert.ok(at >= 0, `${id} is not offered`);
   const up = rows.length - at;
@@ -340,12 +345,7 @@ test('every command the palette offers runs from the keyboard and leaves the rea
     await until('a verse cursor', () => app.read(() => document.querySelector('.qw-v[aria-current="true"]') !== null));
   };
   await withCursor();
-  await press(app, Key.CONTROL, 'k');
-  const shown = await until('the palette rows', async () => {
-    const r = await paletteRows();
-    return r.rows.length > 0 ? r : null;
-  });
-  const first = new Set(shown.rows);
+  const first = new Set((await openPalette()).rows);
   await press(app, Key.ESCAPE);
   await backToReader();
 
@@ -354,11 +354,7 @@ test('every command the palette offers runs from the keyboard and leaves the rea
   const faults = [];
   for (let step = 0; step < 120; step++) {
     await withCursor();
-    await press(app, Key.CONTROL, 'k');
-    const { rows } = await until('the palette rows', async () => {
-      const r = await paletteRows();
-      return r.rows.length > 0 ? r : null;
-    });
+    const { rows } = await openPalette();
     await press(app, Key.ESCAPE);
     await until('the palette to close', async () => !(await state()).overlay);
     rows.forEach((r) => offered.add(r));
