@@ -214,6 +214,7 @@ async function checkScreens(rules) {
 // Topics: a view of the main window when it is narrow, a window of its own beside it when wide.
 async function topicsScreens(rules) {
   const known = new Set(await app.driver.getAllWindowHandles());
+  const xKnown = await until('the program’s windows', () => visibleX('.+'));
   await press(app, Key.CONTROL, '2');
   const where = await until('Topics', async () => {
     const added = (await app.driver.getAllWindowHandles()).find((h) => !known.has(h));
@@ -225,7 +226,7 @@ async function topicsScreens(rules) {
     await app.driver.switchTo().window(where.window);
     await until('the topic index', () => app.read(() => document.querySelector('.qw-chrome-topic-index') !== null));
     found.push(...(await axeOn('the topics window', rules)));
-    await closeOtherWindows(known);
+    await closeOtherWindows(known, xKnown);
   } else {
     await until('the topic index', () => app.read(() => document.querySelector('.qw-chrome-topic-index') !== null));
     found.push(...(await axeOn('the topics view', rules)));
@@ -234,25 +235,36 @@ async function topicsScreens(rules) {
   return found;
 }
 
-// Closes every window the step opened as a window manager would, and comes back to the main one.
-async function closeOtherWindows(known) {
+// The program's visible X windows, or null when the query failed: a window going away while
+// xdotool walks the tree makes it fail, and the main window is always there to be found.
+const visibleX = (name = '.*') => {
+  try {
+    return xdotool('search', '--onlyvisible', '--pid', String(app.programPid()), '--name', name).split('\n').filter(Boolean);
+  } catch {
+    return null;
+  }
+};
+
+const mainXWindow = () =>
+  until('the main X window', () => {
+    try {
+      return app.xWindow();
+    } catch {
+      return null;
+    }
+  });
+
+// Closes every window the step opened as a window manager would (the titled X windows that were
+// not there before it), and comes back to the main one.
+async function closeOtherWindows(known, xKnown) {
   const extra = (await app.driver.getAllWindowHandles()).filter((h) => !known.has(h));
-  for (const handle of extra) {
-    await app.driver.switchTo().window(handle);
-    const title = await app.driver.getTitle();
-    const ids = xdotool('search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.+').split('\n').filter(Boolean);
-    const mainX = app.xWindow();
-    const named = (id) => {
-      try {
-        return xdotool('getwindowname', id);
-      } catch {
-        return null; // gone meanwhile
-      }
-    };
-    const target = ids.find((id) => id !== mainX && named(id) === title) ?? ids.find((id) => id !== mainX);
-    assert.ok(target, `no X window for the window titled "${title}"`);
-    app.closeXWindow(target);
-    await until('the extra window to close', async () => !(await app.driver.getAllWindowHandles()).includes(handle));
+  if (extra.length > 0) {
+    const fresh = await until('the new windows on the screen', () => {
+      const added = visibleX('.+')?.filter((id) => !xKnown.includes(id));
+      return added && added.length >= extra.length ? added : null;
+    });
+    for (const id of fresh) app.closeXWindow(id);
+    await until('the new windows to close', async () => (await app.driver.getAllWindowHandles()).every((h) => known.has(h)));
   }
   await app.driver.switchTo().window(main);
 }
@@ -284,13 +296,6 @@ const OPENS_WINDOW = new Set(['window.passage', 'view.topics']);
 // another one, so none is left out.
 const SKIPPED = new Map();
 
-const visibleX = () => {
-  try {
-    return xdotool('search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*').split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-};
 
 const paletteRows = () =>
   app.read(() => ({
@@ -329,12 +334,25 @@ async function offerAnUndo() {
   );
 }
 
+const focusX = (what, id) =>
+  until(what, () => {
+    try {
+      xdotool('windowfocus', '--sync', id);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+
 async function answerNativeDialog(id, before) {
-  const dialog = await until(`the native dialog of ${id}`, () => visibleX().find((w) => !before.includes(w)));
-  xdotool('windowfocus', '--sync', dialog);
+  const dialog = await until(`the native dialog of ${id}`, () => visibleX('.+')?.find((w) => !before.includes(w)));
+  await focusX(`the native dialog of ${id} to take the focus`, dialog);
   xdotool('key', 'Escape');
-  await until(`the native dialog of ${id} to close`, () => !visibleX().includes(dialog));
-  xdotool('windowfocus', '--sync', app.xWindow());
+  await until(`the native dialog of ${id} to close`, () => {
+    const shown = visibleX('.+');
+    return shown !== null && !shown.includes(dialog);
+  });
+  await focusX('the main window to take the focus', await mainXWindow());
 }
 
 test('every command the palette offers runs from the keyboard and leaves the reader working', async (t) => {
@@ -365,7 +383,7 @@ test('every command the palette offers runs from the keyboard and leaves the rea
     done.push(id);
 
     const windowsBefore = new Set(await app.driver.getAllWindowHandles());
-    const xBefore = visibleX();
+    const xBefore = await until('the program’s windows', () => visibleX('.+'));
     await runFromPalette(id);
     if (NATIVE_DIALOG.has(id)) await answerNativeDialog(id, xBefore);
     if (OPENS_WINDOW.has(id)) {
@@ -373,7 +391,7 @@ test('every command the palette offers runs from the keyboard and leaves the rea
         if ((await app.driver.getAllWindowHandles()).length > windowsBefore.size) return true;
         return id === 'view.topics' && (await state()).view === 'topics';
       });
-      await closeOtherWindows(windowsBefore);
+      await closeOtherWindows(windowsBefore, xBefore);
     }
     await frames();
     if (id === 'annotate.highlight') await offerAnUndo();
