@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace ostrane::platform {
 
@@ -108,6 +109,17 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 }
 
 }  // namespace
+
+bool hardware_rendering_available(const std::filesystem::path& dri_dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dri_dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir) {
+  if (!hardware_rendering_available(dri_dir)) ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
 
 WebKitWebContext* new_web_context(App::Impl* impl) {
   WebKitWebContext* context = nullptr;

@@ -2,6 +2,7 @@
 // What a page may load, run and open: the asset scheme and the headers of its responses, the
 // navigation lock-down, the web view's settings and its context menu. Everything a security
 // review reads is in webview_policy.cpp.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,16 @@ namespace ostrane::platform {
 // The headers of every response the asset scheme serves. The content-security policy goes with
 // every one: a top-level image document or a worker takes its policy from its own response.
 std::vector<std::pair<std::string, std::string>> asset_response_headers(std::string_view mime_type);
+
+// Whether the machine has a GPU render node under `dri_dir`.
+bool hardware_rendering_available(const std::filesystem::path& dri_dir = "/dev/dri");
+
+// Without a GPU render node, WebKit's GL is a software rasteriser: painting the page's tiles
+// with it costs the page's process some 40 MB more than painting them on the CPU and keeping GL
+// for compositing alone, and is no faster. WebKit takes that choice from the environment its
+// processes inherit, so this runs before any thread or web process starts; a value the user
+// set stands.
+void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir = "/dev/dri");
 
 // The web context every window shares, with the application's scheme registered on it.
 WebKitWebContext* new_web_context(App::Impl* impl);

@@ -16,6 +16,7 @@
 #include "menu/menu_model.hpp"
 #include "ostrane/content_digest.hpp"
 #include "platform/manifest.hpp"
+#include "platform/webview_policy.hpp"
 #include "startup/engine_start.hpp"
 #include "sync_loop/sync_loop.hpp"
 #include "windows/windows_app.hpp"
@@ -154,6 +155,8 @@ Result<void> show_first_surface(App& app, const std::optional<std::string>& sent
 int run() { return run(RunOptions{}); }
 
 int run(const RunOptions& options) {
+  // Before any thread exists: it sets the environment the web processes inherit.
+  platform::paint_on_cpu_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();
     if (!name) name = std::getenv("DISPLAY");

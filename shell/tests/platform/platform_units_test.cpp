@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -28,6 +29,7 @@
 #include "platform/manifest.hpp"
 #include "platform/menu.hpp"
 #include "platform/store.hpp"
+#include "platform/webview_policy.hpp"
 
 const ostrane::platform::AssetTable& platform_test_assets();
 
@@ -155,6 +157,52 @@ TEST(AssetTable, ProductionPolicyText) {
             "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self'; img-src 'self' data:; "
             "connect-src 'self' ipc: " + std::string(kIpcOrigin) +
                 "; object-src 'none'; base-uri 'none'; frame-src 'none'");
+}
+
+// Only a render node says a GPU is there; a card node alone, other files or no folder do not.
+TEST(WebViewSettings, HardwareRenderingNeedsARenderNode) {
+  struct Case {
+    std::vector<std::string> entries;
+    bool want;
+  };
+  const std::vector<Case> cases{
+      {{}, false},
+      {{"card0"}, false},
+      {{"by-path", "card0", "renderD"}, true},
+      {{"card1", "renderD128"}, true},
+      {{"xrenderD128"}, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const auto& e : c.entries) std::ofstream(dir.path / e).put('\n');
+    std::string shown;
+    for (const auto& e : c.entries) shown += e + " ";
+    EXPECT_EQ(hardware_rendering_available(dir.path), c.want) << shown;
+  }
+  TempDir dir;
+  EXPECT_FALSE(hardware_rendering_available(dir.path / "missing"));
+  std::ofstream(dir.path / "file").put('x');
+  EXPECT_FALSE(hardware_rendering_available(dir.path / "file"));
+}
+
+// The choice is made only where there is no GPU, and never over the user's own.
+TEST(WebViewSettings, CpuPaintingOnlyWithoutAGpuNeverOverTheUsersChoice) {
+  const char* var = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+  const char* before = std::getenv(var);
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  TempDir gpu, none;
+  std::ofstream(gpu.path / "renderD128").put('\n');
+  ::unsetenv(var);
+  paint_on_cpu_without_gpu(gpu.path);
+  EXPECT_EQ(std::getenv(var), nullptr);
+  paint_on_cpu_without_gpu(none.path);
+  ASSERT_NE(std::getenv(var), nullptr);
+  EXPECT_STREQ(std::getenv(var), "1");
+  ::setenv(var, "0", 1);
+  paint_on_cpu_without_gpu(none.path);
+  EXPECT_STREQ(std::getenv(var), "0");
+  if (saved) ::setenv(var, saved->c_str(), 1);
+  else ::unsetenv(var);
 }
 
 TEST(AppUrl, OnlyTheApplicationOrigin) {
