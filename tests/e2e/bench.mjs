@@ -22,16 +22,18 @@ function processStartEpochMs(pid) {
   return Date.now() - (uptime - startTicks / CLK_TCK) * 1000;
 }
 
-// From the program's start to the page's own mark of the first chapter painted.
+// From the program's start to the page's own mark of the first chapter painted, and the two
+// parts of it: until the page's navigation began (the program, its web processes) and after.
 async function coldStart(home) {
   const app = await launch({ home });
   try {
     await app.waitForChapter();
     const start = processStartEpochMs(app.programPid());
-    const painted = await app.read(
-      () => performance.timeOrigin + performance.getEntriesByName('ostrane:first-chapter')[0].startTime,
-    );
-    return painted - start;
+    const { origin, mark } = await app.read(() => ({
+      origin: performance.timeOrigin,
+      mark: performance.getEntriesByName('ostrane:first-chapter')[0].startTime,
+    }));
+    return { total: origin + mark - start, native: origin - start, page: mark };
   } finally {
     await app.close();
   }
@@ -80,15 +82,17 @@ async function main() {
   // First starts, each on a data folder of its own (no verification cache yet).
   const firsts = [];
   for (let i = 0; i < 5; i++) firsts.push(await coldStart(tempHome('bench-first')));
-  row('first start to first chapter (no cache), median of 5', median(firsts), 'ms', '');
+  row('first start to first chapter (no cache), median of 5', median(firsts.map((r) => r.total)), 'ms', '');
 
   // Warm: one data folder whose cache the first run wrote.
   const home = tempHome('bench-warm');
   await coldStart(home);
   const warm = [];
   for (let i = 0; i < 10; i++) warm.push(await coldStart(home));
-  row('cold start to first chapter (warm cache), median of 10', median(warm), 'ms', '<= 500');
-  row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm), 'ms', '');
+  row('cold start to first chapter (warm cache), median of 10', median(warm.map((r) => r.total)), 'ms', '<= 500');
+  row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm.map((r) => r.total)), 'ms', '');
+  row('  of which program start to page navigation, median', median(warm.map((r) => r.native)), 'ms', '');
+  row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '');
 
   // Memory after the first start, then after reading and finding.
   const app = await launch({ home: tempHome('bench-memory') });
@@ -116,6 +120,7 @@ async function main() {
 
   const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size / (1024 * 1024) : NaN);
   row('program size (build/bench/shell/ostrane)', size(PROGRAM), 'MB', '');
+  row('load average (1 min) when the figures were taken', Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]), '', '');
   row('embedded asset table (compressed)', size(path.join(path.dirname(PROGRAM), 'app_assets.bin')), 'MB', '');
   row('content database beside it', size(path.join(path.dirname(PROGRAM), 'content', 'bsb.sqlite')), 'MB', '');
 
