@@ -18,6 +18,7 @@ before(async () => {
 });
 after(async () => {
   await app?.close();
+  if (app) fs.rmSync(app.home, { recursive: true, force: true });
 });
 
 // A listener that only records, so an uncaught error or rejection in the page can be read back.
