@@ -7,7 +7,6 @@ import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
 import {
-  By,
   chooseByPath,
   byText,
   clickWhenReady,

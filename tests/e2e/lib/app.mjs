@@ -153,10 +153,18 @@ export class App {
 
   // The X window of the program that holds the title, as xdotool finds it (--all: this program's
   // window with that title, not any window that has either).
+  // A window that goes while xdotool looks at it ends xdotool with BadWindow; it looks again.
   xWindow(name = TITLE) {
     const pid = this.programPid();
-    const ids = xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(pid), '--name', `^${name}$`).split('\n');
-    return ids.filter(Boolean)[0];
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const ids = xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(pid), '--name', `^${name}$`).split('\n');
+        return ids.filter(Boolean)[0];
+      } catch (e) {
+        if (attempt >= 20 || !/BadWindow/.test(String(e.stderr ?? e.message))) throw e;
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 50);
+      }
+    }
   }
 
   // Closes a window of the program as a window manager's close button does.
