@@ -148,6 +148,8 @@ WebKitWebView* new_web_view(App::Impl* impl, WebKitUserContentManager* channel) 
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // A driven test run reads the pages' console, uncaught errors included, from standard output.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl->automation ? TRUE : FALSE);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->web_context,
                                             "user-content-manager", channel, "settings", settings,
                                             "is-controlled-by-automation", impl->automation ? TRUE : FALSE,

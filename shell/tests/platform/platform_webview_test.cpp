@@ -188,6 +188,8 @@ TEST_F(WebView, WindowByLabelWithItsPageAndBridge) {
   EXPECT_EQ(js("main", "return window.__OSTRANE__.window.label;"), "\"main\"");
   EXPECT_EQ(js("main", "return document.title;"), "\"Fixture index\"");
   EXPECT_EQ(js("main", "return location.href;"), "\"ostrane://localhost/index.html\"");
+  // Only a driven test run has its pages' console written out.
+  EXPECT_FALSE(webkit_settings_get_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(app().web_view("main"))));
   auto inner = app().inner_rect("main");
   ASSERT_TRUE(inner.has_value());
   EXPECT_EQ(inner->width, 640);

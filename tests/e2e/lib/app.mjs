@@ -278,3 +278,12 @@ export function bridge(dataDir, commands) {
     .filter(Boolean)
     .map((l) => JSON.parse(l));
 }
+
+// Errors the pages did not catch (exceptions and rejected promises nobody handled) and surfaces
+// that failed to render: a driven program writes its pages' console to standard error.
+export function pageErrorLines(app) {
+  return app
+    .stderr()
+    .split('\n')
+    .filter((l) => /CONSOLE JS ERROR|a surface failed to render/.test(l));
+}
