@@ -107,12 +107,33 @@ export async function newXWindow(app, before, what = 'a new window') {
   return until(what, () => visibleWindows(app).find((id) => !before.includes(id) && sized(id)), { tries: 150 });
 }
 
-// A window just mapped may not take the focus yet (X answers BadMatch until it is viewable).
-async function focusXWindow(id) {
-  await until(`window ${id} to take the focus`, () => {
+// A dialog window of the program that was not up before, once it has taken the focus. A window
+// just mapped may not take it yet (X answers BadMatch until it is viewable), and one that came
+// and went is no dialog: the search is made again until a dialog takes it. GDK's 1×1 leader
+// windows and the location field's completion list (a strip 48 px high) are too small to be
+// dialogs; the replace question is the one with no name (the chooser bears the program's).
+function dialogSized(id) {
+  try {
+    const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return Number(/WIDTH=(\d+)/.exec(out)?.[1] ?? 0) > 100 && Number(/HEIGHT=(\d+)/.exec(out)?.[1] ?? 0) > 100;
+  } catch {
+    return false;
+  }
+}
+function unnamed(id) {
+  try {
+    return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim() === '';
+  } catch {
+    return false;
+  }
+}
+async function focusNewDialog(app, known, what, fits = () => true) {
+  return until(what, () => {
+    const id = visibleWindows(app).find((w) => !known.includes(w) && dialogSized(w) && fits(w));
+    if (!id) return null;
     execFileSync('xdotool', ['windowfocus', '--sync', id], { stdio: 'ignore' });
-    return true;
-  }, { tries: 100, every: 50 });
+    return id;
+  }, { tries: 300, every: 50 });
 }
 
 // Answers GTK's file chooser as a user does once it is up: Ctrl+L, Ctrl+A (the name field holds
@@ -120,8 +141,7 @@ async function focusXWindow(id) {
 // A replace question that follows (the file exists) is answered with Return, its default. Gives
 // once every window the chooser put up has gone.
 export async function answerFileChooser(app, known, filePath) {
-  const chooser = await newXWindow(app, known, 'the file chooser');
-  await focusXWindow(chooser);
+  const chooser = await focusNewDialog(app, known, 'the file chooser');
   if (filePath === null) {
     for (let i = 0; i < 20 && visibleWindows(app).includes(chooser); i++) {
       xdotool('key', '--clearmodifiers', 'Escape');
@@ -137,7 +157,7 @@ export async function answerFileChooser(app, known, filePath) {
     const outcome = () => {
       const now = visibleWindows(app);
       if (!now.includes(chooser)) return 'closed';
-      return now.find((id) => !up.includes(id) && !/Geometry: 1x1\b/.test(xdotool('getwindowgeometry', id))) ?? null;
+      return now.find((id) => !up.includes(id) && dialogSized(id) && unnamed(id)) ?? null;
     };
     let question = null;
     for (let i = 0; i < 20 && !question; i++) {
@@ -147,7 +167,7 @@ export async function answerFileChooser(app, known, filePath) {
     }
     if (!question) throw new Error(`the file chooser took no Return for ${filePath}`);
     if (question !== 'closed') {
-      await focusXWindow(question);
+      await focusNewDialog(app, up, 'the replace question', unnamed);
       xdotool('key', '--clearmodifiers', 'Return');
     }
   }
