@@ -76,6 +76,36 @@ export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetP
     };
   }, []);
 
+  // A row removed while it held the focus (Remove, Delete) would drop the focus on the page, where
+  // Tab starts again from the window's top: it goes to the row now standing in its place instead.
+  useEffect(() => {
+    const el = dialog.current;
+    if (el === null || typeof MutationObserver === 'undefined') return;
+    const ROW = '.qw-chrome-library-row';
+    let focused: Element | null = null;
+    let index = -1;
+    const onFocusIn = (e: FocusEvent) => {
+      focused = e.target instanceof Element ? e.target : null;
+      const row = focused?.closest(ROW) ?? null;
+      index = row === null ? -1 : [...el.querySelectorAll(ROW)].indexOf(row);
+    };
+    const observer = new MutationObserver(() => {
+      if (focused === null || focused.isConnected) return;
+      const active = document.activeElement;
+      if (active !== null && active !== document.body) return;
+      const rows = el.querySelectorAll<HTMLElement>(ROW);
+      const row = index < 0 || rows.length === 0 ? null : rows[Math.min(index, rows.length - 1)]!;
+      const next = row?.querySelector<HTMLElement>('button, [tabindex="0"]') ?? el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]') ?? el;
+      next.focus({ preventScroll: false });
+    });
+    el.addEventListener('focusin', onFocusIn);
+    observer.observe(el, { childList: true, subtree: true });
+    return () => {
+      el.removeEventListener('focusin', onFocusIn);
+      observer.disconnect();
+    };
+  }, []);
+
   // A switch made from the strip takes focus along to the tab now shown.
   const strip = useRef<HTMLDivElement>(null);
   useEffect(() => {

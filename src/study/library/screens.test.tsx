@@ -267,3 +267,32 @@ describe('the Notes tab in the Library', () => {
     expect(block.textContent).toBe('Your notes could not be readlocked Nothing has been lost — this screen could not reach the store.');
   });
 });
+
+describe('focus after a row goes', () => {
+  const marks = () => fakeStore({ bookmarks: [bm('a', 1001001), bm('b', 1001002), bm('c', 1001003)], groups: [], notes: [note('n1', 'only note')] });
+  it.each([
+    ['a middle bookmark', 'bookmarks', 'Remove bookmark on Ref b', '[data-library-row="c"]'],
+    ['the last bookmark', 'bookmarks', 'Remove bookmark on Ref c', '[data-library-row="b"]'],
+    ['the only note', 'notes', 'Delete note on John 3:16', '[role="tab"][aria-selected="true"]'],
+  ] as const)('removing %s by keyboard leaves the focus in the Library, where the row stood', async (_what, tab, button, where) => {
+    const s = marks();
+    render(
+      <AppProvider>
+        <LibrarySheet tab={tab} onSwitch={() => undefined} onClose={closed}>
+          {tab === 'notes' ? (
+            <NotesScreen source={createStudySource(s.client, () => () => undefined)} onNavigate={() => undefined} />
+          ) : (
+            <BookmarksScreen client={s.client} onGoTo={() => undefined} />
+          )}
+        </LibrarySheet>
+      </AppProvider>,
+    );
+    await act(async () => undefined);
+    const remove = screen.getByRole('button', { name: button });
+    remove.focus();
+    await act(async () => fireEvent.click(remove));
+    await act(async () => undefined);
+    expect(remove.isConnected).toBe(false);
+    expect(document.activeElement?.closest(where)).not.toBeNull();
+  });
+});
