@@ -11,7 +11,7 @@ import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
 import {
   By,
   Key,
-  chooseByPath,
+  answerChooser,
   byText,
   clickWhenReady,
   goTo,
@@ -56,7 +56,7 @@ test('a sync folder holding the live database is refused with its sentence, and 
   const good = path.join(files, 'shared');
   fs.mkdirSync(good);
   await openSettings(app, 'Sync');
-  await chooseByPath(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), good);
+  await answerChooser(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), good);
   await until('the folder in force', async () => (await paneText()).includes(good) && /This device/.test(await paneText()));
   // Any entry of those names counts, whatever its type (no folder inside: the chooser would
   // take a Return given again for the first folder in the list).
@@ -67,7 +67,7 @@ test('a sync folder holding the live database is refused with its sentence, and 
     const bad = path.join(files, `holds-${entry}`);
     fs.mkdirSync(bad);
     make(path.join(bad, entry));
-    await chooseByPath(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Change…'))), bad);
+    await answerChooser(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Change…'))), bad);
     const said = await until('the refusal', async () => (await alerts()).find((a) => a.includes(bad)));
     assert.equal(
       said,
@@ -179,7 +179,7 @@ test('hostile files offered to the import are refused, each with its sentence', 
   ]) {
     const file = make();
     await openSettings(app, 'Sync');
-    await chooseByPath(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Import…'))), file);
+    await answerChooser(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Import…'))), file);
     const said = await until(`the refusal of ${what}`, async () => {
       const t = await toasts();
       return sentence.test(t) ? t : null;

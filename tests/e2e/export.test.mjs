@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { bridge, launch, tempHome, until } from './lib/app.mjs';
-import { Key, answerFileChooser, press, programXWindows, runFromPalette, skipTour } from './lib/ui.mjs';
+import { Key, answerChooser, press, runFromPalette, skipTour } from './lib/ui.mjs';
 
 const home = tempHome('export');
 const out = fs.mkdtempSync(path.join(home, 'out-'));
@@ -58,9 +58,7 @@ const toasts = () => app.read(() => [...document.querySelectorAll('.qw-chrome-to
 
 // Runs an export command from the palette and answers its chooser with the path.
 async function exportThroughChooser(id, words, filePath) {
-  const known = programXWindows(app);
-  await runFromPalette(app, id, words);
-  await answerFileChooser(app, known, filePath);
+  await answerChooser(app, () => runFromPalette(app, id, words), filePath);
 }
 
 before(async () => {
@@ -68,9 +66,7 @@ before(async () => {
   app = await launch({ home });
   await app.waitForChapter();
   await skipTour(app);
-  const known = programXWindows(app);
-  await runFromPalette(app, 'annotate.importNotes', 'Import Notes');
-  await answerFileChooser(app, known, seed);
+  await answerChooser(app, () => runFromPalette(app, 'annotate.importNotes', 'Import Notes'), seed);
   await until('the import to be told', async () => /Merged \d+ highlights and \d+ notes\./.test(await toastText()));
 });
 after(async () => {
@@ -111,9 +107,7 @@ test('the Markdown export replaces a file the user agreed to replace with the en
 test('a save dialog put away writes nothing and shows no error', async () => {
   const before = fs.readdirSync(out).sort();
   const toastsBefore = await toasts();
-  const known = programXWindows(app);
-  await runFromPalette(app, 'annotate.exportMarkdown', 'Export as Markdown');
-  await answerFileChooser(app, known, null);
+  await answerChooser(app, () => runFromPalette(app, 'annotate.exportMarkdown', 'Export as Markdown'), null);
   // The page hears of the cancel before these keys reach it: a toast it made for the cancel
   // would be up once the palette has opened.
   await press(app, Key.CONTROL, 'k');

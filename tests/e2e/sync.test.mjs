@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
 import {
-  chooseByPath,
+  answerChooser,
   byText,
   clickWhenReady,
   goTo,
@@ -62,7 +62,7 @@ const railNotes = (app) => app.read(() => [...document.querySelectorAll('.qw-rai
 test('each device takes the shared folder in Settings, answered in the folder chooser', async () => {
   for (const app of [one, two]) {
     await openSettings(app, 'Sync');
-    await chooseByPath(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), shared);
+    await answerChooser(app, () => clickWhenReady(() => app.driver.findElement(byText('button', 'Choose a folder…'))), shared);
     const pane = await until('the folder to be shown', async () => {
       const d = await openDialog(app);
       return d && d.text.includes(shared) && /This device/.test(d.text) ? d.text : null;

@@ -21,6 +21,16 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+// The response comes from inside the chooser's own key or button event; freeing the chooser
+// there destroys its window while GTK still delivers that event to it, so it is freed from the
+// loop once the event is done.
+void release_after_event(GtkFileChooserNative* native) {
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
+    g_object_unref(p);
+    return G_SOURCE_REMOVE;
+  }, native, nullptr);
+}
+
 template <class Done>
 struct DialogJob {
   GtkFileChooserNative* native;
@@ -60,7 +70,7 @@ class NativeDialogs final : public Dialogs {
                          if (!list.empty()) paths = std::move(list);
                        }
                        auto done = std::move(job->done);
-                       g_object_unref(job->native);
+                       release_after_event(job->native);
                        delete job;
                        done(std::move(paths));
                      }),
@@ -99,7 +109,7 @@ class NativeDialogs final : public Dialogs {
                          }
                        }
                        auto done = std::move(job->done);
-                       g_object_unref(job->native);
+                       release_after_event(job->native);
                        delete job;
                        done(std::move(path));
                      }),

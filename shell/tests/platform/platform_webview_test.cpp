@@ -649,9 +649,15 @@ TEST_F(WebView, NativeDialogsAnswerWithoutANestedLoop) {
   EXPECT_FALSE(opened.has_value()) << "the answer comes later, from the loop";
   GtkWidget* chooser = nullptr;
   ASSERT_TRUE(pump_until([&] { return (chooser = find_file_chooser()) != nullptr; }, 5000));
+  // The response arrives inside the chooser's own event: the chooser must outlive it, and go
+  // once the loop runs again.
+  g_object_add_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer*>(&chooser));
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-  ASSERT_TRUE(pump_until([&] { return opened.has_value(); }, 5000));
+  ASSERT_TRUE(opened.has_value()) << "the answer is given at the response";
   EXPECT_FALSE(opened->has_value()) << "cancel answers none";
+  ASSERT_NE(chooser, nullptr) << "the chooser was destroyed while its event was being handled";
+  EXPECT_TRUE(gtk_widget_get_realized(chooser));
+  ASSERT_TRUE(pump_until([&] { return chooser == nullptr; }, 5000)) << "the chooser is freed afterwards";
 
   fs::path folder = g_tmp / "exports";
   fs::create_directories(folder);

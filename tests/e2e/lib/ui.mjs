@@ -107,17 +107,22 @@ export async function newXWindow(app, before, what = 'a new window') {
   return until(what, () => visibleWindows(app).find((id) => !before.includes(id) && sized(id)), { tries: 150 });
 }
 
-// A dialog window of the program that was not up before, once it has taken the focus. A window
-// just mapped may not take it yet (X answers BadMatch until it is viewable), and one that came
-// and went is no dialog: the search is made again until a dialog takes it. GDK's 1×1 leader
-// windows and the location field's completion list (a strip 48 px high) are too small to be
-// dialogs; the replace question is the one with no name (the chooser bears the program's).
+// GDK's 1×1 leader windows and the location field's completion list (a strip 48 px high) are
+// too small to be dialogs; the replace question is the one with no name (the chooser bears the
+// program's).
 function dialogSized(id) {
   try {
     const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
     return Number(/WIDTH=(\d+)/.exec(out)?.[1] ?? 0) > 100 && Number(/HEIGHT=(\d+)/.exec(out)?.[1] ?? 0) > 100;
   } catch {
     return false;
+  }
+}
+function tiny(id) {
+  try {
+    return /Geometry: 1x1\b/.test(execFileSync('xdotool', ['getwindowgeometry', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+  } catch {
+    return true;
   }
 }
 function unnamed(id) {
@@ -127,85 +132,106 @@ function unnamed(id) {
     return false;
   }
 }
-async function focusNewDialog(app, known, what, fits = () => true) {
-  return until(what, () => {
-    const id = visibleWindows(app).find((w) => !known.includes(w) && dialogSized(w) && fits(w));
-    if (!id) return null;
-    execFileSync('xdotool', ['windowfocus', '--sync', id], { stdio: 'ignore' });
-    return id;
-  }, { tries: 300, every: 50 });
+function quiet(...args) {
+  try {
+    return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 10000 }).trim();
+  } catch {
+    return null;
+  }
 }
 
-// Answers GTK's file chooser as a user does once it is up: Ctrl+L, Ctrl+A (the name field holds
-// the suggested name with its stem chosen), the path typed, Return; with a null path, Escape. `known` lists the windows that were up before the chooser was asked for.
-// A replace question that follows (the file exists) is answered with Return, its default. Gives
-// once every window the chooser put up has gone.
-export async function answerFileChooser(app, known, filePath) {
-  const chooser = await focusNewDialog(app, known, 'the file chooser');
-  if (filePath === null) {
-    for (let i = 0; i < 20 && visibleWindows(app).includes(chooser); i++) {
+// Gives the keyboard to a window and waits until X says it holds it: a window just mapped
+// answers BadMatch until it is viewable, and keys sent before it holds the focus go elsewhere.
+async function takeFocus(id, what) {
+  await until(what, () => {
+    quiet('windowfocus', '--sync', id);
+    return quiet('getwindowfocus') === id;
+  }, { tries: 200, every: 50 });
+}
+
+// What a text field of the focused window holds: Ctrl+A selects it all, and GTK offers a
+// selection as X's primary one (reading only).
+function fieldText() {
+  xdotool('key', '--clearmodifiers', 'ctrl+a');
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'primary'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 5000 });
+  } catch {
+    return null;
+  }
+}
+
+// Runs open() (what brings up one of GTK's choosers: a click, a palette command) and answers the
+// chooser as a user does, with keys sent to its window: for a path, Alt+Home leaves the Recent
+// list (where a typed path cannot be chosen), Ctrl+L gives the location field (in a save
+// chooser, the name field), and the path is typed over what it holds, then Return; a replace
+// question that follows is answered with Return, its default (Replace). A null path puts the
+// chooser away with Escape. What the field holds is read back before Return: typing that began
+// before GTK had the field up, or that its completion changed, is typed again, and a completion
+// list left open is closed first (with Escape, only while it shows, since Escape in the chooser
+// itself cancels it). A Return the completion took is given again. Resolves once the chooser has
+// gone and the program's window has the focus back; whether the right path was taken is for the
+// caller to check. A folder chosen should hold no folder of its own (a Return given again could
+// choose the first one of the list).
+export async function answerChooser(app, open, file) {
+  const known = ownWindows(app);
+  await open();
+  const chooser = await until('the chooser', () => ownWindows(app).find((w) => !known.includes(w) && dialogSized(w)), { tries: 300, every: 50 });
+  const shown = () => ownWindows(app);
+  const closed = () => !shown().includes(chooser);
+  const others = () => shown().filter((w) => w !== chooser && !known.includes(w) && !tiny(w));
+  const question = () => others().find((w) => dialogSized(w) && unnamed(w));
+  const completion = () => others().find((w) => !dialogSized(w));
+  const tried = [];
+  await takeFocus(chooser, 'the chooser to take the focus');
+  if (file === null) {
+    for (let i = 0; i < 10 && !closed(); i++) {
+      if (completion()) xdotool('key', '--clearmodifiers', 'Escape');
+      await takeFocus(chooser, 'the chooser to take the focus').catch(() => null);
       xdotool('key', '--clearmodifiers', 'Escape');
-      await until('the chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 10 }).catch(() => null);
+      await until('the chooser to close', closed, { tries: 20 }).catch(() => null);
     }
   } else {
-    xdotool('key', '--clearmodifiers', 'ctrl+l');
-    xdotool('key', '--clearmodifiers', 'ctrl+a');
-    xdotool('type', '--delay', '2', filePath);
-    // Until the field has finished completing what was typed, GTK passes over a Return; a user
-    // who sees nothing happen presses it again.
-    const up = [...known, chooser];
-    const outcome = () => {
-      const now = visibleWindows(app);
-      if (!now.includes(chooser)) return 'closed';
-      return now.find((id) => !up.includes(id) && dialogSized(id) && unnamed(id)) ?? null;
-    };
-    let question = null;
-    for (let i = 0; i < 20 && !question; i++) {
-      if (i > 0 && (question = outcome())) break;
-      xdotool('key', '--clearmodifiers', 'Return');
-      question = await until('the chooser to close or ask', outcome, { tries: 10 }).catch(() => null);
+    for (let attempt = 0; attempt < 8 && !closed(); attempt++) {
+      const q = question();
+      if (q) {
+        await takeFocus(q, 'the replace question to take the focus');
+        xdotool('key', '--clearmodifiers', 'Return');
+        // The chooser goes right after its question; keys sent meanwhile would reach the
+        // program's window.
+        await until('the chooser to close after its question', closed, { tries: 50 }).catch(() => null);
+        tried.push('replace question answered');
+        continue;
+      }
+      if (completion()) {
+        xdotool('key', '--clearmodifiers', 'Escape');
+        await until('the completion list to close', () => !completion(), { tries: 20 }).catch(() => null);
+      }
+      await takeFocus(chooser, 'the chooser to take the focus back');
+      if (attempt === 0) xdotool('key', '--clearmodifiers', 'alt+Home');
+      xdotool('key', '--clearmodifiers', 'ctrl+l');
+      await takeFocus(chooser, 'the chooser to keep the focus');
+      xdotool('key', '--clearmodifiers', 'ctrl+a');
+      xdotool('type', '--clearmodifiers', '--delay', '10', file);
+      const held = await until('the field to hold the path', () => {
+        const t = fieldText();
+        return t === file || t === `${file}/` ? t : null;
+      }, { tries: 10 }).catch(() => null);
+      if (held === null) {
+        tried.push(closed() ? 'closed while typing' : `the field held ${JSON.stringify(fieldText())}`);
+        continue;
+      }
+      // A Return the completion takes ends with the field still up; one more is given.
+      for (let r = 0; r < 3 && !closed() && !question(); r++) {
+        xdotool('key', '--clearmodifiers', 'Return');
+        await until('the chooser to close or ask', () => closed() || question(), { tries: 20 }).catch(() => null);
+      }
+      tried.push(`Return on ${JSON.stringify(held)}`);
     }
-    if (!question) throw new Error(`the file chooser took no Return for ${filePath}`);
-    if (question !== 'closed') {
-      await focusNewDialog(app, up, 'the replace question', unnamed);
-      xdotool('key', '--clearmodifiers', 'Return');
-    }
+    if (!closed()) throw new Error(`the chooser did not take ${file}: ${tried.join('; ')}`);
   }
-  await until('the file chooser to close', () => !visibleWindows(app).includes(chooser), { tries: 150 });
-}
-
-// Runs open() (the click that opens a GTK chooser, to open a file or a folder) and answers the
-// chooser as a user does: Alt+Home leaves the Recent list (where a typed path cannot be chosen),
-// Ctrl+L opens the location field, the path is typed, Return. A Return that only took the
-// field's completion (a folder's "/") or opened the folder is given again, so a folder chosen
-// should hold no folder of its own (the list's first would be chosen). The focus goes back to
-// the program's window afterwards.
-export async function chooseByPath(app, open, file) {
-  const before = new Set(ownWindows(app));
-  await open();
-  const chooser = await until(
-    'the chooser',
-    () =>
-      ownWindows(app).find((w) => {
-        if (before.has(w)) return false;
-        const width = Number(/WIDTH=(\d+)/.exec(xdotool('getwindowgeometry', '--shell', w))?.[1] ?? 0);
-        return width > 100;
-      }),
-    { tries: 150 },
-  );
-  xdotool('windowfocus', '--sync', chooser);
-  xdotool('key', 'alt+Home', 'ctrl+l');
-  xdotool('type', '--delay', '10', file);
-  const closed = () => !ownWindows(app).includes(chooser);
-  for (let i = 0; i < 4; i++) {
-    xdotool('key', 'Return');
-    if (await until('the chooser to close', closed, { tries: 100 }).catch(() => false)) {
-      // No window manager runs to hand the focus back to the window the chooser came from.
-      xdotool('windowfocus', '--sync', app.xWindow());
-      return;
-    }
-  }
-  throw new Error(`the chooser did not take ${file}`);
+  await until('the chooser to close', closed, { tries: 150 });
+  // No window manager runs to hand the focus back to the window the chooser came from.
+  await takeFocus(app.xWindow(), 'the main window to take the focus back');
 }
 
 // The mapped windows of this program alone (another instance may share the X server).
