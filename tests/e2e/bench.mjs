@@ -29,11 +29,12 @@ async function coldStart(home) {
   try {
     await app.waitForChapter();
     const start = processStartEpochMs(app.programPid());
-    const { origin, mark } = await app.read(() => ({
+    const { origin, mark, tour } = await app.read(() => ({
       origin: performance.timeOrigin,
       mark: performance.getEntriesByName('ostrane:first-chapter')[0].startTime,
+      tour: document.querySelector('[aria-label="Tour"]') !== null,
     }));
-    return { total: origin + mark - start, native: origin - start, page: mark };
+    return { total: origin + mark - start, native: origin - start, page: mark, tour };
   } finally {
     await app.close();
   }
@@ -84,15 +85,23 @@ async function main() {
   for (let i = 0; i < 5; i++) firsts.push(await coldStart(tempHome('bench-first')));
   row('first start to first chapter (no cache), median of 5', median(firsts.map((r) => r.total)), 'ms', '');
 
-  // Warm: one data folder whose cache the first run wrote.
+  // Warm: a returning reader's data folder, whose cache the first run wrote and whose tour was put away.
   const home = tempHome('bench-warm');
-  await coldStart(home);
+  const first = await launch({ home });
+  try {
+    await first.waitForChapter();
+    await skipTour(first);
+  } finally {
+    await first.close();
+  }
   const warm = [];
   for (let i = 0; i < 10; i++) warm.push(await coldStart(home));
   row('cold start to first chapter (warm cache), median of 10', median(warm.map((r) => r.total)), 'ms', '<= 500');
   row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm.map((r) => r.total)), 'ms', '');
   row('  of which program start to page navigation, median', median(warm.map((r) => r.native)), 'ms', '');
   row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '');
+  // A returning reader has put the tour away; one that came back would make these figures a first visit's.
+  row('  warm starts that showed the tour', warm.filter((r) => r.tour).length, '', '0');
 
   // Memory after the first start, then after reading and finding.
   const app = await launch({ home: tempHome('bench-memory') });

@@ -1093,8 +1093,12 @@ int child_main(const std::string& mode) {
 
 int main(int argc, char** argv) {
   g_self = fs::canonical("/proc/self/exe").string();
-  std::string tmpl = (fs::temp_directory_path() / "ostrane-webview-XXXXXX").string();
+  // A child's folder sits inside the test's own, which the test removes when it ends: a child
+  // that dies on purpose (the thread checks) leaves nothing behind in the temporary folder.
+  const char* parent = std::getenv("OSTRANE_WEBVIEW_TMP");
+  std::string tmpl = ((parent != nullptr ? fs::path(parent) : fs::temp_directory_path()) / "ostrane-webview-XXXXXX").string();
   g_tmp = ::mkdtemp(tmpl.data());
+  if (parent == nullptr) ::setenv("OSTRANE_WEBVIEW_TMP", g_tmp.c_str(), 1);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--child=", 0) == 0) {
@@ -1107,6 +1111,8 @@ int main(int argc, char** argv) {
   if (!g_display && std::getenv("OSTRANE_REQUIRE_DISPLAY")) {
     std::printf("platform_webview: no display could be started, though one was promised\n");
     std::fflush(stdout);
+    std::error_code ec;
+    fs::remove_all(g_tmp, ec);
     _exit(1);
   }
   if (!g_display) {
