@@ -77,14 +77,7 @@ class Cursor {
   bool end() { return !skip_ws(); }
 
  private:
-  bool skip_ws() {
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
-      ++i_;
-    }
-    return false;
-  }
+  bool skip_ws() { return detail::skip_ws(s_, i_); }
   // Opens a container; `more` tells whether a member or an element follows.
   bool open(char bracket, char close, bool& more) {
     if (!next_is(bracket) || depth_ + 1 > max_depth_) return false;
@@ -125,6 +118,9 @@ class Cursor {
     return true;
   }
   bool number(Value& out);
+  // A number read as T by read (json/read.hpp's checked readers); false when it does not fit.
+  template <class T>
+  bool integer(T& out, Result<T> (*read)(const Value&));
 
   std::string_view s_;
   std::size_t i_ = 0;

@@ -198,14 +198,7 @@ class Parser {
   bool at_end() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
   // Skips white space; false at the end of the text.
-  bool skip_ws() {
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
-      ++i_;
-    }
-    return false;
-  }
+  bool skip_ws() { return detail::skip_ws(s_, i_); }
 
   Result<Value> scalar_or_open(std::vector<Frame>& stack, bool& opened);
   Result<std::uint16_t> hex4();
@@ -500,29 +493,18 @@ bool Cursor::number(Value& out) {
   return true;
 }
 
-bool Cursor::i32(std::int32_t& out) {
+template <class T>
+bool Cursor::integer(T& out, Result<T> (*read)(const Value&)) {
   Value v;
   if (!number(v)) return false;
-  auto r = read_i32(v);
+  auto r = read(v);
   if (r) out = *r;
   return r.ok();
 }
 
-bool Cursor::i64(std::int64_t& out) {
-  Value v;
-  if (!number(v)) return false;
-  auto r = read_i64(v);
-  if (r) out = *r;
-  return r.ok();
-}
-
-bool Cursor::u32(std::uint32_t& out) {
-  Value v;
-  if (!number(v)) return false;
-  auto r = read_u32(v);
-  if (r) out = *r;
-  return r.ok();
-}
+bool Cursor::i32(std::int32_t& out) { return integer(out, read_i32); }
+bool Cursor::i64(std::int64_t& out) { return integer(out, read_i64); }
+bool Cursor::u32(std::uint32_t& out) { return integer(out, read_u32); }
 
 bool Cursor::null() {
   if (!next_is('n')) return false;

@@ -25,6 +25,16 @@ inline constexpr auto kPlainByte = [] {
   for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
   return t;
 }();
+
+// Moves i past JSON white space; false when the text ends there.
+inline bool skip_ws(std::string_view s, std::size_t& i) {
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
+    ++i;
+  }
+  return false;
+}
 }  // namespace detail
 
 class Value;
