@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { Origin } from 'selenium-webdriver/lib/input.js';
 import { ROOT, TITLE, bridge, launch, pageErrorLines, until, xdotool } from './lib/app.mjs';
-import { By, Key, clickWhenReady, openDialog, press, skipTour } from './lib/ui.mjs';
+import { By, Key, clickWhenReady, openDialog, press, programXWindows, skipTour } from './lib/ui.mjs';
 
 const SEED = process.env.OSTRANE_E2E_SEED ? Number(process.env.OSTRANE_E2E_SEED) : Math.floor(Math.random() * 2 ** 32);
 console.log(`long run: OSTRANE_E2E_SEED=${SEED}`);
@@ -88,19 +88,8 @@ const quiet = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', std
 // The program's X windows on the screen with their names; GDK's 1×1 leader windows are left out.
 const names = new Map();
 function xWindows() {
-  let ids = [];
-  try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'], {
-      encoding: 'utf8',
-      stdio: ['ignore', 'pipe', 'ignore'],
-    })
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    return [];
-  }
   const out = [];
-  for (const id of ids) {
+  for (const id of programXWindows(app)) {
     if (!names.has(id)) {
       try {
         if (/Geometry: 1x1\b/.test(quiet('getwindowgeometry', id))) continue;

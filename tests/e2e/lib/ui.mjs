@@ -44,17 +44,21 @@ export async function menu(app, across, down) {
   xdotool('key', 'Return');
 }
 
-function visibleWindows(app) {
+// The mapped windows xdotool finds for the program: without `all`, a window that has a name or
+// the program's process (GTK's popups among them); with it, only those of the program's process.
+function searchWindows(app, all) {
+  const args = ['search', ...(all ? ['--all'] : []), '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'];
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'], {
-      encoding: 'utf8',
-      stdio: ['ignore', 'pipe', 'ignore'],
-    })
+    return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
       .split('\n')
       .filter(Boolean);
   } catch {
     return [];
   }
+}
+
+function visibleWindows(app) {
+  return searchWindows(app, false);
 }
 
 // The dialog on top, with its name and text (reading only).
@@ -236,16 +240,7 @@ export async function answerChooser(app, open, file) {
 
 // The mapped windows of this program alone (another instance may share the X server).
 function ownWindows(app) {
-  try {
-    return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.programPid()), '--name', '.*'], {
-      encoding: 'utf8',
-      stdio: ['ignore', 'pipe', 'ignore'],
-    })
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    return [];
-  }
+  return searchWindows(app, true);
 }
 
 // Goes to a reference through the palette; resolves once the reader shows its chapter.
