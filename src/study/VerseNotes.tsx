@@ -73,20 +73,25 @@ function VerseNotesBody({ verseId, source, compose = false, onChanged, onDirty }
   const section = useRef<HTMLDivElement>(null);
   const tallest = useRef(0);
   const open = writes.editing !== null;
+  // Measured on every render while open: the editor grows as the reader types.
   useLayoutEffect(() => {
     const el = section.current;
-    if (el === null) return;
-    if (open) {
-      el.style.removeProperty('--qw-chrome-notes-hold');
-      tallest.current = Math.max(tallest.current, el.getBoundingClientRect().height);
-      return;
-    }
-    if (tallest.current === 0) return;
+    if (el === null || !open) return;
+    el.style.removeProperty('--qw-chrome-notes-hold');
+    tallest.current = Math.max(tallest.current, el.getBoundingClientRect().height);
+  });
+  // Only the closing sets the hold and its timer; a later render (the re-read after a save) keeps both.
+  useLayoutEffect(() => {
+    const el = section.current;
+    if (el === null || open || tallest.current === 0) return;
     el.style.setProperty('--qw-chrome-notes-hold', `${Math.round(tallest.current)}px`);
     tallest.current = 0;
     const timer = setTimeout(() => el.style.removeProperty('--qw-chrome-notes-hold'), NOTES_HOLD_MS);
-    return () => clearTimeout(timer);
-  });
+    return () => {
+      clearTimeout(timer);
+      el.style.removeProperty('--qw-chrome-notes-hold');
+    };
+  }, [open]);
 
   const save = () => void writes.save({ scope: 'verse', verseId });
   // The pressed Delete goes with its note: focus stays in the section, so keys still reach the sheet.

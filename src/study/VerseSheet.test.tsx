@@ -172,3 +172,26 @@ describe('the verse sheet over an on-screen keyboard', () => {
     }
   });
 });
+
+describe('the Note section after the editor closes', () => {
+  it.each(['Save', 'Cancel'])('gives back the held room %s', async (button) => {
+    vi.useFakeTimers();
+    try {
+      vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+        return { height: this.classList.contains('qw-chrome-notes') ? 240 : 0 } as DOMRect;
+      });
+      await open({}, {}, { compose: true });
+      fireEvent.change(document.querySelector('.qw-chrome-note-input')!, { target: { value: 'a thought' } });
+      await act(async () => fireEvent.click(screen.getByRole('button', { name: button })));
+      await act(async () => undefined);
+      const notes = document.querySelector<HTMLElement>('.qw-chrome-notes')!;
+      expect(notes.style.getPropertyValue('--qw-chrome-notes-hold')).toBe('240px');
+      await act(async () => vi.advanceTimersByTime(899));
+      expect(notes.style.getPropertyValue('--qw-chrome-notes-hold')).toBe('240px');
+      await act(async () => vi.advanceTimersByTime(1));
+      expect(notes.style.getPropertyValue('--qw-chrome-notes-hold')).toBe('');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
