@@ -1,78 +1,21 @@
 // The topical index wherever it is shown: a search field, the A–Z strip with its roots, and a
 // topic's page with every citation linked into the text and readable in place.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { radioTabIndex, useRadioGroup } from '../chrome/radio-group';
-import type { Topic, TopicEntry, TopicHit, TopicLetter, TopicSection, VerseId } from '../client/records';
+import type { Topic, TopicHit, TopicLetter, TopicSection, VerseId } from '../client/records';
 import { useBackLayer } from '../frame/back-layers';
 import type { StudySource } from '../study/source';
 import { Unavailable } from '../study/Unavailable';
 import { errorMessage } from './errors';
-import { linkNames, linkSegments, rankTopicHits } from './topic-index';
-import { markVisited, visitedId, visitedIds, watchVisited, type SavedPage, type TopicPlace } from './topics-session';
+import { Citation } from './TopicCitation';
+import { rankTopicHits } from './topic-index';
+import { chooseLetter, chosenLetter, emptyMemory, pageSections, type TopicMemory, type TopicOrigin } from './topics-memory';
+import { markVisited, visitedId, visitedIds, watchVisited, type TopicPlace } from './topics-session';
 
 export const SEARCH_LIMIT = 60;
 export const FOLLOWED_MARK_MS = 2200;
 export const SCROLL_NOTE_MS = 250;
 export const HOLD_MS = 1500;
-
-export interface TopicMemory {
-  topicId: number | null;
-  trail: number[];
-  query: string;
-  peeks: string[];
-  shown: { hits: TopicHit[] | null; topic: Topic | null; sections: TopicSection[] | null } | null;
-  place: TopicPlace | null;
-  visited: string[];
-  pages: SavedPage[];
-  readAll: number | null;
-  changed?: () => void;
-}
-
-export function emptyMemory(): TopicMemory {
-  return { topicId: null, trail: [], query: '', peeks: [], shown: null, place: null, visited: [], pages: [], readAll: null };
-}
-
-export function forgetTopic(m: TopicMemory): void {
-  Object.assign(m, { topicId: null, trail: [], query: '', peeks: [], shown: null, place: null, visited: [], pages: [], readAll: null });
-}
-
-export interface NextCitation {
-  key: string;
-  verseId: VerseId;
-  refText: string;
-}
-
-export interface TopicOrigin {
-  label: string;
-  back: () => void;
-}
-
-/** The sections a page shows: the engine's, or the topic's own entries as one. */
-function pageSections(topic: Topic, sections: TopicSection[] | null): TopicSection[] {
-  if (sections !== null) return sections;
-  return topic.entries.length > 0 ? [{ topicId: topic.id, path: topic.path, entries: topic.entries }] : [];
-}
-
-/** The citation after the place's one on its page that has a target. */
-export function nextCitation(m: TopicMemory): NextCitation | null {
-  const topic = m.shown?.topic ?? null;
-  if (m.place === null || topic === null || m.place.topicId !== topic.id) return null;
-  const all: { key: string; entry: TopicEntry }[] = [];
-  for (const s of pageSections(topic, m.shown?.sections ?? null)) s.entries.forEach((entry, i) => all.push({ key: `${topic.id}/${s.topicId}/${i}`, entry }));
-  const at = all.findIndex((c) => c.key === m.place!.citation);
-  if (at < 0) return null;
-  const next = all.slice(at + 1).find((c) => c.entry.targets.length > 0);
-  if (next === undefined) return null;
-  return { key: next.key, verseId: next.entry.targets[0]!.startVerseId, refText: next.entry.refText };
-}
-
-export function advanceTo(m: TopicMemory, next: NextCitation): void {
-  if (m.place === null) return;
-  m.place = { ...m.place, citation: next.key, quiet: false };
-  if (!m.visited.includes(next.key)) m.visited = [...m.visited, next.key];
-  markVisited(next.key);
-  m.changed?.();
-}
 
 /** The nearest scrolling element around the panel. */
 function outerScroller(el: HTMLElement): HTMLElement | null {
@@ -81,13 +24,6 @@ function outerScroller(el: HTMLElement): HTMLElement | null {
     if ((y === 'auto' || y === 'scroll') && p.scrollHeight > p.clientHeight) return p;
   }
   return document.scrollingElement instanceof HTMLElement ? document.scrollingElement : null;
-}
-
-// The last letter chosen, for the window's life.
-let lastLetter: string | null = null;
-
-export function forgetTopicsPlace(): void {
-  lastLetter = null;
 }
 
 export interface TopicsPanelProps {
@@ -99,162 +35,6 @@ export interface TopicsPanelProps {
   memory?: TopicMemory;
   phone?: boolean;
   origin?: TopicOrigin;
-}
-
-export const READ_ALL_REACH_PX = 800;
-
-/** Whether the row is within reach of the visible part of the page; every row is where that cannot be watched. */
-function useNear(row: { current: HTMLElement | null }, watching: boolean): boolean {
-  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
-  useEffect(() => {
-    const el = row.current;
-    if (!watching || el === null || typeof IntersectionObserver === 'undefined') return;
-    const root = el.closest('.qw-chrome-topic-index');
-    const seen = new IntersectionObserver((entries) => setNear(entries.some((e) => e.isIntersecting)), {
-      root: root instanceof HTMLElement && root.scrollHeight > root.clientHeight ? root : null,
-      rootMargin: `${READ_ALL_REACH_PX}px 0px`,
-    });
-    seen.observe(el);
-    return () => seen.disconnect();
-  }, [row, watching]);
-  return near;
-}
-
-type PassageState = { state: 'loading' } | { state: 'refused' } | { state: 'ok'; parts: { label: string; text: string }[] };
-
-function Citation({
-  entry,
-  keyName,
-  source,
-  open,
-  readAll,
-  visited,
-  followed,
-  onToggle,
-  onFollow,
-}: {
-  entry: TopicEntry;
-  keyName: string;
-  source: StudySource;
-  open: boolean;
-  readAll: boolean;
-  visited: boolean;
-  followed: boolean;
-  onToggle: () => void;
-  onFollow: (verseId: VerseId, el: HTMLElement) => void;
-}) {
-  const segments = linkSegments(entry);
-  const names = linkNames(segments);
-  const canRead = source.passage !== undefined && entry.targets.length > 0;
-  const row = useRef<HTMLLIElement>(null);
-  const near = useNear(row, readAll && canRead);
-  const showing = canRead && (open || (readAll && near));
-  const [text, setText] = useState<PassageState | null>(null);
-  // Verses let go far from view under Read all keep their room until new text comes, so the page stays still.
-  const textBox = useRef<HTMLDivElement>(null);
-  const [hold, setHold] = useState<number | null>(null);
-  const lastHeight = useRef(0);
-  useLayoutEffect(() => {
-    // Noted while shown, since the text is gone by the time it is let go.
-    if (textBox.current !== null && text?.state === 'ok') lastHeight.current = textBox.current.offsetHeight;
-  });
-  useEffect(() => {
-    if (!readAll) setHold(null);
-  }, [readAll]);
-  useEffect(() => {
-    if (text !== null && text.state !== 'loading') setHold(null);
-  }, [text]);
-  // The fresh answer on return brings equal entries as new objects; reading again would empty the
-  // open verses for a moment and move everything below them after the place's hold has ended.
-  const targetsKey = JSON.stringify(entry.targets.map((t) => [t.startVerseId, t.endVerseId, t.label]));
-  const targets = useRef(entry.targets);
-  targets.current = entry.targets;
-  useEffect(() => {
-    if (!showing || source.passage === undefined) {
-      if (readAll && lastHeight.current > 0) setHold(lastHeight.current);
-      setText(null);
-      return;
-    }
-    let live = true;
-    setText({ state: 'loading' });
-    const read = source.passage;
-    const asked = targets.current;
-    Promise.all(asked.map((t) => read({ startVerseId: t.startVerseId, endVerseId: t.endVerseId }))).then(
-      (passages) => {
-        if (!live) return;
-        const parts = passages.flatMap((p, i) =>
-          p == null ? [] : [{ label: asked[i]!.label, text: p.verses.filter((v) => !v.omitted).map((v) => v.text).join(' ') }],
-        );
-        setText(parts.length === 0 ? { state: 'refused' } : { state: 'ok', parts });
-      },
-      () => live && setText({ state: 'refused' }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [showing, source, targetsKey]);
-  const single = entry.targets.length === 1 && entry.targets[0]!.startVerseId === entry.targets[0]!.endVerseId;
-  const what = single ? 'verse' : 'passage';
-  return (
-    <li ref={row} className="qw-topicsw-item" data-topic-key={keyName} data-followed={followed ? 'true' : undefined} data-visited={visited ? 'true' : undefined}>
-      <span className="qw-topicsw-citecell">
-        <span className="qw-topicsw-cite">
-          {segments.map((s, i) =>
-            s.kind === 'text' ? (
-              <span key={i}>{s.text}</span>
-            ) : (
-              <button
-                key={i}
-                type="button"
-                className="zvo-link qw-topicsw-link"
-                {...(names[i] == null ? {} : { 'aria-label': names[i] })}
-                onClick={() => row.current !== null && onFollow(s.target.startVerseId, row.current)}
-              >
-                {s.text}
-              </button>
-            ),
-          )}
-        </span>
-        {visited && (
-          <span className="qw-topicsw-visited" role="img" aria-label="Visited">
-            ✓
-          </span>
-        )}
-        {canRead && !readAll && (
-          <button type="button" className="zvo-btn zvo-btn-ghost qw-topicsw-peek" aria-expanded={open} aria-label={`${open ? 'Hide' : 'Show'} the verse text of ${entry.refText}`} onClick={onToggle}>
-            <span className="qw-topicsw-peek-caret" aria-hidden="true">
-              {open ? '▾' : '▸'}
-            </span>
-            {` ${open ? 'Hide' : 'Read'} ${what}`}
-          </button>
-        )}
-      </span>
-      {!(showing && text !== null) && hold !== null && (
-        <div className="qw-topicsw-peek-text" data-hold="true" aria-hidden="true" style={{ '--qw-topic-hold': `${hold}px` } as CSSProperties} />
-      )}
-      {showing && text !== null && (
-        <div
-          ref={textBox}
-          className="qw-topicsw-peek-text"
-          {...(hold === null ? {} : { 'data-hold': 'true', style: { '--qw-topic-hold': `${hold}px` } as CSSProperties })}
-        >
-          {text.state === 'loading' ? (
-            <p>Loading…</p>
-          ) : text.state === 'refused' ? (
-            <p className="qw-chrome-study-refused">The verse text could not be read.</p>
-          ) : text.parts.length === 1 ? (
-            <p>{text.parts[0]!.text}</p>
-          ) : (
-            text.parts.map((p, i) => (
-              <p key={i} className="qw-topicsw-peek-range">
-                <span className="qw-topicsw-peek-num">{p.label}</span> {p.text}
-              </p>
-            ))
-          )}
-        </div>
-      )}
-    </li>
-  );
 }
 
 export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, title = false, memory, phone = false, origin }: TopicsPanelProps) {
@@ -323,7 +103,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
         if (!live) return;
         setLetters(list);
         const has = (l: string | null) => l !== null && list.some((x) => x.letter === l);
-        setLetter(has(lastLetter) ? lastLetter : has('A') ? 'A' : (list[0]?.letter ?? null));
+        setLetter(has(chosenLetter()) ? chosenLetter() : has('A') ? 'A' : (list[0]?.letter ?? null));
       },
       (e: unknown) => live && setRefused(errorMessage(e)),
     );
@@ -575,7 +355,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
               aria-checked={l.letter === letter}
               tabIndex={radioTabIndex(l.letter === letter, i, anyChecked)}
               onClick={() => {
-                lastLetter = l.letter;
+                chooseLetter(l.letter);
                 setRefused(null);
                 setLetter(l.letter);
               }}

@@ -7,7 +7,8 @@ import { useLayout } from '../frame/layout';
 import type { StudySource } from '../study/source';
 import { windowStudySource } from '../study/window-source';
 import type { TopicsWayBack } from '../frame/seams';
-import { advanceTo, emptyMemory, forgetTopic, nextCitation, TopicsPanel, type TopicMemory, type TopicOrigin } from './TopicsPanel';
+import { advanceTo, emptyMemory, forgetTopic, nextCitation, type TopicMemory, type TopicOrigin } from './topics-memory';
+import { TopicsPanel } from './TopicsPanel';
 
 const viewMemory: TopicMemory = emptyMemory();
 let memoryVersion = 0;

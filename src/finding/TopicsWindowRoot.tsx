@@ -6,7 +6,8 @@ import type { VerseId } from '../client/records';
 import { PrefsProvider } from '../frame/prefs-provider';
 import { createStudySource } from '../study/source';
 import { errorMessage } from './errors';
-import { emptyMemory, TopicsPanel, type TopicMemory } from './TopicsPanel';
+import { emptyMemory, type TopicMemory } from './topics-memory';
+import { TopicsPanel } from './TopicsPanel';
 import { dropTopicRequest, loadTopicsSession, noteTopicFollow, readTopicRequest, saveTopicsSession, watchTopicRequests } from './topics-session';
 
 export const TOPICS_WINDOW_START_MS = 10_000;

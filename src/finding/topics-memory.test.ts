@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Topic, TopicEntry, TopicSection } from '../client/records';
-import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './TopicsPanel';
+import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
 import { VISITED_KEY } from './topics-session';
 
 afterEach(() => localStorage.clear());

@@ -6,7 +6,7 @@ import { isTopicsWindowAddress, openWindow, passageWindowVerseId, subscribeOstra
 import { TOPIC_PATH_MAX } from '../frame/sayings';
 import type { TopicsTrip } from '../frame/seams';
 import { windowStudySource } from '../study/window-source';
-import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './TopicsPanel';
+import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
 import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-session';
 
 interface Trip {

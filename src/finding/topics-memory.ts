@@ -1,0 +1,79 @@
+// Where a reader was in the topical index: what the panel reads when it mounts and writes as the
+// reader moves, and the few operations the hosts run on it.
+import type { Topic, TopicEntry, TopicHit, TopicSection, VerseId } from '../client/records';
+import { clearVisited, markVisited, type SavedPage, type TopicPlace } from './topics-session';
+
+export interface TopicMemory {
+  topicId: number | null;
+  trail: number[];
+  query: string;
+  peeks: string[];
+  shown: { hits: TopicHit[] | null; topic: Topic | null; sections: TopicSection[] | null } | null;
+  place: TopicPlace | null;
+  visited: string[];
+  pages: SavedPage[];
+  readAll: number | null;
+  changed?: () => void;
+}
+
+export function emptyMemory(): TopicMemory {
+  return { topicId: null, trail: [], query: '', peeks: [], shown: null, place: null, visited: [], pages: [], readAll: null };
+}
+
+export function forgetTopic(m: TopicMemory): void {
+  Object.assign(m, { topicId: null, trail: [], query: '', peeks: [], shown: null, place: null, visited: [], pages: [], readAll: null });
+}
+
+export interface NextCitation {
+  key: string;
+  verseId: VerseId;
+  refText: string;
+}
+
+export interface TopicOrigin {
+  label: string;
+  back: () => void;
+}
+
+/** The sections a page shows: the engine's, or the topic's own entries as one. */
+export function pageSections(topic: Topic, sections: TopicSection[] | null): TopicSection[] {
+  if (sections !== null) return sections;
+  return topic.entries.length > 0 ? [{ topicId: topic.id, path: topic.path, entries: topic.entries }] : [];
+}
+
+/** The citation after the place's one on its page that has a target. */
+export function nextCitation(m: TopicMemory): NextCitation | null {
+  const topic = m.shown?.topic ?? null;
+  if (m.place === null || topic === null || m.place.topicId !== topic.id) return null;
+  const all: { key: string; entry: TopicEntry }[] = [];
+  for (const s of pageSections(topic, m.shown?.sections ?? null)) s.entries.forEach((entry, i) => all.push({ key: `${topic.id}/${s.topicId}/${i}`, entry }));
+  const at = all.findIndex((c) => c.key === m.place!.citation);
+  if (at < 0) return null;
+  const next = all.slice(at + 1).find((c) => c.entry.targets.length > 0);
+  if (next === undefined) return null;
+  return { key: next.key, verseId: next.entry.targets[0]!.startVerseId, refText: next.entry.refText };
+}
+
+export function advanceTo(m: TopicMemory, next: NextCitation): void {
+  if (m.place === null) return;
+  m.place = { ...m.place, citation: next.key, quiet: false };
+  if (!m.visited.includes(next.key)) m.visited = [...m.visited, next.key];
+  markVisited(next.key);
+  m.changed?.();
+}
+
+// The last letter chosen, for the window's life.
+let lastLetter: string | null = null;
+
+export function chosenLetter(): string | null {
+  return lastLetter;
+}
+
+export function chooseLetter(letter: string): void {
+  lastLetter = letter;
+}
+
+export function forgetTopicsPlace(): void {
+  lastLetter = null;
+  clearVisited();
+}
