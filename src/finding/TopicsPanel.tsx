@@ -52,7 +52,8 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   const [query, setQuery] = useState(m.query);
   const [peeks, setPeeks] = useState<string[]>(m.peeks);
   const [readAll, setReadAll] = useState<number | null>(m.readAll);
-  const [hits, setHits] = useState<TopicHit[] | null>(m.shown?.hits ?? null);
+  // Held with the words they answer: only the answer for the current words is shown.
+  const [answer, setAnswer] = useState<{ term: string; hits: TopicHit[] } | null>(m.shown?.hits == null ? null : { term: m.query.trim(), hits: m.shown.hits });
   const [topic, setTopic] = useState<Topic | null>(m.shown?.topic != null && m.shown.topic.id === m.topicId ? m.shown.topic : null);
   const [sections, setSections] = useState<TopicSection[] | null>(m.shown?.topic?.id === m.topicId ? (m.shown?.sections ?? null) : null);
   const [letters, setLetters] = useState<TopicLetter[] | null>(null);
@@ -70,6 +71,8 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
 
   useEffect(() => watchVisited(() => setVisited(visitedIds(m.visited))), [m]);
 
+  const term = query.trim();
+  const hits = answer !== null && answer.term === term ? answer.hits : null;
   // Writes what is shown to the memory.
   useEffect(() => {
     Object.assign(m, { topicId, trail, query, peeks, readAll, shown: { hits, topic, sections } });
@@ -77,18 +80,14 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   }, [m, topicId, trail, query, peeks, readAll, hits, topic, sections]);
 
   // Search.
-  const term = query.trim();
   useEffect(() => {
     const n = ++searchSeq.current;
-    if (term === '' || source.searchTopics === undefined) {
-      setHits(null);
-      return;
-    }
+    if (term === '' || source.searchTopics === undefined) return;
     source.searchTopics(term, SEARCH_LIMIT).then(
-      (answer) => {
+      (list) => {
         if (n !== searchSeq.current) return;
         setRefused(null);
-        setHits(rankTopicHits(answer, term));
+        setAnswer({ term, hits: rankTopicHits(list, term) });
       },
       (e: unknown) => n === searchSeq.current && setRefused(errorMessage(e)),
     );
@@ -283,7 +282,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
       m.pages = m.pages.slice(0, -1);
       setPeeks(last.peeks);
       setReadAll(last.readAll ? parent : null);
-      pendingPlace.current = { ...last.place, quiet: false };
+      pendingPlace.current = last.place;
       m.place = last.place;
     } else {
       setPeeks([]);
@@ -319,7 +318,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   else content = index();
 
   function results(): ReactNode {
-    if (hits === null) return <p className="qw-topicsw-list-title">Loading…</p>;
+    if (hits === null) return refused === null ? <p className="qw-topicsw-list-title">Loading…</p> : null;
     const n = hits.length;
     const line = n === 0 ? `Nothing matches “${term}”` : n >= SEARCH_LIMIT ? `Showing the first ${n}. More topics may match — add a word to narrow them.` : n === 1 ? '1 result' : `${n} results`;
     return (
@@ -384,7 +383,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
   function topicPage(): ReactNode {
     const trailBar = (
       <nav key="trail" className="qw-topicsw-trail" aria-label="Topic trail">
-        {atOrigin && !phone && (
+        {atOrigin && (
           <button type="button" className="zvo-btn zvo-btn-ghost" onClick={origin!.back}>
             {`← Back to ${origin!.label}`}
           </button>
@@ -395,7 +394,7 @@ export function TopicsPanel({ source, onOpenVerse, onFollow, initialTopicId, tit
               ← Back
             </button>
           ) : atOrigin ? (
-            <button type="button" className="zvo-btn zvo-btn-ghost" onClick={origin!.back}>
+            <button type="button" className="zvo-btn zvo-btn-ghost" onClick={closeTopic}>
               All topics
             </button>
           ) : (
