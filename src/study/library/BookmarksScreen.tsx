@@ -103,9 +103,9 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
   const anyShown = sections.some((s) => s.rows.length > 0);
 
   const createGroup = (name: string) => {
-    setMaking(false);
     const trimmed = name.trim();
     if (trimmed === '') return;
+    setMaking(false);
     void write('The group could not be created', () => client.setBookmarkGroup!({ id: null, name: trimmed, delete: false }));
   };
   const remove = async (b: Bookmark) => {
@@ -243,7 +243,7 @@ function Bookmarks({ client, onGoTo }: BookmarksScreenProps) {
               </h3>
               <LibraryList>{s.rows.map((b) => row(b, s.group))}</LibraryList>
             </section>
-          ) : (
+          ) : s.rows.length === 0 ? null : (
             <section key="ungrouped" className="qw-chrome-bookmark-group" aria-label="Ungrouped">
               {groups.length > 0 && <h3 className="zvo-settings-group-title">Ungrouped</h3>}
               <LibraryList>{s.rows.map((b) => row(b, null))}</LibraryList>
@@ -347,6 +347,7 @@ const sameRow = (a: RowProps, b: RowProps) =>
   sameBookmark(a.bookmark, b.bookmark) &&
   (a.group?.id ?? null) === (b.group?.id ?? null) &&
   (a.group?.name ?? null) === (b.group?.name ?? null) &&
+  (a.group?.bookmarkIds.length ?? 0) === (b.group?.bookmarkIds.length ?? 0) &&
   a.groupsKey === b.groupsKey &&
   a.canMembers === b.canMembers &&
   a.canMove === b.canMove &&
@@ -369,7 +370,7 @@ const BookmarkRow = memo(function BookmarkRow(p: RowProps) {
       editor={p.editing ? <LabelEditor bookmark={b} reference={ref} onSave={(l) => a.saveLabel(b, l)} onDone={a.editEnd} /> : undefined}
       actions={
         <>
-          {p.group !== null && p.canMove && (
+          {p.group !== null && p.canMove && p.group.bookmarkIds.length > 1 && (
             <>
               <button type="button" className="zvo-iconbtn qw-chrome-library-row-act" aria-label={`Move ${ref} up`} onClick={() => a.move(b, p.group?.id ?? null, -1)}>
                 ↑

@@ -151,6 +151,67 @@ describe('the Bookmarks tab', () => {
   });
 });
 
+describe('the Bookmarks tab’s groups', () => {
+  it('keeps the New group form open on an empty name and sends nothing', async () => {
+    const s = fakeStore({ bookmarks: [bm('a', 1001001)], groups: [] });
+    await mount(<BookmarksScreen client={s.client} onGoTo={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'New group…' }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'New group name' }), { target: { value: '   ' } });
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Create group' })));
+    expect(screen.getByRole('textbox', { name: 'New group name' })).toBeTruthy();
+    expect(s.calls.filter(([n]) => n === 'setBookmarkGroup')).toEqual([]);
+  });
+
+  it('renames a group with the trimmed name, and writes nothing for the same name', async () => {
+    const s = fakeStore({ bookmarks: [bm('a', 1001001)], groups: [group('g1', 'Lent', ['a'])] });
+    await mount(<BookmarksScreen client={s.client} onGoTo={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Lent' }));
+    await act(async () => fireEvent.submit(screen.getByRole('textbox', { name: 'Rename Lent' }).closest('form')!));
+    expect(s.calls.filter(([n]) => n === 'setBookmarkGroup')).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Lent' }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Rename Lent' }), { target: { value: ' Easter ' } });
+    await act(async () => fireEvent.submit(screen.getByRole('textbox', { name: 'Rename Lent' }).closest('form')!));
+    await act(async () => undefined);
+    expect(s.calls.filter(([n]) => n === 'setBookmarkGroup')).toEqual([['setBookmarkGroup', { id: 'g1', name: 'Easter', delete: false }]]);
+    expect(screen.getByRole('region', { name: 'Easter' })).toBeTruthy();
+  });
+
+  it.each<[string, Bookmark[], BookmarkGroup[], string[], string[]]>([
+    ['every bookmark in a group: no Ungrouped section', [bm('a', 1), bm('b', 2)], [group('g1', 'Lent', ['a', 'b'])], ['Lent'], ['Move Ref a up', 'Move Ref a down', 'Move Ref b up', 'Move Ref b down']],
+    ['a group’s only bookmark: no arrows', [bm('a', 1), bm('b', 2)], [group('g1', 'Lent', ['a'])], ['Lent', 'Ungrouped'], []],
+    ['no groups: no arrows and no Ungrouped heading', [bm('a', 1)], [], ['Ungrouped'], []],
+  ])('%s', async (_, bookmarks, groups, regions, arrows) => {
+    const s = fakeStore({ bookmarks, groups });
+    await mount(<BookmarksScreen client={s.client} onGoTo={() => undefined} />);
+    expect(Array.from(document.querySelectorAll('.qw-chrome-bookmark-group')).map((r) => r.getAttribute('aria-label'))).toEqual(regions);
+    expect(screen.queryAllByRole('button', { name: /^Move / }).map((b) => b.getAttribute('aria-label'))).toEqual(arrows);
+    expect(screen.queryAllByRole('heading', { level: 3, name: 'Ungrouped' })).toHaveLength(groups.length > 0 && regions.includes('Ungrouped') ? 1 : 0);
+  });
+
+});
+
+describe('a Library tab with nothing in it', () => {
+  it.each<[string, (s: FakeStore) => React.ReactNode, string, string, string]>([
+    ['Bookmarks', (s) => <BookmarksScreen client={s.client} onGoTo={() => undefined} />, 'No bookmarks yet', 'bookmarks', 'Open a verse and choose Bookmark to keep your place in it.'],
+    ['Highlights', (s) => <HighlightsScreen client={s.client} onGoTo={() => undefined} />, 'No highlights yet', 'highlights', 'Select some words in the reader and choose a color to mark them.'],
+    [
+      'Notes',
+      (s) => <NotesScreen source={createStudySource(s.client, () => () => undefined)} onNavigate={() => undefined} />,
+      'No notes yet',
+      'notes',
+      'Notes you write on a verse appear here. Select a verse in the reader and choose Note.',
+    ],
+  ])('%s shows its empty block and no controls', async (_, node, title, tab, body) => {
+    const s = fakeStore({ bookmarks: [], groups: [] });
+    await mount(node(s));
+    const empty = screen.getByRole('region', { name: title });
+    expect(empty.getAttribute(`data-${tab}-state`)).toBe('empty');
+    expect(empty.querySelector('.zvo-empty-msg')!.textContent).toBe(body);
+    expect(screen.queryByRole('searchbox')).toBeNull();
+    expect(screen.queryAllByRole('button')).toEqual([]);
+  });
+});
+
 const hl = (id: string, verseId: number, color: string, stale = false): HighlightEntry => ({
   highlight: { id, anchor: { verseId, quote: `<b>quote</b> ${id}`, contentSha256: '', span: null }, color, updatedAt: 1, deleted: false, stale },
   reference: `Ref ${id}`,
