@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Note } from '../client';
+import { AppProvider, useApp } from '../frame/app-state';
 import { NotesRail, railOrder } from './NotesRail';
 import type { StudySource } from './source';
 
@@ -104,5 +105,34 @@ describe('the notes rail', () => {
     render(<NotesRail source={{ listNotes: () => Promise.reject(new Error('no store')) }} verseId={43003005} onNavigate={() => undefined} />);
     await act(async () => undefined);
     expect(screen.getByText('Your notes could not be read — no store').getAttribute('data-study-state')).toBe('refused');
+  });
+
+  it('deletes a note: it goes from the margin, a toast offers Undo, and Undo writes it back', async () => {
+    const note = chapterNote('c', 'about 3');
+    const r = railSource([note]);
+    (r.source.deleteNote as ReturnType<typeof vi.fn>).mockImplementation(async () => (r.set([]), true));
+    (r.source.upsertNote as ReturnType<typeof vi.fn>).mockImplementation(async () => (r.set([note]), note));
+    let app: ReturnType<typeof useApp> | null = null;
+    const Peek = () => ((app = useApp()), null);
+    render(
+      <AppProvider>
+        <Peek />
+        <NotesRail source={r.source} verseId={43003005} onNavigate={() => undefined} />
+      </AppProvider>,
+    );
+    await act(async () => undefined);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getAllByRole('button', { name: 'Delete' })[0]!));
+    await act(async () => undefined);
+    expect(r.source.deleteNote).toHaveBeenCalledWith('c');
+    expect(screen.queryByText('about 3')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+    const toast = app!.toasts.at(-1)!;
+    expect([toast.message, toast.action?.label]).toEqual(['Note deleted.', 'Undo']);
+    await act(async () => toast.action!.onClick());
+    await act(async () => undefined);
+    expect(r.source.upsertNote).toHaveBeenCalledWith(expect.objectContaining({ id: 'c', body: { kind: 'text', text: 'about 3' } }));
+    expect(screen.getByText('about 3')).toBeTruthy();
+    expect(app!.toasts.at(-1)!.message).toBe('Note restored.');
   });
 });
