@@ -2,7 +2,8 @@
 // acting through the reader controller.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
-import { getCapabilities, openWindow, type Passage, type VerseId } from '../client';
+import { getCapabilities, type Passage, type VerseId } from '../client';
+import { runCommand } from '../commands/registry';
 import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
@@ -109,7 +110,7 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
       onColorUsed={onColorUsed}
       {...copy}
       {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
-      {...(canWindow ? { onOpenWindow: () => void openPassageWindow(source, state.verseId) } : {})}
+      {...(canWindow ? { onOpenWindow: () => void runCommand('window.passage') } : {})}
       closeGuard={closeGuard}
       coarse={coarse}
     />
@@ -246,10 +247,4 @@ export function NotesMarginSlot() {
       onOpenAll={() => setOverlay({ kind: 'notes' })}
     />
   );
-}
-
-// The shell opens a passage window from a reference it can read ("John 3:16"), not a verse id.
-async function openPassageWindow(source: ReturnType<typeof windowStudySource>['source'], verseId: VerseId): Promise<void> {
-  const ref = (await source.rangeReference?.({ start: verseId, end: verseId }).catch(() => null)) ?? null;
-  if (ref !== null) await openWindow({ kind: 'passage', ref }).catch(() => undefined);
 }

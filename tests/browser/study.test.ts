@@ -216,6 +216,32 @@ describe('the verse sheet', () => {
   });
 });
 
+describe('the verse sheet’s Open in a window', () => {
+  const calls = (page: Page, name: string) => page.evaluate((n) => (window as unknown as { __study: { calls: (n: string) => unknown[] } }).__study.calls(n), name);
+  const openSheetOn = async (page: Page, verseId: number) => {
+    await tap(page, verseId);
+    await card(page).waitFor();
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'About this verse' });
+    await sheet.getByRole('heading', { name: `Genesis 1:${verseId % 1000}` }).waitFor();
+    return sheet;
+  };
+
+  it('asks for the window the command New Window with Passage asks for', async () => {
+    const { page, problems } = await openStudy(browser.context, harness.url);
+    await page.keyboard.press('Control+Shift+N');
+    await page.waitForFunction(() => (window as unknown as { __study: { calls: (n: string) => unknown[] } }).__study.calls('openWindow').length === 1);
+    const [byCommand] = await calls(page, 'openWindow');
+    expect(byCommand).toMatchObject({ request: { kind: 'passage', ref: expect.any(String), title: expect.any(String) } });
+    const sheet = await openSheetOn(page, G1 + 5);
+    await sheet.getByRole('button', { name: 'Open in a window' }).click();
+    await page.waitForFunction(() => (window as unknown as { __study: { calls: (n: string) => unknown[] } }).__study.calls('openWindow').length === 2);
+    expect((await calls(page, 'openWindow'))[1]).toEqual(byCommand);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('the sheet and the peek in the frame', () => {
   it('opens a topic from the sheet with a way back to it, and a search hit peeks without leaving', async () => {
     const { page, problems } = await openStudy(browser.context, harness.url, { topics });

@@ -68,6 +68,8 @@ const study: Record<string, (args: Record<string, unknown>) => unknown> = {
     groups[at]!.name = a.name;
     return groups[at];
   },
+  // A passage window opens; a topics window is never there, so Topics opens in this window.
+  openWindow: ({ request }) => ((request as { kind: string }).kind === 'passage' ? 'passage-1' : null),
   getFootnotes: ({ book, chapter }) => (opts.footnotes ?? []).filter((f) => Math.floor(f.verseId / 1000) === (book as number) * 1000 + (chapter as number)),
   getTopicsForVerse: ({ verseId }) => opts.topics?.[String(verseId)] ?? [],
   getTopic: ({ topicId }) => ({ id: topicId, path: `Topic ${String(topicId)}`, name: `Topic ${String(topicId)}`, depth: 0, entries: [], children: [] }),
@@ -101,6 +103,7 @@ const double = installNativeDouble(window, { responders, store: { 'app.firstRunS
 emitChanged = (ids) => setTimeout(() => double.emit('ostrane://event', { kind: 'annotationsChanged', value: { verseIds: ids } }), 0);
 w.__study = {
   notes: () => notes,
+  calls: (name: string) => double.calls.filter((c: { name: string }) => c.name === name).map((c: { args: unknown }) => c.args),
   engine,
   emit: (ids: number[]) => double.emit('ostrane://event', { kind: 'annotationsChanged', value: { verseIds: ids } }),
   tombstone: (id: string) => {
