@@ -2,7 +2,7 @@
 export function Unavailable({ what, inline = false }: { what: string; inline?: boolean }) {
   const Tag = inline ? 'span' : 'p';
   return (
-    <Tag className="qw-chrome-study-unavailable" data-study-state="unavailable" role={inline ? 'status' : undefined}>
+    <Tag className="qw-chrome-study-unavailable" data-study-state="unavailable" role="status">
       {`${what} is not available in this build.`}
     </Tag>
   );
