@@ -83,6 +83,8 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
   const wideSeq = useRef(0);
   // Return pressed while the answer for the words now in the field is still on its way.
   const waitingReturn = useRef<string | null>(null);
+  // The latest answer as soon as it arrives, before it is drawn: Return acts on it at once.
+  const answered = useRef<{ words: string; result: QuickSearchResult } | null>(null);
   const opener = useRef<Element | null>(null);
 
   useLayoutEffect(() => {
@@ -102,6 +104,17 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
     [onLand, onClose],
   );
 
+  /** Return with no active row: the exact reference, else the first verse hit, else the suggestion. */
+  const landOn = useCallback(
+    (result: QuickSearchResult) => {
+      const target = returnTarget(result);
+      if (target === null) return;
+      const hit = result.reference?.status === 'exact' ? undefined : result.verses[0];
+      land(target, hit !== undefined && hit.verseId === target ? hit.ranges : undefined);
+    },
+    [land],
+  );
+
   const ask = useCallback(
     (text: string) => {
       const n = ++seq.current;
@@ -113,14 +126,11 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
         source.quickSearch(text).then(
           (result) => {
             if (n !== seq.current) return;
+            answered.current = { words: text, result };
             setQuick({ state: 'done', words: text, result });
             if (waitingReturn.current === text) {
               waitingReturn.current = null;
-              const target = returnTarget(result);
-              if (target !== null) {
-                const hit = result.reference?.status === 'exact' ? undefined : result.verses[0];
-                land(target, hit !== undefined && hit.verseId === target ? hit.ranges : undefined);
-              }
+              landOn(result);
             }
           },
           (e: unknown) => {
@@ -138,7 +148,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
         );
       }
     },
-    [source, land],
+    [source, landOn],
   );
 
   useEffect(() => {
@@ -223,14 +233,9 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
         return;
       }
       if (trimmed === '') return;
-      if (result !== null) {
-        const target = returnTarget(result);
-        if (target === null) return;
-        const hit = exact === null ? result.verses[0] : undefined;
-        land(target, hit !== undefined && hit.verseId === target ? hit.ranges : undefined);
-      } else if (quick.state === 'loading' && quick.words === words) {
-        waitingReturn.current = words;
-      }
+      const now = wordsNow.current;
+      if (answered.current !== null && answered.current.words === now) landOn(answered.current.result);
+      else if (source.quickSearch !== undefined) waitingReturn.current = now;
       return;
     }
     if (next !== null) {
@@ -255,8 +260,6 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
 
   const fieldName = mode === 'goTo' ? 'Go to a reference' : 'Search the text';
   const body = renderBody();
-  const hasRows = result !== null && !isEmptyResult(result);
-  const recentRows = trimmed === '' && recent?.state === 'ok' && recent.list.length > 0;
 
   function row(key: string, label: ReactNode, onPress: () => void): ReactNode {
     return (
@@ -441,7 +444,7 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
             role="combobox"
             aria-label={fieldName}
             aria-autocomplete="none"
-            aria-expanded={hasRows || recentRows}
+            aria-expanded={hasOptions}
             aria-controls="qw-chrome-search-list"
             aria-describedby={body.state === 'results' && result?.reference?.status === 'invalid' ? 'qw-chrome-search-invalid' : undefined}
             aria-activedescendant={active >= 0 ? `qw-chrome-search-opt-${active}` : undefined}

@@ -31,6 +31,8 @@ async function holdBack(page: Page, command: string, delays: Record<string, numb
         const ms = delays[args.q] ?? 0;
         if (ms > 0) await new Promise((r) => setTimeout(r, ms));
         const reply = JSON.parse(await fwd(command, JSON.stringify(args))) as { ok: boolean; value?: unknown; error?: string };
+        // Answered: the page hears it through promise jobs alone, before any later task.
+        ((w.__answered ??= []) as string[]).push(args.q);
         if (!reply.ok) throw new Error(reply.error);
         return reply.value;
       };
@@ -152,9 +154,10 @@ describe('the search sheet', () => {
     await page.keyboard.type('e');
     await waitState(page, 'results');
     const first = await list(page).locator('.qw-chrome-hit-text').first().textContent();
+    // Released only once the fresh answer has painted; then the held one arrives and a frame passes.
     await page.evaluate(() => (window as unknown as { __release: (q: string) => void }).__release('lov'));
-    // Give the held answer time to arrive and be dropped.
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+    await page.waitForFunction(() => ((window as unknown as { __answered?: string[] }).__answered ?? []).includes('lov'));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     expect(await field(page).inputValue()).toBe('love');
     expect(await state(page)).toBe('results');
     expect(await list(page).locator('.qw-chrome-hit-text').first().textContent()).toBe(first);
