@@ -55,7 +55,9 @@ export function shortcutAlreadyBound(candidate: string, c: Command, all: readonl
 }
 
 export function alreadyBoundSentence(printedCandidate: string, other: Command): string {
-  return `"${printedCandidate}" is already bound to ${commandLabel(other)}.`;
+  const label = commandLabel(other);
+  // A label that ends in an ellipsis or a full stop ends the sentence itself.
+  return `"${printedCandidate}" is already bound to ${label}${/[.…]$/.test(label) ? '' : '.'}`;
 }
 
 export function shortcutProblem(c: Command, overrides: Overrides): string | null {

@@ -68,6 +68,8 @@ export function SyncPane() {
   const [status, setStatus] = useState<SyncStatus | null>(null);
   const [refused, setRefused] = useState<string | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
+  // Only a status that could not be read hides the folder's rows; a failed choice or stop keeps them.
+  const [unread, setUnread] = useState(false);
   const [busy, setBusy] = useState<Busy>('idle');
   const live = useRef(true);
   const chooseButton = useRef<HTMLButtonElement>(null);
@@ -85,10 +87,14 @@ export function SyncPane() {
   const read = () =>
     api.getSyncStatus().then(
       (s) => {
-        if (live.current) setStatus(s);
+        if (!live.current) return;
+        setStatus(s);
+        setUnread(false);
       },
       (e: unknown) => {
-        if (live.current) setFailed(messageOf(e));
+        if (!live.current) return;
+        setFailed(messageOf(e));
+        setUnread(true);
       },
     );
 
@@ -153,7 +159,7 @@ export function SyncPane() {
         </Row>
         {refused !== null && <Alert>{refused}</Alert>}
         {failed !== null && <Alert>{`Sync could not be set up — ${failed}`}</Alert>}
-        {folder !== null && failed === null && status !== null && last !== null && (
+        {folder !== null && !unread && status !== null && last !== null && (
           <>
             <Row label="This device" description={`${status.deviceName} — writes one file of its own and reads every other device's.`} />
             <Row

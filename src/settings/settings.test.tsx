@@ -222,7 +222,16 @@ describe('the Sync pane', () => {
     expect(screen.getByText('/home/ann/Sync')).toBeDefined();
     expect(screen.queryByText('Off. Your notes and highlights stay on this device.')).toBeNull();
     expect(screen.getByRole('button', { name: 'Change…' })).toBeDefined();
-    expect(screen.queryByRole('button', { name: 'Stop syncing' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Stop syncing' })).toBeDefined();
+    expect(screen.getByText('ann (linux) — writes one file of its own and reads every other device\'s.')).toBeDefined();
+  });
+
+  it('a choice that fails keeps the folder’s rows, Stop syncing included', async () => {
+    shell({ getSyncStatus: STATUS, 'plugin:dialog|open': '/elsewhere', setSyncFolder: () => Promise.reject('The folder could not be read') });
+    render(<SyncPane />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Change…' }));
+    expect((await screen.findByRole('alert', { name: '' })).textContent).toBe('Sync could not be set up — The folder could not be read');
+    expect(screen.getByRole('button', { name: 'Stop syncing' })).toBeDefined();
   });
 
   // The web view drops the focus of a button disabled while it works, and the native chooser
@@ -261,14 +270,19 @@ describe('the Sync pane', () => {
     expect(dropped).toBeGreaterThan(0);
   });
 
-  it('offers export and import only while their commands are offered', async () => {
+  it.each<[string, boolean[], string[] | null]>([
+    ['both offered', [true, true], ['Export…', 'Import…']],
+    ['import withheld', [true, false], ['Export…']],
+    ['neither offered: no group', [false, false], null],
+  ])('offers export and import only while their commands are offered: %s', async (_, offered, buttons) => {
     shell({ getSyncStatus: OFF });
     const run = vi.fn();
-    const c = (id: string): Command => ({ id, label: id, group: 'Annotate', run });
-    registerCommands([c('annotate.exportNotes'), c('annotate.importNotes')]);
+    const c = (id: string, on: boolean): Command => ({ id, label: id, group: 'Annotate', ...(on ? {} : { when: () => false }), run });
+    registerCommands([c('annotate.exportNotes', offered[0]!), c('annotate.importNotes', offered[1]!)]);
     render(<SyncPane />);
-    const group = await screen.findByRole('region', { name: 'Export and import' });
-    expect(within(group).getAllByRole('button').map((b) => b.textContent)).toEqual(['Export…', 'Import…']);
+    await screen.findByRole('button', { name: 'Choose a folder…' });
+    const group = screen.queryByRole('region', { name: 'Export and import' });
+    expect(group === null ? null : within(group).getAllByRole('button').map((b) => b.textContent)).toEqual(buttons);
   });
 });
 
@@ -292,7 +306,8 @@ describe('recording a shortcut', () => {
 
   it('refuses in order: not a chord, then bound elsewhere naming that command; accepts its own', () => {
     expect(chordRefusal('mod+alt+k', focus, [search, focus], {})).toMatch(/pairs Alt with Ctrl/);
-    expect(chordRefusal('mod+f', focus, [search, focus], {})).toBe('"Ctrl+F" is already bound to Search….');
+    expect(chordRefusal('mod+f', focus, [search, focus], {})).toBe('"Ctrl+F" is already bound to Search…');
+    expect(chordRefusal('mod+.', search, [search, focus], {})).toBe('"Ctrl+." is already bound to Focus.');
     expect(chordRefusal('mod+f', search, [search, focus], {})).toBeNull();
     // A rebound command no longer holds its default chord.
     expect(chordRefusal('mod+f', focus, [search, focus], { 'search.open': 'mod+Shift+F' })).toBeNull();
@@ -307,7 +322,7 @@ describe('recording a shortcut', () => {
     expect(key.textContent).toBe('Press a key…');
     expect(fireEvent.keyDown(key, { key: 'Shift', shiftKey: true })).toBe(false);
     expect(fireEvent.keyDown(key, { key: 'f', ctrlKey: true })).toBe(false);
-    expect(screen.getByRole('alert').textContent).toBe('"Ctrl+F" is already bound to Search….');
+    expect(screen.getByRole('alert').textContent).toBe('"Ctrl+F" is already bound to Search…');
     fireEvent.keyDown(key, { key: 'Escape' });
     expect(key.textContent).toBe('Ctrl+.');
     expect(screen.queryByRole('alert')).toBeNull();
