@@ -18,7 +18,7 @@ TEST(ErrorMessages, EveryVariantRendersItsSentence) {
        "understands up to 3). Update the app."},
       {Error::schema_invalid(-1),
        "this annotations database's schema version is not valid (found -1); the file may be damaged, or "
-       "may not be a Ostrane database."},
+       "may not have been written by Ostrane."},
       {Error::too_many_terms(33, 32), "that search has 33 terms; this searches for at most 32 at once"},
       {Error::invalid("no book 70"), "invalid annotation: no book 70"},
       {Error::not_found("topic 9"), "no such record: topic 9"},

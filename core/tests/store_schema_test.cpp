@@ -141,7 +141,7 @@ TEST(StoreOpen, NewerOrNegativeVersionsAreRefusedAndLeftUntouched) {
        "to 3). Update the app."},
       {-1, Error::Kind::SchemaInvalid,
        "this annotations database's schema version is not valid (found -1); the file may be damaged, or may not "
-       "be a Ostrane database."},
+       "have been written by Ostrane."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);

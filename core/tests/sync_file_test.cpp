@@ -231,9 +231,9 @@ TEST(SyncFileParse, WholeFileRejections) {
       {"", "unreadable JSON: EOF while parsing a value at line 1 column 0", std::nullopt},
       {"{} {}", "unreadable JSON: trailing characters at line 1 column 4", std::nullopt},
       {R"({"format":"Ostrane-annotations","version":1,"device":{"id":"d1"}})",
-       "not a Ostrane annotations file (format `Ostrane-annotations`)", "d1"},
-      {R"({"format":"x","version":1})", "not a Ostrane annotations file (format `x`)", std::nullopt},
-      {R"({"version":1,"device":{"id":"d1"}})", "not a Ostrane annotations file (format ``)", "d1"},
+       "not an annotations file written by Ostrane (format `Ostrane-annotations`)", "d1"},
+      {R"({"format":"x","version":1})", "not an annotations file written by Ostrane (format `x`)", std::nullopt},
+      {R"({"version":1,"device":{"id":"d1"}})", "not an annotations file written by Ostrane (format ``)", "d1"},
       {R"({"format":"ostrane-annotations","version":2,"device":{"id":"d1"}})",
        "written by a newer version of Ostrane (format version 2; this build reads up to 1) \u2014 update this "
        "device to sync with it",

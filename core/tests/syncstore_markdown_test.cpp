@@ -127,7 +127,7 @@ TEST_F(Markdown, GoldenFile) {
       "\n*This edition leaves this verse's place empty.*\n"
       "\n- Bookmarked\n"
       "\n## John\n"
-      "\n**Note** — handwritten, which this file cannot carry; the Ostrane annotations (.json) export does.\n\n"
+      "\n**Note** — handwritten, which this file cannot carry; Ostrane's annotations (.json) export does.\n\n"
       "*Flagged: the text this note was written on has changed since.*\n"
       "\n## John 3\n"
       "\n**Note**\n\nChapter words\n"

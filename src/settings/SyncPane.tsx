@@ -54,7 +54,7 @@ function ExportImport() {
         </Row>
       )}
       {importNotes && (
-        <Row label="Import" description="Reads a Ostrane export and merges it in. Nothing is replaced, and importing the same file twice changes nothing.">
+        <Row label="Import" description="Reads an export written by Ostrane and merges it in. Nothing is replaced, and importing the same file twice changes nothing.">
           <button type="button" className="zvo-btn" onClick={() => run('annotate.importNotes')}>
             Import…
           </button>

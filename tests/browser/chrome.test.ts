@@ -433,7 +433,7 @@ describe('the Sync pane in the frame', () => {
       };
       r['plugin:dialog|save'] = '/tmp/all.json';
       r.exportAnnotations = () => Promise.reject(new Error('The disk is full'));
-      r.importAnnotations = { filesRead: 1, filesRejected: [{ reason: 'not an Ostrane export' }], highlightsAdded: 0, highlightsUpdated: 0, notesAdded: 0, notesUpdated: 0 };
+      r.importAnnotations = { filesRead: 1, filesRejected: [{ reason: 'not an annotations file written by Ostrane (format `x`)' }], highlightsAdded: 0, highlightsUpdated: 0, notesAdded: 0, notesUpdated: 0 };
     });
     await page.click('role=button[name="Settings (Ctrl+,)"]');
     await page.click('role=tab[name="Sync"]');
@@ -495,7 +495,7 @@ describe('the Sync pane in the frame', () => {
       (window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders } }).__OSTRANE_DOUBLE__.responders['plugin:dialog|open'] = ['/tmp/other.json'];
     });
     await page.click('role=button[name="Import…"]');
-    await page.locator('.qw-chrome-toasts >> text=Not imported — not an Ostrane export').waitFor();
+    await page.locator('.qw-chrome-toasts >> text=Not imported — not an annotations file written by Ostrane (format `x`)').waitFor();
     expect(errors).toEqual([]);
     await page.close();
   });

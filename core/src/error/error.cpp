@@ -51,7 +51,7 @@ std::string Error::message() const {
              "). Update the app.";
     case Kind::SchemaInvalid:
       return "this annotations database's schema version is not valid (found " + std::to_string(n1_) +
-             "); the file may be damaged, or may not be a Ostrane database.";
+             "); the file may be damaged, or may not have been written by Ostrane.";
     case Kind::TooManyTerms:
       return "that search has " + text1_ + " terms; this searches for at most " + text2_ + " at once";
     case Kind::Invalid: return "invalid annotation: " + text1_;

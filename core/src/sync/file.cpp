@@ -564,7 +564,7 @@ std::variant<Parsed, model::RejectedFile> by_document(std::string_view bytes, st
   if (envelope->device && !envelope->device->id.empty()) device_id = envelope->device->id;
 
   if (envelope->format != kFormatTag) {
-    return reject(file_name, device_id, "not a Ostrane annotations file (format `" + envelope->format + "`)");
+    return reject(file_name, device_id, "not an annotations file written by Ostrane (format `" + envelope->format + "`)");
   }
   if (envelope->version >= 2) {
     return reject(file_name, device_id,

@@ -161,7 +161,7 @@ Result<model::ExportResult> Store::export_markdown(const std::filesystem::path& 
     if (const auto* t = std::get_if<model::NoteBody::Text>(&body.variant)) {
       block = "**Note**\n\n" + note_markdown(t->text);
     } else {
-      block = "**Note** — handwritten, which this file cannot carry; the Ostrane annotations (.json) export does.";
+      block = "**Note** — handwritten, which this file cannot carry; Ostrane's annotations (.json) export does.";
     }
     if (n.stale) block += "\n\n*Flagged: the text this note was written on has changed since.*";
     entries[n.verse_id].notes.push_back(std::move(block));
