@@ -29,6 +29,26 @@ export interface SpanPaint {
   span: Span;
 }
 
+/** What the frame and its bars read of the reader, as one value. */
+export interface ReaderSnapshot {
+  /** The verse at the reading position, or null before the first chapter has painted. */
+  readonly verse: VerseId | null;
+  /** "Book chapter:verse" of that verse. */
+  readonly referenceText: string | null;
+  readonly historyDepth: number;
+}
+
+export interface JumpOptions {
+  /** Search hits the reader paints once the jump has landed. */
+  spans?: readonly SpanPaint[];
+  /** The last verse of a range: the landing marks the whole range. */
+  end?: VerseId;
+  /** Push the place being left onto the back stack (default true). */
+  push?: boolean;
+  /** Wash the landed verses (default true). */
+  wash?: boolean;
+}
+
 export interface HighlightOptions {
   /** Read what was there first and announce with an undo (the verse card's one-tap mark). */
   undoable?: boolean;
@@ -46,6 +66,11 @@ export interface ReaderController {
   goTo?: (ref: string) => Promise<unknown> | void;
   isReady: () => boolean;
   goToVerse: (verseId: VerseId, options?: GoToVerseOptions) => void;
+  /** One jump into the text: lands, washes and paints the spans it carries. */
+  jumpTo: (verseId: VerseId, options?: JumpOptions) => void;
+  /** The reader's snapshot, for useSyncExternalStore. */
+  subscribe: (listener: () => void) => () => void;
+  getSnapshot: () => ReaderSnapshot;
   step: (unit: StepUnit, direction: Direction) => void;
   page: (direction: Direction) => void;
   extendSelection: (direction: Direction) => void;
@@ -62,7 +87,7 @@ export interface ReaderController {
   /** Present when the source can read passages; the frame withholds it where sharing is impossible. */
   share?: (deliver: ShareDelivery) => Promise<unknown> | void;
   currentReference: () => string | null;
-  paintSpans: (spans: SpanPaint[]) => void;
+  paintSpans: (spans: readonly SpanPaint[]) => void;
   /** Present when the source can write highlights. */
   highlight?: (color?: string, options?: HighlightOptions) => Promise<unknown> | void;
   /** Present when the source can clear highlights. */

@@ -92,8 +92,8 @@ export function Handle({ edge, onDrag }: { edge: 'start' | 'end'; onDrag: (verse
 }
 
 export function Heading({ block, className }: { block: BlockRecord; className: string }) {
+  // Heading text is not verse text: React writes it as text, and no offset is ever taken in it.
   const text = block.segments.map((s) => s.text).join('');
-  assertVerseText(null, text);
   return <h3 className={className}>{text}</h3>;
 }
 

@@ -8,14 +8,15 @@ import {
   useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type MutableRefObject,
   type ReactNode,
 } from 'react';
-import type { Chapter as ChapterRecord, ChapterResult, Footnote, Highlight, VerseId } from '../client/records';
+import type { Chapter as ChapterRecord, Footnote, Highlight, VerseId } from '../client/records';
 import type { ReaderController, ReaderSelection, VerseCard } from '../frame/seams';
 import { Chapter, BookOpening, ChapterEnd, ChapterFootnotes, FootnoteBody, Unreadable, type ReferenceFrom } from './Chapter';
 import { verseIdsOf } from './chapter-model';
-import { copyPassageToClipboard, passageWithLayout, referencedCopyText, sharePassage } from './copy';
+import { passageWithLayout, referencedCopyText } from './copy';
 import {
   charactersPerLine,
   justifyAllowed,
@@ -27,7 +28,8 @@ import {
   TAP_MOVE_PX,
   type RunBox,
 } from './geometry';
-import { removeHighlights, toggleBookmark, writeHighlight, type WriteHooks, type WriteTarget } from './marks';
+import { BandData, type Slot } from './band-data';
+import { ReaderModel } from './model';
 import { NotePopoverOrSheet, PassagePreview, presentationFor } from './NoteDialog';
 import {
   clearWordsOfChrist,
@@ -43,26 +45,9 @@ import {
 } from './paint';
 import { surfaceAttributes, type MeasureVerdict, type ReaderPrefs } from './prefs';
 import type { CrossRefView, ReaderBook, ReaderSource } from './source';
-import {
-  bandFrom,
-  buildSpine,
-  chapterAt,
-  cursorRange,
-  extendBand,
-  extendCursor,
-  History,
-  moveCursor,
-  NO_CURSOR,
-  seqOfVerse,
-  type CursorState,
-  type Place,
-  type Spine,
-} from './spine';
+import { chapterAt, cursorRange, extendBand, seqOfVerse, type CursorState, type Place } from './spine';
 
-export const SOURCE_ANSWER_CEILING_MS = 10_000;
-export const WAITING_SAID_AFTER_MS = 250;
-export const CANON_START_NOTICE = 'This is the beginning of the Bible.';
-export const CANON_END_NOTICE = 'This is the end of the Bible.';
+export { CANON_END_NOTICE, CANON_START_NOTICE, SOURCE_ANSWER_CEILING_MS, WAITING_SAID_AFTER_MS } from './model';
 /** The mark set once per page when the first chapter paints, for the cold-start measurement. */
 export const FIRST_CHAPTER_MARK = 'ostrane:first-chapter';
 
@@ -104,20 +89,9 @@ export interface ReaderSurfaceProps {
   onToggleChrome?: () => void;
 }
 
-interface Slot {
-  result: ChapterResult;
-  timedOut?: boolean;
-}
-
 type OpenNote =
   | { kind: 'footnote'; footnote: Footnote; marker: HTMLElement }
   | { kind: 'passage'; target: VerseId; end: VerseId | null; label: string; anchor: HTMLElement };
-
-interface Pending {
-  verseId: VerseId;
-  offset: number | undefined;
-  wash: boolean;
-}
 
 interface Kept {
   verseId: VerseId;
@@ -127,11 +101,6 @@ interface Kept {
 
 const EMPTY_MARKS: ReadonlyMap<VerseId, VerseMark> = new Map();
 const EMPTY_SET: ReadonlySet<VerseId> = new Set();
-
-function messageOf(e: unknown): string {
-  if (e !== null && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') return (e as { message: string }).message;
-  return String(e);
-}
 
 function firstRun(column: ParentNode, verseId: VerseId): HTMLElement | null {
   return column.querySelector<HTMLElement>(`.qw-v[data-v="${verseId}"]`);
@@ -184,72 +153,44 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const columnRef = useRef<HTMLDivElement>(null);
 
-  const [spine, setSpine] = useState<Spine | null>(null);
-  const [openError, setOpenError] = useState<string | null>(null);
-  const [waited, setWaited] = useState(false);
-  const [band, setBand] = useState<readonly number[]>([]);
-  const [slots, setSlots] = useState<ReadonlyMap<number, Slot>>(new Map());
-  const [crossRefs, setCrossRefs] = useState<ReadonlyMap<number, Map<number, CrossRefView[]>>>(new Map());
-  const [names, setNames] = useState<ReadonlyMap<number, string | null>>(new Map());
-  const [positionError, setPositionError] = useState<string | null>(null);
-  const [cursor, setCursorState] = useState<CursorState>(NO_CURSOR);
+  // One model and one band store per source; the components render what they hold.
+  const model = useMemo(() => new ReaderModel(source, props.highlightColor ?? 'amber'), [source]);
+  const data = useMemo(() => new BandData(source), [source]);
+  const { spine, openError, waited, band, rebased, positionError, cursor, epoch } = useSyncExternalStore(model.subscribe, model.getState);
+  const { slots, crossRefs, names } = useSyncExternalStore(data.subscribe, data.getSnapshot);
+  useLayoutEffect(() => {
+    model.events = events.current;
+  });
   const [note, setNote] = useState<OpenNote | null>(null);
-  const [epoch, setEpoch] = useState(0);
   const [marks, setMarks] = useState<ReadonlyMap<VerseId, VerseMark>>(EMPTY_MARKS);
   const [noted, setNoted] = useState<ReadonlySet<VerseId>>(EMPTY_SET);
   const [bookmarked, setBookmarked] = useState<ReadonlySet<VerseId>>(EMPTY_SET);
   const [measured, setMeasured] = useState<MeasureVerdict>({ band: 'wide', justify: true });
 
-  // Mirrors read by handlers and the controller, so two computations before a render agree.
-  const spineRef = useRef<Spine | null>(null);
-  const bandRef = useRef<readonly number[]>([]);
-  const slotsRef = useRef<ReadonlyMap<number, Slot>>(slots);
-  const cursorRef = useRef<CursorState>(NO_CURSOR);
-  const positionRef = useRef<Place | null>(null);
-  const historyRef = useRef(new History());
-  const heldRef = useRef<Pending & { push: boolean } | null>(null);
-  const pendingRef = useRef<Pending | null>(null);
+  const seenRebase = useRef(0);
   const landedAtRef = useRef<{ offset: number; position: Place } | null>(null);
   const keptRef = useRef<Kept | null>(null);
   const writtenFromRef = useRef<{ offset: number; at: number }[]>([]);
   const anchorRef = useRef<{ seq: number; top: number } | null>(null);
   const seedRef = useRef(false);
   const seedingRef = useRef(false);
-  const rebasedRef = useRef(false);
   const lastOffsetRef = useRef(0);
   const publishedRef = useRef<{ verseId: VerseId; shown: VerseId | null; at: number } | null>(null);
   const shownRef = useRef<VerseId | null>(null);
   const washRef = useRef<(() => void) | null>(null);
   const settleRef = useRef<ReturnType<typeof setTimeout> | null>(null);
   const extendingRef = useRef(false);
-  const selectionRef = useRef<ReaderSelection | null>(null);
-  const colorRef = useRef<string>(props.highlightColor ?? 'amber');
   const firstPaintedRef = useRef(false);
   const copyCacheRef = useRef<{ key: string; text: string } | null>(null);
   const pressRef = useRef<{ x: number; y: number; t: number; touch: boolean; turned: boolean } | null>(null);
   const focusTopRef = useRef<{ focus: boolean; top: number | null }>({ focus, top: null });
-  const liveRef = useRef(true);
 
   useEffect(() => {
-    if (props.highlightColor) colorRef.current = props.highlightColor;
-  }, [props.highlightColor]);
+    if (props.highlightColor) model.color = props.highlightColor;
+  }, [model, props.highlightColor]);
 
-  const setCursor = useCallback((c: CursorState) => {
-    cursorRef.current = c;
-    setCursorState(c);
-  }, []);
-
-  const commitBand = useCallback((next: readonly number[]) => {
-    bandRef.current = next;
-    setBand(next);
-    const keep = new Set(next);
-    setSlots((m) => {
-      const out = new Map([...m].filter(([s]) => keep.has(s)));
-      slotsRef.current = out;
-      return out;
-    });
-    setCrossRefs((m) => new Map([...m].filter(([s]) => keep.has(s))));
-  }, []);
+  const setCursor = (c: CursorState) => model.setCursor(c);
+  const commitBand = (next: readonly number[]) => model.setBand(next);
 
   const writtenFrom = (offset: number) => {
     const now = performance.now();
@@ -265,7 +206,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   };
 
   const progressOf = (p: Place | null): ChapterProgressView | null => {
-    const sp = spineRef.current;
+    const sp = model.spine;
     if (!p || !sp) return null;
     let seq: number;
     try {
@@ -273,7 +214,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     } catch {
       return null;
     }
-    const slot = slotsRef.current.get(seq);
+    const slot = data.getSnapshot().slots.get(seq);
     if (!slot || slot.result.status !== 'ok') return null;
     const ids = verseIdsOf(slot.result.value);
     const i = ids.indexOf(p.verseId);
@@ -283,10 +224,10 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   };
 
   const publish = (p: Place, shown: VerseId | null) => {
-    positionRef.current = p;
     publishedRef.current = { verseId: p.verseId, shown, at: performance.now() };
     events.current.onChapterProgress?.(progressOf(p));
-    events.current.onPositionChange?.(p, shown);
+    model.shown = shown;
+    model.publish(p);
   };
 
   const runBoxes = (): RunBox[] => {
@@ -359,7 +300,9 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     const position = { verseId, offset };
     keptRef.current = { verseId, gap: run.getBoundingClientRect().top - box.getBoundingClientRect().top, tries: 0 };
     landedAtRef.current = { offset: box.scrollTop, position };
-    shownRef.current = null;
+    // While the landing stands, the landed verse is the one shown.
+    shownRef.current = verseId;
+    model.landed = verseId;
     seedRef.current = true;
     seedingRef.current = true;
     lastOffsetRef.current = box.scrollTop;
@@ -377,16 +320,16 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   };
 
   const land = () => {
-    const pending = pendingRef.current;
+    const pending = model.pending;
     const box = boxRef.current;
     const col = columnRef.current;
-    const sp = spineRef.current;
+    const sp = model.spine;
     if (!pending || !box || !col || !sp) return;
     washRef.current?.();
     washRef.current = null;
     const run = firstRun(col, pending.verseId);
     if (run) {
-      pendingRef.current = null;
+      model.pending = null;
       const h = box.clientHeight;
       const runs = col.querySelectorAll('.qw-v');
       const chapterEl = run.closest('.qw-chapter');
@@ -412,12 +355,12 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     try {
       seq = seqOfVerse(sp, pending.verseId);
     } catch {
-      pendingRef.current = null;
+      model.pending = null;
       return;
     }
-    const slot = slotsRef.current.get(seq);
+    const slot = data.getSnapshot().slots.get(seq);
     if (!slot || slot.timedOut) return;
-    pendingRef.current = null;
+    model.pending = null;
     let lower: HTMLElement | null = null;
     for (const r of Array.from(col.querySelectorAll<HTMLElement>('.qw-v'))) if (Number(r.getAttribute('data-v')) < pending.verseId) lower = r;
     if (!lower) return;
@@ -428,45 +371,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     if (pending.wash) washRef.current = washVerse(col, v);
   };
 
-  const showPositionError = (message: string) => setPositionError(message);
-
-  const goToVerse = (verseId: VerseId, opts: { push?: boolean; offset?: number; wash?: boolean } = {}) => {
-    const sp = spineRef.current;
-    if (!sp) {
-      heldRef.current = { verseId, offset: opts.offset, wash: opts.wash ?? false, push: opts.push !== false };
-      return;
-    }
-    if (opts.push !== false && positionRef.current) {
-      historyRef.current.push(positionRef.current);
-      events.current.onHistoryDepth?.(historyRef.current.back.length);
-    }
-    let seq: number;
-    try {
-      seq = seqOfVerse(sp, verseId);
-    } catch (e) {
-      showPositionError(messageOf(e));
-      return;
-    }
-    setPositionError(null);
-    pendingRef.current = { verseId, offset: opts.offset, wash: opts.wash ?? false };
-    if (bandRef.current.includes(seq)) {
-      land();
-      return;
-    }
-    rebasedRef.current = true;
-    commitBand(bandFrom(sp, seq));
-  };
-
-  const goToSeq = (target: number, direction: -1 | 1) => {
-    const sp = spineRef.current;
-    if (!sp) return;
-    if (target < 0 || target >= sp.total) {
-      events.current.onNotice?.(direction < 0 ? CANON_START_NOTICE : CANON_END_NOTICE);
-      return;
-    }
-    const { book, chapter } = chapterAt(sp, target);
-    goToVerse(book.number * 1_000_000 + chapter * 1_000 + 1, { push: true, offset: 0 });
-  };
+  const goToSeq = (target: number, direction: -1 | 1) => model.goToSeq(target, direction);
 
   const verseOrder = (): VerseId[] => {
     const col = columnRef.current;
@@ -476,188 +381,57 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     return [...seen];
   };
 
-  const withdrawCard = () => events.current.onVerseCard?.(null);
+  const clearCursor = () => model.clearCursor();
 
-  const clearCursor = () => {
-    setCursor(NO_CURSOR);
-    withdrawCard();
+  // The page-side half of the controller: what the model asks of the mounted view.
+  model.view = {
+    land: () => land(),
+    verseOrder,
+    offscreen: (v) => {
+      const col = columnRef.current;
+      const box = boxRef.current;
+      if (!col || !box) return false;
+      const r = verseRect(col, v);
+      const b = box.getBoundingClientRect();
+      return r !== null && (r.top < b.top || r.bottom > b.bottom);
+    },
+    page: (direction) => {
+      const box = boxRef.current;
+      const col = columnRef.current;
+      if (!box) return;
+      const lh = col ? Number.parseFloat(getComputedStyle(col).lineHeight) : Number.NaN;
+      letGo();
+      box.scrollTop += direction * Math.max(0, box.clientHeight - (Number.isFinite(lh) ? lh : 24));
+    },
+    holdPlace: () => {
+      const box = boxRef.current;
+      const col = columnRef.current;
+      if (!box || !col) return;
+      const b = box.getBoundingClientRect();
+      const inset = boxInset();
+      const seen = new Set<string>();
+      for (const r of Array.from(col.querySelectorAll<HTMLElement>('.qw-v'))) {
+        if (!r.textContent) continue;
+        // Only a verse's first line counts: one that began above the inset is not held by its later lines.
+        const id = r.getAttribute('data-v') ?? '';
+        if (seen.has(id)) continue;
+        seen.add(id);
+        const top = r.getBoundingClientRect().top - b.top;
+        if (top < inset) continue;
+        const v = Number(id);
+        const head = firstRun(col, v)!;
+        const position = model.position ?? { verseId: v, offset: 0 };
+        keptRef.current = { verseId: v, gap: head.getBoundingClientRect().top - b.top, tries: 0 };
+        landedAtRef.current = { offset: box.scrollTop, position };
+        return;
+      }
+    },
+    paintSpans: (spans) => {
+      const col = columnRef.current;
+      if (col) paintSpans(col, spans);
+    },
   };
-
-  const writeTarget = (): WriteTarget | null => {
-    const sel = selectionRef.current;
-    if (sel) return sel.args;
-    const range = cursorRange(cursorRef.current);
-    return range ? { startVerseId: range[0], endVerseId: range[1], startOffset: null, endOffset: null } : null;
-  };
-
-  const hooks: WriteHooks = {
-    bump: () => setEpoch((e) => e + 1),
-    announce: (m, undo) => events.current.onAnnouncement?.(m, undo),
-    problem: (m) => events.current.onAnnotationProblem?.(m),
-  };
-
-  const loadSelection = () => {
-    const t = writeTarget();
-    return () => (t === null ? Promise.resolve(null) : passageWithLayout(source, t.startVerseId, t.endVerseId));
-  };
-
-  // One controller per source; its members read the mirrors, so it never goes stale.
-  const controller = useMemo<ReaderController>(() => {
-    const c: ReaderController = {
-      isReady: () => spineRef.current !== null,
-      goToVerse: (v, o) => goToVerse(v, o ?? {}),
-      step: (unit, direction) => {
-        const sp = spineRef.current;
-        const p = positionRef.current;
-        if (!sp || !p) return;
-        if (unit === 'verse') {
-          const next = moveCursor(cursorRef.current, verseOrder(), direction, cursorRef.current.focus === null ? p.verseId : null);
-          setCursor(next);
-          const col = columnRef.current;
-          const box = boxRef.current;
-          if (next.focus !== null && col && box) {
-            const r = verseRect(col, next.focus);
-            const b = box.getBoundingClientRect();
-            if (r && (r.top < b.top || r.bottom > b.bottom)) goToVerse(next.focus, { push: false, offset: 0 });
-          }
-          return;
-        }
-        if (unit === 'chapter') {
-          goToSeq(seqOfVerse(sp, p.verseId) + direction, direction);
-          return;
-        }
-        const i = sp.books.findIndex((b) => b.number === Math.floor(p.verseId / 1_000_000));
-        const next = sp.books[i + direction];
-        if (!next) events.current.onNotice?.(direction < 0 ? CANON_START_NOTICE : CANON_END_NOTICE);
-        else goToVerse(next.firstVerseId, { push: true, offset: 0 });
-      },
-      page: (direction) => {
-        const box = boxRef.current;
-        const col = columnRef.current;
-        if (!box) return;
-        const lh = col ? Number.parseFloat(getComputedStyle(col).lineHeight) : Number.NaN;
-        letGo();
-        box.scrollTop += direction * Math.max(0, box.clientHeight - (Number.isFinite(lh) ? lh : 24));
-      },
-      extendSelection: (direction) => setCursor(extendCursor(cursorRef.current, verseOrder(), direction)),
-      back: () => {
-        const p = positionRef.current;
-        if (!p) return;
-        const to = historyRef.current.goBack(p);
-        events.current.onHistoryDepth?.(historyRef.current.back.length);
-        if (to) goToVerse(to.verseId, { push: false, offset: to.offset });
-      },
-      forward: () => {
-        const p = positionRef.current;
-        if (!p) return;
-        const to = historyRef.current.goForward(p);
-        events.current.onHistoryDepth?.(historyRef.current.back.length);
-        if (to) goToVerse(to.verseId, { push: false, offset: to.offset });
-      },
-      continueReading: async (o) => {
-        if (!source.getPosition) return;
-        try {
-          const stored = await source.getPosition('reader');
-          if (stored && liveRef.current) goToVerse(stored.verseId, { push: o?.push !== false });
-        } catch (e) {
-          showPositionError(messageOf(e));
-        }
-      },
-      holdPlace: () => {
-        const box = boxRef.current;
-        const col = columnRef.current;
-        if (!box || !col) return;
-        const b = box.getBoundingClientRect();
-        const inset = boxInset();
-        const seen = new Set<string>();
-        for (const r of Array.from(col.querySelectorAll<HTMLElement>('.qw-v'))) {
-          if (!r.textContent) continue;
-          // Only a verse's first line counts: one that began above the inset is not held by its later lines.
-          const id = r.getAttribute('data-v') ?? '';
-          if (seen.has(id)) continue;
-          seen.add(id);
-          const top = r.getBoundingClientRect().top - b.top;
-          if (top < inset) continue;
-          const v = Number(id);
-          const head = firstRun(col, v)!;
-          const position = positionRef.current ?? { verseId: v, offset: 0 };
-          keptRef.current = { verseId: v, gap: head.getBoundingClientRect().top - b.top, tries: 0 };
-          landedAtRef.current = { offset: box.scrollTop, position };
-          return;
-        }
-      },
-      hasCursor: () => cursorRange(cursorRef.current) !== null,
-      clearCursor,
-      openVerseSheet: () => {
-        const t = writeTarget();
-        if (t) events.current.onOpenVerseSheet?.(t.startVerseId);
-      },
-      note: () => {
-        const t = writeTarget();
-        if (t) events.current.onOpenVerseSheet?.(t.startVerseId, { compose: true });
-      },
-      currentReference: () => {
-        const sp = spineRef.current;
-        const p = positionRef.current;
-        if (!sp || !p) return null;
-        try {
-          const { book, chapter } = chapterAt(sp, seqOfVerse(sp, p.verseId));
-          return `${book.refName} ${chapter}:${p.verseId % 1000}`;
-        } catch {
-          return null;
-        }
-      },
-      paintSpans: (spans) => {
-        const col = columnRef.current;
-        if (col) paintSpans(col, spans);
-      },
-    };
-    if (source.resolveReference) {
-      const resolve = source.resolveReference;
-      c.goTo = async (ref) => {
-        try {
-          const v = await resolve(ref);
-          if (v === null || !liveRef.current) return;
-          goToVerse(v, { push: true });
-          source.recordVisit?.(v).catch(() => {});
-        } catch (e) {
-          showPositionError(messageOf(e));
-        }
-      };
-    }
-    if (source.passage) {
-      c.copyWithReference = () =>
-        copyPassageToClipboard(loadSelection(), navigator.clipboard, {
-          onCopied: (ref) => events.current.onAnnouncement?.(`Copied ${ref}`),
-          onProblem: (m) => events.current.onAnnotationProblem?.(m),
-        });
-      c.share = (deliver) => sharePassage(loadSelection(), deliver, (m) => events.current.onAnnotationProblem?.(m));
-    }
-    if (source.setHighlight) {
-      c.highlight = (color, o) => {
-        const t = writeTarget();
-        if (!t) return;
-        const key = color ?? colorRef.current;
-        colorRef.current = key;
-        return writeHighlight(source, t, key, o?.undoable === true, hooks);
-      };
-    }
-    if (source.clearHighlight) {
-      c.clearHighlight = () => {
-        const t = writeTarget();
-        return t ? removeHighlights(source, t, hooks) : undefined;
-      };
-    }
-    if (source.setBookmark && source.listBookmarks) {
-      c.bookmark = () => {
-        const t = writeTarget();
-        return t ? toggleBookmark(source, t.startVerseId, hooks) : undefined;
-      };
-    }
-    return c;
-    // The controller reads everything else through refs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [source]);
+  const controller = model.controller;
 
   // Publish the controller from mount, independent of the spine.
   useLayoutEffect(() => {
@@ -670,158 +444,18 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     };
   }, [controller]);
 
+  // Opening: the model asks for the book list; the opening position is read once per source.
   useEffect(() => {
-    liveRef.current = true;
-    return () => {
-      liveRef.current = false;
-    };
-  }, []);
-
-  // 1. Opening: the book list with its ceiling, then the spine and the first band.
-  useEffect(() => {
-    let live = true;
-    setOpenError(null);
-    const waiting = setTimeout(() => live && setWaited(true), WAITING_SAID_AFTER_MS);
-    const ceiling = setTimeout(() => {
-      if (live && spineRef.current === null) {
-        live = false;
-        heldRef.current = null;
-        setOpenError('The book list did not load. The source never answered.');
-      }
-    }, SOURCE_ANSWER_CEILING_MS);
-    source.books().then(
-      (books) => {
-        if (!live) return;
-        live = false;
-        clearTimeout(ceiling);
-        const sp = buildSpine(books);
-        spineRef.current = sp;
-        setSpine(sp);
-        const held = heldRef.current;
-        heldRef.current = null;
-        const opening = props.position ?? null;
-        let first = 0;
-        if (held) {
-          goToVerse(held.verseId, { push: held.push, offset: held.offset, wash: held.wash });
-          return;
-        }
-        if (opening) {
-          try {
-            first = seqOfVerse(sp, opening.verseId);
-          } catch (e) {
-            showPositionError(messageOf(e));
-            return;
-          }
-          pendingRef.current = { verseId: opening.verseId, offset: opening.offset, wash: false };
-        }
-        commitBand(bandFrom(sp, first));
-      },
-      (e: unknown) => {
-        if (!live) return;
-        live = false;
-        clearTimeout(ceiling);
-        heldRef.current = null;
-        setOpenError(messageOf(e));
-      },
-    );
-    return () => {
-      live = false;
-      clearTimeout(waiting);
-      clearTimeout(ceiling);
-    };
-    // The opening position is read once per source.
+    model.open(props.position ?? null);
+    return () => model.dispose();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [source]);
+  }, [model]);
 
-  // 2. Fetching the band: one round per band change.
+  // Fetching the band: one round per band change.
   useEffect(() => {
-    const sp = spine;
-    if (!sp || band.length === 0) return;
-    let live = true;
-    const timers: ReturnType<typeof setTimeout>[] = [];
-    const put = (seq: number, slot: Slot) => {
-      setSlots((m) => {
-        const out = new Map(m);
-        out.set(seq, slot);
-        slotsRef.current = out;
-        return out;
-      });
-    };
-    for (const seq of band) {
-      const held = slotsRef.current.get(seq);
-      if (held && !held.timedOut) continue;
-      const { book, chapter } = chapterAt(sp, seq);
-      const label = `${book.refName} ${chapter}`;
-      timers.push(
-        setTimeout(() => {
-          if (!live || (slotsRef.current.get(seq) && !slotsRef.current.get(seq)!.timedOut)) return;
-          put(seq, { result: { status: 'unreadable', value: { reason: `${label} did not load. The source never answered.` } }, timedOut: true });
-        }, SOURCE_ANSWER_CEILING_MS),
-      );
-      source.chapter(book.number, chapter).then(
-        (result) => {
-          if (!live || !bandRef.current.includes(seq)) return;
-          try {
-            put(seq, { result });
-            if (result.status !== 'ok' || !source.crossRefs) return;
-            const read = source.crossRefs;
-            const heads = result.value.blocks.map((b, i) => [b, i] as const).filter(([b]) => b.kind === 'hdg');
-            void Promise.all(
-              heads.map(([b, i]) =>
-                read(b.id).then(
-                  (refs): [number, CrossRefView[]] => [i, refs],
-                  (): [number, CrossRefView[]] => {
-                    console.error(`ostrane: cross-references for block ${b.id} could not be read`);
-                    return [i, []];
-                  },
-                ),
-              ),
-            ).then((lists) => {
-              if (!live || !bandRef.current.includes(seq)) return;
-              const map = new Map(lists.filter(([, refs]) => refs.length > 0));
-              if (map.size > 0) setCrossRefs((m) => new Map(m).set(seq, map));
-            });
-          } catch {
-            console.error(`ostrane: the chapter at seq ${seq} failed after it was read`);
-          }
-        },
-        (e: unknown) => {
-          if (!live || !bandRef.current.includes(seq)) return;
-          put(seq, { result: { status: 'unreadable', value: { reason: `the source could not answer for ${label} — ${messageOf(e)}` } } });
-        },
-      );
-    }
-    return () => {
-      live = false;
-      for (const t of timers) clearTimeout(t);
-    };
-  }, [band, spine, source]);
-
-  // 3. Chapter names for the band and its two neighbours.
-  const askedNames = useRef(new Set<number>());
-  useEffect(() => {
-    const sp = spine;
-    const name = source.chapterName;
-    if (!sp || band.length === 0 || !name) return;
-    const lo = Math.max(0, band[0]! - 1);
-    const hi = Math.min(sp.total - 1, band[band.length - 1]! + 1);
-    for (const s of [...askedNames.current]) if (s < lo || s > hi) askedNames.current.delete(s);
-    setNames((m) => {
-      const kept = [...m].filter(([s]) => s >= lo && s <= hi);
-      return kept.length === m.size ? m : new Map(kept);
-    });
-    for (let seq = lo; seq <= hi; seq++) {
-      if (askedNames.current.has(seq)) continue;
-      askedNames.current.add(seq);
-      const { book, chapter } = chapterAt(sp, seq);
-      name(book.number, chapter).then(
-        (n) => {
-          if (askedNames.current.has(seq)) setNames((m) => new Map(m).set(seq, n));
-        },
-        () => askedNames.current.delete(seq),
-      );
-    }
-  }, [band, spine, source]);
+    if (spine && band.length > 0) data.sync(spine, band);
+  }, [data, band, spine]);
+  useEffect(() => () => data.dispose(), [data]);
 
   // Marks of the band: highlights and notes over its verse range, bookmarks all at once.
   const readable = band.map((s) => slots.get(s)).filter((s): s is Slot & { result: { status: 'ok' } } => s?.result.status === 'ok');
@@ -837,7 +471,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   const rangeLo = Number.isFinite(lo) ? lo : null;
   const rangeHi = Number.isFinite(hi) ? hi : null;
 
-  useEffect(() => source.onAnnotationsChanged?.(() => setEpoch((e) => e + 1)), [source]);
+  useEffect(() => source.onAnnotationsChanged?.(model.bump), [source, model]);
 
   useEffect(() => {
     if (rangeLo === null || rangeHi === null) return;
@@ -901,8 +535,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     const box = boxRef.current;
     const col = columnRef.current;
     if (!box || !col) return;
-    if (rebasedRef.current) {
-      rebasedRef.current = false;
+    if (seenRebase.current !== rebased) {
+      seenRebase.current = rebased;
       anchorRef.current = null;
       landedAtRef.current = null;
       keptRef.current = null;
@@ -935,14 +569,14 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       }
     }
     anchorRef.current = anchor ?? lastWithHeight;
-    if (pendingRef.current) land();
-    const all = bandRef.current.length > 0 && bandRef.current.every((s) => slotsRef.current.has(s));
+    if (model.pending) land();
+    const all = model.band.length > 0 && model.band.every((s) => data.getSnapshot().slots.has(s));
     if (all) {
       extendingRef.current = false;
       if (seedRef.current) {
         seedRef.current = false;
-        const first = bandRef.current[0]!;
-        if (box.scrollTop < box.clientHeight && first > 0 && spineRef.current) commitBand(extendBand(spineRef.current, bandRef.current, -1));
+        const first = model.band[0]!;
+        if (box.scrollTop < box.clientHeight && first > 0 && model.spine) commitBand(extendBand(model.spine, model.band, -1));
       } else {
         seedingRef.current = false;
       }
@@ -1001,7 +635,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   // 13. The cursor's paint.
   useLayoutEffect(() => {
     const col = columnRef.current;
-    const sp = spineRef.current;
+    const sp = model.spine;
     if (!col) return;
     for (const el of Array.from(col.querySelectorAll('[data-cursor], [data-has-cursor], [data-cursor-hang], [data-cursor-num]'))) {
       el.removeAttribute('data-cursor');
@@ -1074,7 +708,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   // 12. Scrolling.
   const onScroll = () => {
     const box = boxRef.current;
-    const sp = spineRef.current;
+    const sp = model.spine;
     if (!box || !sp) return;
     const offset = box.scrollTop;
     const landed = landedAtRef.current;
@@ -1092,7 +726,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       const { position, topVerse } = readPlacesNow();
       shownRef.current = topVerse;
       if (position) {
-        positionRef.current = position;
+        model.notePosition(position, topVerse);
         events.current.onChapterProgress?.(progressOf(position));
         const last = publishedRef.current;
         if ((!last || last.verseId !== position.verseId || last.shown !== topVerse) && (!last || performance.now() - last.at >= SAY_EVERY_MS)) {
@@ -1103,8 +737,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     const current = box.scrollTop;
     const direction = current - lastOffsetRef.current;
     lastOffsetRef.current = current;
-    const b = bandRef.current;
-    if (b.length > 0 && b.every((s) => slotsRef.current.has(s)) && !extendingRef.current) {
+    const b = model.band;
+    if (b.length > 0 && b.every((s) => data.getSnapshot().slots.has(s)) && !extendingRef.current) {
       const viewport = box.clientHeight;
       const nearTop = current < viewport;
       const nearBottom = box.scrollHeight - current - viewport < viewport;
@@ -1119,8 +753,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     }
     if (settleRef.current) clearTimeout(settleRef.current);
     settleRef.current = setTimeout(() => {
-      const p = positionRef.current;
-      if (!p || !liveRef.current) return;
+      const p = model.position;
+      if (!p || !model.isLive) return;
       publish(p, shownRef.current);
       source.setPosition?.('reader', p.verseId).catch(() => console.error('ostrane: the reading position could not be saved'));
     }, SETTLE_MS);
@@ -1154,8 +788,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
           if (args && (r.width > 0 || r.height > 0)) next = { args, rect: { top: r.top, left: r.left, width: r.width, height: r.height } };
         }
       }
-      const before = selectionRef.current;
-      selectionRef.current = next;
+      const before = model.selection;
+      model.selection = next;
       if (JSON.stringify(before) !== JSON.stringify(next)) events.current.onTextSelection?.(next);
       refreshCopyCache(next);
     };
@@ -1163,7 +797,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     watch();
     return () => {
       document.removeEventListener('selectionchange', watch);
-      selectionRef.current = null;
+      model.selection = null;
       events.current.onTextSelection?.(null);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -1195,7 +829,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     copyCacheRef.current = null;
     if (!copyRef || !source.passage) return;
     const onCopy = (e: ClipboardEvent) => {
-      const sel = selectionRef.current;
+      const sel = model.selection;
       const cached = copyCacheRef.current;
       if (!sel || !cached || cached.text === '' || !e.clipboardData) return;
       if (cached.key !== `${sel.args.startVerseId}-${sel.args.endVerseId}`) return;
@@ -1256,7 +890,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     }
     const v = verseAt(target, x, y);
     if (v !== null && Number.isFinite(v)) {
-      const c = cursorRef.current;
+      const c = model.cursor;
       if (c.anchor === v && c.focus === v && detail < 2) {
         clearCursor();
         return;
@@ -1267,7 +901,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       p.onVerseCard?.({ verseId: v, rect: { top: rect.top, left: rect.left, width: rect.width, height: rect.height } });
       return;
     }
-    if (cursorRange(cursorRef.current)) {
+    if (cursorRange(model.cursor)) {
       clearCursor();
       return;
     }
@@ -1349,7 +983,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   const handles = coarseHandles && coarseHandles[0] !== coarseHandles[1] ? { start: coarseHandles[0], end: coarseHandles[1] } : null;
   const onHandleDrag = useCallback(
     (edge: 'start' | 'end', verseId: VerseId) => {
-      const r = cursorRange(cursorRef.current);
+      const r = cursorRange(model.cursor);
       if (!r) return;
       setCursor(edge === 'start' ? { anchor: r[1], focus: verseId } : { anchor: r[0], focus: verseId });
     },
@@ -1419,7 +1053,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
         ref={boxRef}
         onScroll={onScroll}
         onKeyDown={(e) => {
-          if (e.key === 'Escape' && cursorRange(cursorRef.current)) {
+          if (e.key === 'Escape' && cursorRange(model.cursor)) {
             clearCursor();
           }
         }}

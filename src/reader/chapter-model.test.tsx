@@ -160,4 +160,14 @@ describe('Chapter', () => {
       console.error = err;
     }
   });
+
+  it.each<[string, string]>([
+    ['a tab', 'The Sons\tof Korah'],
+    ['an angle bracket', 'Jesus <the> Messiah'],
+  ])('shows a heading holding %s as its text, not as verse text', (_, text) => {
+    const head = { ...NON_BMP.blocks[0]!, id: 9, kind: 'hdg' as const, segments: [{ ...NON_BMP.blocks[0]!.segments[1]!, verseId: null, marker: false, text }] };
+    const c = { ...NON_BMP, blocks: [head, ...NON_BMP.blocks] };
+    const { container } = render(<Chapter book={bookOf(64)} chapter={c} crossRefs={undefined} onFootnote={noop} onNavigate={noop} />);
+    expect(container.querySelector('h3')?.textContent).toBe(text);
+  });
 });

@@ -16,6 +16,8 @@ export const READER_STATE_ATTRIBUTES = [
   'data-wash',
 ] as const;
 
+const PRINT_DROPPED = '.qw-handle, .qw-note-popover';
+
 export const PRINT_LIGHT_TOKENS = [
   '--zvo-ink',
   '--zvo-ink2',
@@ -79,6 +81,8 @@ export function preparePrint(doc: Document): Element | null {
     for (const child of Array.from(level.childNodes)) if (child !== keep) child.remove();
     level = keep;
   }
+  // What belongs to the live reading, not to the page: the selection handles and an open note.
+  for (const el of Array.from(copy.querySelectorAll(PRINT_DROPPED))) el.remove();
   for (const el of [copy, ...Array.from(copy.querySelectorAll('*'))]) {
     el.removeAttribute('id');
     for (const a of READER_STATE_ATTRIBUTES) el.removeAttribute(a);

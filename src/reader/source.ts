@@ -61,6 +61,8 @@ export interface ReaderSource extends BookmarkGroupSeam {
   crossRefs?: (blockId: number) => Promise<CrossRefView[]>;
   outline?: (book: number) => Promise<OutlineEntryView[]>;
   resolveReference?: (ref: string) => Promise<VerseId | null>;
+  /** The whole range a reference names, first and last verse. */
+  resolveRange?: (ref: string) => Promise<{ start: VerseId; end: VerseId } | null>;
   chapterName?: (book: number, chapter: number) => Promise<string | null>;
   passage?: (first: VerseId, last: VerseId) => Promise<Passage | null>;
   getPosition?: (scope: string) => Promise<Position | null>;
@@ -153,6 +155,8 @@ export function createApiReaderSource(call: CallFn, subscribe: Subscribe = subsc
     outline: (book) => c<OutlineEntry[]>('getOutline', { book }).then((list) => list.map(toOutlineEntryView)),
     resolveReference: (input) =>
       c<JumpResult | null>('parseReference', { input }).then((r) => (r !== null && r.status === 'exact' ? r.value.range.start : null)),
+    resolveRange: (input) =>
+      c<JumpResult | null>('parseReference', { input }).then((r) => (r !== null && r.status === 'exact' ? { start: r.value.range.start, end: r.value.range.end } : null)),
     chapterName: (book, chapter) => names(`${book}:${chapter}`),
     passage: (first, last) => c<Passage | null>('getPassage', { range: range(first, last) }),
     getPosition: (scope) => c<Position | null>('getPosition', { scope }),

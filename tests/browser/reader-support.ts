@@ -40,3 +40,54 @@ export async function openReader(context: BrowserContext, url: string, options: 
   await page.goto(`${url}/index.html`);
   return { page, problems };
 }
+
+// What the reader suites read of the harness, and how they wait for it.
+export type Ev = [string, ...unknown[]];
+export type W = {
+  __reader: {
+    events: Ev[];
+    controller: Record<string, (...a: unknown[]) => unknown> & { isReady(): boolean };
+    engine: { calls: string[] };
+    setPrefs(p: Record<string, unknown>): void;
+    print(): Element | null;
+    undo?: () => Promise<void>;
+  };
+};
+export const events = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events);
+export const slots = (page: Page) => page.$$eval('.qw-slot', (els) => els.map((e) => [Number(e.getAttribute('data-seq')), e.querySelector('.qw-chapter') !== null] as [number, boolean]));
+export const PSALM_1 = 50 + 40 + 27 + 36 + 34 + 24 + 21 + 4 + 31 + 24 + 22 + 25 + 29 + 36 + 10 + 13 + 10 + 42;
+
+export async function ready(page: Page) {
+  await page.waitForFunction(() => (window as unknown as W).__reader.controller?.isReady() === true);
+}
+export const control = (page: Page, member: string, ...args: unknown[]) =>
+  page.evaluate(([m, a]) => (window as unknown as W).__reader.controller[m as string]!(...(a as unknown[])), [member, args] as const);
+export const positionCount = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').length);
+export const frames = (page: Page, n = 2) =>
+  page.evaluate(async (count) => {
+    for (let i = 0; i < count; i++) await new Promise((r) => requestAnimationFrame(r));
+  }, n);
+/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, no slot of its band is still reading, and the face has loaded. */
+export async function settledAt(page: Page, verseId: number, after: number) {
+  await page.waitForFunction(
+    ([v, n]) => {
+      const at = (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n);
+      return (
+        at.some((e) => (e[1] as { verseId?: number } | null)?.verseId === v) &&
+        [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
+        document.fonts.status === 'loaded'
+      );
+    },
+    [verseId, after] as const,
+  );
+  await frames(page);
+}
+export async function landOn(page: Page, verseId: number, options: Record<string, unknown> = {}) {
+  await ready(page);
+  const before = await positionCount(page);
+  await control(page, 'goToVerse', verseId, options);
+  await settledAt(page, verseId, before);
+}
+// What the page draws after a call from outside any event is rendered in a later task: wait for it.
+export const SETTLE = { timeout: 15_000 };
+export const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name).at(-1);

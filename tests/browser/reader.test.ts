@@ -3,7 +3,23 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ANGLE, NON_BMP } from '../support/chapters';
 import { launchChromium } from './chromium';
 import { expectAccessible } from './axe';
-import { openReader, serveReaderHarness } from './reader-support';
+import {
+  control,
+  events,
+  frames,
+  landOn,
+  lastOf,
+  openReader,
+  positionCount,
+  PSALM_1,
+  ready,
+  serveReaderHarness,
+  settledAt,
+  SETTLE,
+  slots,
+  type Ev,
+  type W,
+} from './reader-support';
 
 let browser: { context: BrowserContext; close: () => Promise<void> };
 let harness: { url: string; close: () => Promise<void> };
@@ -15,56 +31,6 @@ afterAll(async () => {
   await browser?.close();
   await harness?.close();
 });
-
-type Ev = [string, ...unknown[]];
-type W = {
-  __reader: {
-    events: Ev[];
-    controller: Record<string, (...a: unknown[]) => unknown> & { isReady(): boolean };
-    engine: { calls: string[] };
-    setPrefs(p: Record<string, unknown>): void;
-    print(): Element | null;
-    undo?: () => Promise<void>;
-  };
-};
-const events = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events);
-const slots = (page: Page) => page.$$eval('.qw-slot', (els) => els.map((e) => [Number(e.getAttribute('data-seq')), e.querySelector('.qw-chapter') !== null] as [number, boolean]));
-const PSALM_1 = 50 + 40 + 27 + 36 + 34 + 24 + 21 + 4 + 31 + 24 + 22 + 25 + 29 + 36 + 10 + 13 + 10 + 42;
-
-async function ready(page: Page) {
-  await page.waitForFunction(() => (window as unknown as W).__reader.controller?.isReady() === true);
-}
-const control = (page: Page, member: string, ...args: unknown[]) =>
-  page.evaluate(([m, a]) => (window as unknown as W).__reader.controller[m as string]!(...(a as unknown[])), [member, args] as const);
-const positionCount = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').length);
-const frames = (page: Page, n = 2) =>
-  page.evaluate(async (count) => {
-    for (let i = 0; i < count; i++) await new Promise((r) => requestAnimationFrame(r));
-  }, n);
-/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, no slot of its band is still reading, and the face has loaded. */
-async function settledAt(page: Page, verseId: number, after: number) {
-  await page.waitForFunction(
-    ([v, n]) => {
-      const at = (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n);
-      return (
-        at.some((e) => (e[1] as { verseId?: number } | null)?.verseId === v) &&
-        [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
-        document.fonts.status === 'loaded'
-      );
-    },
-    [verseId, after] as const,
-  );
-  await frames(page);
-}
-async function landOn(page: Page, verseId: number, options: Record<string, unknown> = {}) {
-  await ready(page);
-  const before = await positionCount(page);
-  await control(page, 'goToVerse', verseId, options);
-  await settledAt(page, verseId, before);
-}
-// What the page draws after a call from outside any event is rendered in a later task: wait for it.
-const SETTLE = { timeout: 15_000 };
-const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name).at(-1);
 
 describe('the reading surface', () => {
   it('opens Psalm 3 as 3–7 at 3:1, then adds Psalm 2 above while the text stays put', async () => {

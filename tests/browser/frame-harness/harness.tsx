@@ -31,6 +31,7 @@ function record(name: string) {
 function FakeReader(props: ReaderScreenProps) {
   useEffect(() => {
     let depth = 0;
+    let snapshot = { verse: null, referenceText: fake.reference as string | null, historyDepth: 0 };
     const controller: ReaderController = {
       goTo: record('goTo'),
       isReady: () => true,
@@ -38,6 +39,16 @@ function FakeReader(props: ReaderScreenProps) {
         record('goToVerse')(...args);
         depth++;
         props.onHistoryDepth(depth);
+      },
+      jumpTo: (...args: unknown[]) => {
+        record('jumpTo')(...args);
+        depth++;
+        props.onHistoryDepth(depth);
+      },
+      subscribe: () => () => {},
+      getSnapshot: () => {
+        if (snapshot.referenceText !== fake.reference || snapshot.historyDepth !== depth) snapshot = { verse: null, referenceText: fake.reference, historyDepth: depth };
+        return snapshot;
       },
       step: record('step'),
       page: record('page'),

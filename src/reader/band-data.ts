@@ -1,0 +1,148 @@
+// The band's data: each chapter's answer, its headings' cross-references and the chapter names,
+// fetched in one round per band change, each chapter with its own answer ceiling.
+import type { ChapterResult } from '../client/records';
+import type { CrossRefView, ReaderSource } from './source';
+import { chapterAt, type Spine } from './spine';
+import { SOURCE_ANSWER_CEILING_MS } from './model';
+
+export interface Slot {
+  result: ChapterResult;
+  timedOut?: boolean;
+}
+
+export interface BandDataState {
+  readonly slots: ReadonlyMap<number, Slot>;
+  readonly crossRefs: ReadonlyMap<number, Map<number, CrossRefView[]>>;
+  readonly names: ReadonlyMap<number, string | null>;
+}
+
+function messageOf(e: unknown): string {
+  if (e !== null && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') return (e as { message: string }).message;
+  return String(e);
+}
+
+export class BandData {
+  private state: BandDataState = { slots: new Map(), crossRefs: new Map(), names: new Map() };
+  private listeners = new Set<() => void>();
+  private band: readonly number[] = [];
+  private round = 0;
+  private timers: ReturnType<typeof setTimeout>[] = [];
+  private askedNames = new Set<number>();
+  private asking = new Set<number>();
+
+  constructor(private readonly source: ReaderSource) {}
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+  getSnapshot = (): BandDataState => this.state;
+
+  private set(patch: Partial<BandDataState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const l of [...this.listeners]) l();
+  }
+
+  private put(seq: number, slot: Slot): void {
+    this.set({ slots: new Map(this.state.slots).set(seq, slot) });
+  }
+
+  /** Keeps what the new band still holds and asks for the rest, with a fresh ceiling each. */
+  sync(spine: Spine, band: readonly number[]): void {
+    this.band = band;
+    const round = ++this.round;
+    for (const t of this.timers) clearTimeout(t);
+    this.timers = [];
+    const keep = new Set(band);
+    const slots = new Map([...this.state.slots].filter(([s]) => keep.has(s)));
+    const crossRefs = new Map([...this.state.crossRefs].filter(([s]) => keep.has(s)));
+    if (slots.size !== this.state.slots.size || crossRefs.size !== this.state.crossRefs.size) this.set({ slots, crossRefs });
+    const live = () => round === this.round;
+    for (const seq of band) {
+      const held = this.state.slots.get(seq);
+      if (held && !held.timedOut) continue;
+      const { book, chapter } = chapterAt(spine, seq);
+      const label = `${book.refName} ${chapter}`;
+      this.timers.push(
+        setTimeout(() => {
+          const now = this.state.slots.get(seq);
+          if (!live() || (now && !now.timedOut)) return;
+          this.put(seq, { result: { status: 'unreadable', value: { reason: `${label} did not load. The source never answered.` } }, timedOut: true });
+        }, SOURCE_ANSWER_CEILING_MS),
+      );
+      if (this.asking.has(seq)) continue;
+      this.asking.add(seq);
+      const done = () => this.asking.delete(seq);
+      this.source.chapter(book.number, chapter).then(
+        (result) => {
+          done();
+          // A late answer still counts while the band holds the chapter: it replaces the ceiling's failure.
+          if (!this.band.includes(seq)) return;
+          this.put(seq, { result });
+          if (result.status === 'ok') this.readCrossRefs(seq, result);
+        },
+        (e: unknown) => {
+          done();
+          if (!this.band.includes(seq)) return;
+          this.put(seq, { result: { status: 'unreadable', value: { reason: `the source could not answer for ${label} — ${messageOf(e)}` } } });
+        },
+      );
+    }
+    this.readNames(spine, band);
+  }
+
+  private readCrossRefs(seq: number, result: ChapterResult & { status: 'ok' }): void {
+    const read = this.source.crossRefs;
+    if (!read) return;
+    const heads = result.value.blocks.map((b, i) => [b, i] as const).filter(([b]) => b.kind === 'hdg');
+    void Promise.all(
+      heads.map(([b, i]) =>
+        read(b.id).then(
+          (refs): [number, CrossRefView[]] => [i, refs],
+          (): [number, CrossRefView[]] => {
+            console.error(`ostrane: cross-references for block ${b.id} could not be read`);
+            return [i, []];
+          },
+        ),
+      ),
+    ).then((lists) => {
+      if (!this.band.includes(seq) || this.state.slots.get(seq)?.result !== result) return;
+      const map = new Map(lists.filter(([, refs]) => refs.length > 0));
+      if (map.size > 0) this.set({ crossRefs: new Map(this.state.crossRefs).set(seq, map) });
+    });
+  }
+
+  /** Chapter names for the band and its two neighbours. */
+  private readNames(spine: Spine, band: readonly number[]): void {
+    const name = this.source.chapterName;
+    if (!name || band.length === 0) return;
+    const lo = Math.max(0, band[0]! - 1);
+    const hi = Math.min(spine.total - 1, band[band.length - 1]! + 1);
+    for (const s of [...this.askedNames]) if (s < lo || s > hi) this.askedNames.delete(s);
+    const kept = [...this.state.names].filter(([s]) => s >= lo && s <= hi);
+    if (kept.length !== this.state.names.size) this.set({ names: new Map(kept) });
+    for (let seq = lo; seq <= hi; seq++) {
+      if (this.askedNames.has(seq)) continue;
+      this.askedNames.add(seq);
+      const { book, chapter } = chapterAt(spine, seq);
+      name(book.number, chapter).then(
+        (n) => {
+          if (this.askedNames.has(seq)) this.set({ names: new Map(this.state.names).set(seq, n) });
+        },
+        () => this.askedNames.delete(seq),
+      );
+    }
+  }
+
+  /** Every chapter of the band has an answer, or its ceiling passed. */
+  complete(band: readonly number[]): boolean {
+    return band.length > 0 && band.every((s) => this.state.slots.has(s));
+  }
+
+  dispose(): void {
+    this.round++;
+    this.band = [];
+    for (const t of this.timers) clearTimeout(t);
+    this.timers = [];
+  }
+}

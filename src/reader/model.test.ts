@@ -1,0 +1,119 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fixtures } from '../../tests/support/chapters';
+import { ReaderModel, type ReaderView } from './model';
+import { toReaderBook, type ReaderSource } from './source';
+import { seqOfVerse } from './spine';
+
+const books = fixtures.books.map(toReaderBook);
+const JOHN_3 = 43003001;
+
+function sourceWith(extra: Partial<ReaderSource> = {}): ReaderSource {
+  return { books: () => Promise.resolve(books), chapter: () => new Promise(() => {}), ...extra };
+}
+
+/** A model opened over the fixture books, with a view that lands every jump at once. */
+async function opened(extra: Partial<ReaderSource> = {}, order: number[] = []) {
+  const model = new ReaderModel(sourceWith(extra));
+  const landed: number[] = [];
+  const view: ReaderView = {
+    land: () => {
+      const p = model.pending;
+      if (!p) return;
+      model.pending = null;
+      landed.push(p.verseId);
+      model.recordLanding({ verseId: p.verseId, offset: 0 });
+    },
+    verseOrder: () => order,
+    offscreen: () => false,
+    page: vi.fn(),
+    holdPlace: vi.fn(),
+    paintSpans: vi.fn(),
+  };
+  model.view = view;
+  model.open(null);
+  await vi.waitFor(() => expect(model.spine).not.toBeNull());
+  return { model, view, landed };
+}
+
+afterEach(() => vi.useRealTimers());
+
+describe('the reader model', () => {
+  it('publishes one snapshot that changes only with the verse, its reference or the history depth', async () => {
+    const { model } = await opened();
+    const seen: unknown[] = [];
+    model.subscribe(() => seen.push(model.getSnapshot()));
+    model.recordLanding({ verseId: JOHN_3, offset: 0 });
+    const first = model.getSnapshot();
+    model.recordLanding({ verseId: JOHN_3, offset: 0.5 });
+    expect(model.getSnapshot()).toBe(first);
+    expect(first).toEqual({ verse: JOHN_3, referenceText: 'John 3:1', historyDepth: 0 });
+    model.jumpTo(43003016);
+    expect(model.getSnapshot()).toMatchObject({ historyDepth: 1 });
+    model.back();
+    expect(model.getSnapshot()).toMatchObject({ historyDepth: 0 });
+    expect(seen.filter((s, i) => s !== seen[i - 1]).length).toBeGreaterThanOrEqual(3);
+  });
+
+  it.each<[string, Parameters<ReaderModel['jumpTo']>[1], { wash: boolean; end: number | null; spans: number; depth: number }]>([
+    ['washes and pushes by default', {}, { wash: true, end: null, spans: 0, depth: 1 }],
+    ['carries a range and its spans', { end: 43003018, spans: [{ verseId: 43003016, span: { startOffset: 0, endOffset: 3 } }] }, { wash: true, end: 43003018, spans: 1, depth: 1 }],
+    ['can leave the history and the wash alone', { push: false, wash: false }, { wash: false, end: null, spans: 0, depth: 0 }],
+  ])('a jump %s', async (_, options, want) => {
+    const { model } = await opened();
+    model.recordLanding({ verseId: JOHN_3, offset: 0 });
+    model.view = null;
+    model.jumpTo(43003016, options);
+    const p = model.pending!;
+    expect({ wash: p.wash, end: p.end, spans: p.spans?.length ?? 0, depth: model.getSnapshot().historyDepth }).toEqual(want);
+  });
+
+  it('holds a jump made before the book list answered and lands it after', async () => {
+    let answer!: (b: typeof books) => void;
+    const model = new ReaderModel(sourceWith({ books: () => new Promise((r) => (answer = r)) }));
+    model.open(null);
+    model.jumpTo(43003016);
+    expect(model.pending).toBeNull();
+    answer(books);
+    await vi.waitFor(() => expect(model.pending?.verseId).toBe(43003016));
+    expect(model.band[0]).toBe(seqOfVerse(model.spine!, 43003016));
+  });
+
+  it('starts the verse cursor at the verse landed on, not at the top of the chapter', async () => {
+    const order = [43003001, 43003002, 43003016, 43003017];
+    const { model } = await opened({}, order);
+    model.jumpTo(43003016);
+    model.view!.land();
+    // A read of the box while the landing settles names the chapter's first verse.
+    model.position = { verseId: 43003001, offset: 0 };
+    model.step('verse', 1);
+    expect(model.cursor).toEqual({ anchor: 43003016, focus: 43003016 });
+  });
+
+  it('names a reference it cannot place and clears the error at the next good jump', async () => {
+    const { model } = await opened();
+    model.jumpTo(99001001);
+    expect(model.getState().positionError).toMatch(/no book 99/);
+    model.jumpTo(JOHN_3);
+    expect(model.getState().positionError).toBeNull();
+  });
+
+  it('says the book list failed after its ceiling, and ignores a later answer', async () => {
+    vi.useFakeTimers();
+    let answer!: (b: typeof books) => void;
+    const model = new ReaderModel(sourceWith({ books: () => new Promise((r) => (answer = r)) }));
+    model.open(null);
+    vi.advanceTimersByTime(250);
+    expect(model.getState().waited).toBe(true);
+    vi.advanceTimersByTime(10_000);
+    expect(model.getState().openError).toBe('The book list did not load. The source never answered.');
+    answer(books);
+    await vi.runAllTimersAsync();
+    expect(model.spine).toBeNull();
+  });
+
+  it('lands a typed range on its first verse and carries the range', async () => {
+    const { model } = await opened({ resolveRange: async () => ({ start: 40006005, end: 40006013 }) });
+    await model.controller.goTo!('Mt 6:5-13');
+    expect(model.pending).toMatchObject({ verseId: 40006005, end: 40006013 });
+  });
+});
