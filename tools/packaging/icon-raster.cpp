@@ -1,5 +1,5 @@
-// Rasterises the brand mark at the window-icon sizes: the PNG files for the installed icon theme
-// and a source file that compiles the same PNGs into the program.
+// Rasterises the brand mark at the icon theme's sizes, and compiles the window-icon sizes among
+// them into the program as a source file.
 //   ostrane_icon_raster <brand-mark.svg> <out-dir>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -10,7 +10,14 @@
 
 namespace {
 
-constexpr int kSizes[] = {32, 64, 128, 256};
+constexpr int kThemeSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+constexpr int kWindowSizes[] = {32, 64, 128, 256};
+
+bool is_window_size(int size) {
+  for (int s : kWindowSizes)
+    if (s == size) return true;
+  return false;
+}
 
 bool read_all(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -33,7 +40,7 @@ int main(int argc, char** argv) {
   std::ostringstream cpp;
   cpp << "// Generated from icons/brand-mark.svg by ostrane_icon_raster.\n"
          "#include \"window_icons.hpp\"\n\nnamespace ostrane::platform {\n\nnamespace {\n";
-  for (int size : kSizes) {
+  for (int size : kThemeSizes) {
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(svg.c_str(), size, size, &error);
     if (pixbuf == nullptr) {
@@ -46,6 +53,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     g_object_unref(pixbuf);
+    if (!is_window_size(size)) continue;
     std::string bytes;
     if (!read_all(png, bytes)) return 1;
     cpp << "const unsigned char icon_" << size << "[] = {";
@@ -53,7 +61,7 @@ int main(int argc, char** argv) {
     cpp << "\n};\n";
   }
   cpp << "\n}  // namespace\n\nconst std::vector<std::string_view>& window_icon_pngs() {\n  static const std::vector<std::string_view> pngs{\n";
-  for (int size : kSizes) cpp << "      {reinterpret_cast<const char*>(icon_" << size << "), sizeof icon_" << size << "},\n";
+  for (int size : kWindowSizes) cpp << "      {reinterpret_cast<const char*>(icon_" << size << "), sizeof icon_" << size << "},\n";
   cpp << "  };\n  return pngs;\n}\n\n}  // namespace ostrane::platform\n";
   std::ofstream out(dir + "/window_icons.cpp", std::ios::binary);
   out << cpp.str();

@@ -19,9 +19,8 @@ for f in bin/ostrane-bible-app lib/ostrane-bible-app/ostrane lib/ostrane-bible-a
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 grep -qx 'Exec=ostrane-bible-app' "$prefix/share/applications/app.ostrane.BibleApp.desktop" || fail "the desktop entry starts something else"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/app.ostrane.BibleApp.desktop" || fail "the desktop entry is not valid"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed (deps/debian-packages.txt lists desktop-file-utils)"
+desktop-file-validate "$prefix/share/applications/app.ostrane.BibleApp.desktop" || fail "the desktop entry is not valid"
 
 XDG_DATA_HOME="$work/xdg" "$xvfb" -a -s "-screen 0 1280x800x24" "$prefix/bin/ostrane-bible-app" >"$work/out" 2>"$work/err" &
 started=$!

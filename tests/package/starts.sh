@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Unpacks the package into a scratch root, as dpkg would install it, and starts the program from
+# there with a data folder of its own, under the X server this runs in.
+#   reader:  the content verifies, the reader window opens, the annotation store is made
+#   refusal: the content file is removed; the refusal window opens and the program keeps running
+# Either way the window's WM_CLASS is the application id and, as its class, the desktop entry's
+# StartupWMClass; the program ends with status 0 on SIGTERM and writes no "ostrane: " line.
+# Usage: starts.sh reader|refusal DEB WORK_DIR
+set -uo pipefail
+mode=$1
+deb=$2
+work=$3
+title='Ostrane Bible App'
+fail() { echo "FAIL: $*"; [ -s "${work}/err" ] && { echo "--- standard error:"; tail -n 40 "$work/err"; }; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  [ "${OSTRANE_REQUIRE_DISPLAY:-0}" = 1 ] && fail "promised a display, but DISPLAY is not set"
+  echo "no display"
+  exit 0
+fi
+for tool in dpkg-deb xdotool xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (deps/debian-packages.txt lists its package)"
+done
+[ -f "$deb" ] || fail "no package at $deb: make it with (cd build/release && cpack -G DEB)"
+rm -rf "$work"
+mkdir -p "$work/xdg"
+root="$work/root"
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
+data="$work/xdg/app.ostrane.BibleApp"
+[ "$mode" = refusal ] && rm "$root/usr/lib/ostrane-bible-app/content/bsb.sqlite"
+
+XDG_DATA_HOME="$work/xdg" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$root/usr/bin/ostrane-bible-app" >"$work/out" 2>"$work/err" &
+pid=$!
+stop() { kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"; }
+trap stop EXIT
+
+# Polls for up to a minute; fails at once when the program has ended.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 1 600); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before $what"
+    sleep 0.1
+  done
+  fail "no $what within a minute"
+}
+window_of() { xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_of)" ]; }
+wait_for "window titled '$title'" has_window
+win=$(window_of)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+
+if [ "$mode" = reader ]; then
+  ready() { [ -f "$data/content-verified.json" ] && [ -f "$data/ostrane.sqlite" ]; }
+  wait_for "verification record and annotation store" ready
+  # The refusal window is the only other first surface, and it is 620 x 400.
+  [ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is ${WIDTH}x$HEIGHT, not the reader's"
+else
+  [ "$WIDTH" = 620 ] && [ "$HEIGHT" = 400 ] || fail "the window is ${WIDTH}x$HEIGHT, not the refusal window's 620x400"
+  [ -e "$data/ostrane.sqlite" ] && fail "the annotation store was opened without verified content"
+fi
+count=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l)
+[ "$count" = 1 ] || fail "$count windows are shown, not one"
+
+wm_class=$(xprop -id "$win" WM_CLASS)
+startup=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/app.ostrane.BibleApp.desktop")
+[ -n "$startup" ] || fail "the desktop entry has no StartupWMClass"
+[ "$wm_class" = "WM_CLASS(STRING) = \"app.ostrane.BibleApp\", \"$startup\"" ] ||
+  fail "the window's $wm_class is not the application id with the desktop entry's StartupWMClass $startup"
+
+kill -0 "$pid" 2>/dev/null || fail "the program ended while its window was shown"
+trap - EXIT
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ $status -eq 0 ] || fail "the program ended with status $status"
+lines=$(grep '^ostrane: ' "$work/err")
+[ -z "$lines" ] || fail "the program wrote: $lines"
+echo "the installed program showed its $mode window (${WIDTH}x$HEIGHT, $wm_class) and ended cleanly"
