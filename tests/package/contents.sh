@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 for tool in dpkg-deb readelf ldd dpkg-query node desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (deps/debian-packages.txt lists its package)"; exit 1; }
 done
-[ -f "$deb" ] || { echo "FAIL: no package at $deb: make it with (cd build/release && cpack -G DEB)"; exit 1; }
+[ -f "$deb" ] || { echo "FAIL: no package at $deb: ./dev test makes it (cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB))"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 root="$work/root"

@@ -3,7 +3,7 @@
 // under its own licence with its texts, nothing more.
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -41,6 +41,7 @@ const body = (lines) => norm(lines.slice(1).join('\n'));
 
 test('the copyright file agrees with the bundle', async (t) => {
   assert.ok(DEB && WORK, 'OSTRANE_PACKAGE_DEB and OSTRANE_PACKAGE_WORK must be set');
+  assert.ok(existsSync(DEB), `no package at ${DEB}: ./dev test makes it (see tests/package/CMakeLists.txt)`);
   rmSync(WORK, { recursive: true, force: true });
   mkdirSync(WORK, { recursive: true });
   execFileSync('dpkg-deb', ['-x', DEB, WORK]);

@@ -20,7 +20,7 @@ fi
 for tool in dpkg-deb xdotool xprop; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (deps/debian-packages.txt lists its package)"
 done
-[ -f "$deb" ] || fail "no package at $deb: make it with (cd build/release && cpack -G DEB)"
+[ -f "$deb" ] || fail "no package at $deb: ./dev test makes it (cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB))"
 rm -rf "$work"
 mkdir -p "$work/xdg"
 root="$work/root"
