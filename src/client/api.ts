@@ -1,4 +1,5 @@
 import type { CommandArgs, CommandResult, EngineCall, EngineCommand, ShellCommand, ShellCommands } from './commands';
+import { forgetEarlyFor, takeEarly } from './early';
 import { ApiError, toApiError } from './errors';
 import { nativeApi } from './native';
 
@@ -49,7 +50,8 @@ export function isInsideShell(): boolean {
   return nativeApi() !== null;
 }
 
-function invokeNative(name: string, args?: Record<string, unknown>): Promise<unknown> {
+/** Straight to the native side, past the answers held from the start. */
+export function invokeDirect(name: string, args?: Record<string, unknown>): Promise<unknown> {
   const native = nativeApi();
   if (native === null) {
     return Promise.reject(new ApiError('unavailable', `${name} needs the desktop shell.`));
@@ -61,6 +63,34 @@ function invokeNative(name: string, args?: Record<string, unknown>): Promise<unk
   } catch (e) {
     return Promise.reject(toApiError(e));
   }
+}
+
+/** The mark of the latest chapter answer, so a measurement can time what follows it. */
+export const CHAPTER_ANSWER_MARK = 'ostrane:chapter-answer';
+
+function markChapterAnswer(args: Record<string, unknown> | undefined): void {
+  try {
+    // Only the latest is kept: a long read leaves no trail of marks behind.
+    performance.clearMarks(CHAPTER_ANSWER_MARK);
+    performance.mark(CHAPTER_ANSWER_MARK, { detail: { book: args?.book, chapter: args?.chapter } });
+  } catch {
+    // A page without user timing measures nothing.
+  }
+}
+
+function invokeNative(name: string, args?: Record<string, unknown>): Promise<unknown> {
+  const early = takeEarly(name, args, nativeApi());
+  let answer: Promise<unknown>;
+  if (early !== null) answer = early;
+  else {
+    forgetEarlyFor(name);
+    answer = invokeDirect(name, args);
+  }
+  if (name !== 'getChapter') return answer;
+  return answer.then((value) => {
+    markChapterAnswer(args);
+    return value;
+  });
 }
 
 /** Invokes an engine command, checked against the command map; every rejection arrives as an ApiError. */

@@ -1,6 +1,8 @@
-import { createShellClient, isInsideShell, type OstraneApi } from './api';
+import { createShellClient, invokeDirect, isInsideShell, type OstraneApi } from './api';
+import { resetEarlyForTests, startEarlyRequests } from './early';
 import type { OstraneEvent } from './records';
 import { nativeApi } from './native';
+import { isTopicsWindowAddress, loadPrefsChecked, passageWindowVerseId } from './shell';
 
 /** Opens one upstream subscription and answers the function that closes it. */
 export type EventSource = (handler: (event: OstraneEvent) => void) => () => void;
@@ -51,6 +53,8 @@ export function initApi(): Promise<OstraneApi> {
   if (adapter !== null) return Promise.resolve(adapter);
   if (initializing === null) {
     if (!isInsideShell()) return Promise.resolve(install(createShellClient(), null));
+    // The main window's first render waits for these; the other windows read other things.
+    if (!isTopicsWindowAddress() && passageWindowVerseId() === null) startEarlyRequests(invokeDirect, loadPrefsChecked, nativeApi());
     initializing = import('./event-source').then(
       ({ onOstraneEvent }) => {
         initializing = null;
@@ -170,4 +174,5 @@ export function resetClientForTests(): void {
   adapter = null;
   source = null;
   initializing = null;
+  resetEarlyForTests();
 }

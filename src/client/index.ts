@@ -25,6 +25,7 @@ export {
   type OstraneEventListener,
 } from './client';
 export type * from './commands';
+export type { EarlyAnswer, Settled } from './early';
 export { ApiGate, useApiStart, type ApiGateProps, type ApiStart } from './gate';
 export {
   getCapabilities,
@@ -47,6 +48,7 @@ export {
   shareText,
   syncMenuEnabled,
   syncMenuShortcuts,
+  takeStartPrefs,
   toggleMaximizeThisWindow,
   type Capabilities,
   type PlatformName,

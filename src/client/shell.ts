@@ -1,4 +1,5 @@
 import { callShell, isInsideShell } from './api';
+import { takeEarlyPrefs, type EarlyAnswer } from './early';
 import { ApiError, toApiError } from './errors';
 import { nativeApi, type NativeDialogFilter, type NativeStore } from './native';
 
@@ -255,6 +256,11 @@ export async function loadPrefsChecked(): Promise<Record<string, unknown>> {
     }
   }
   throw toApiError(last);
+}
+
+/** The preferences read begun at the client's start, handed over once; null when none is held. */
+export function takeStartPrefs(): EarlyAnswer<Record<string, unknown>> | null {
+  return takeEarlyPrefs(nativeApi());
 }
 
 /** Every stored preference; after three failed attempts an empty object, so every key takes its default. */

@@ -1,6 +1,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installNativeDouble } from '../../tests/support/native-double.js';
+import type { Settled } from '../client';
 import { resetShellForTests } from '../client/shell';
 import { PrefsProvider, usePrefs, useScriptureSize, type PrefsState, type PrefsStore, type ScriptureSize } from './prefs-provider';
 
@@ -107,6 +108,48 @@ describe('the preference provider', () => {
     expect(save.mock.calls).toEqual([['read.scriptureSize', 16]]);
     act(() => seen.size!.step(0));
     expect(seen.size!.size).toBe(18);
+  });
+
+  describe('with a read begun before it mounted', () => {
+    const renders: [boolean, string, boolean][] = [];
+    function Probe() {
+      const p = usePrefs();
+      renders.push([p.loaded, p.prefs['read.measure'], p.freshStore]);
+      return null;
+    }
+    const early = (settled: Settled<Record<string, unknown>> | null, promise?: Promise<Record<string, unknown>>) => ({
+      promise: promise ?? (settled?.ok ? Promise.resolve(settled.value) : Promise.reject(new Error('unused'))),
+      settled,
+    });
+
+    it.each([
+      ['a stored file', { ok: true as const, value: { 'read.measure': 'wide' } }, [true, 'wide', false]],
+      ['an empty file', { ok: true as const, value: {} }, [true, 'book', true]],
+      ['a file that could not be read', { ok: false as const, error: new Error('locked') }, [true, 'book', false]],
+    ])('takes the answer for %s into its first render and renders once', async (_name, settled, first) => {
+      renders.length = 0;
+      const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      const answer = early(settled);
+      answer.promise.catch(() => undefined);
+      const load = vi.fn(() => Promise.resolve({}));
+      render(<PrefsProvider store={{ load, save: () => Promise.resolve(), takeEarly: () => answer }}><Probe /></PrefsProvider>);
+      await act(async () => undefined);
+      expect(renders).toEqual([first]);
+      expect(load).not.toHaveBeenCalled();
+      const said = error.mock.calls.filter((c) => String(c[0]).startsWith('ostrane: the preferences could not be read — locked'));
+      expect(said).toHaveLength(settled.ok ? 0 : 1);
+    });
+
+    it('waits for a read still under way instead of starting another', async () => {
+      renders.length = 0;
+      const pending = deferred<Record<string, unknown>>();
+      const load = vi.fn(() => Promise.resolve({}));
+      render(<PrefsProvider store={{ load, save: () => Promise.resolve(), takeEarly: () => early(null, pending.promise) }}><Probe /></PrefsProvider>);
+      expect(renders.at(-1)).toEqual([false, 'book', false]);
+      await act(async () => pending.resolve({ 'read.measure': 'narrow' }));
+      expect(renders.at(-1)).toEqual([true, 'narrow', false]);
+      expect(load).not.toHaveBeenCalled();
+    });
   });
 
   it('stamps the theme from the effective mode', async () => {

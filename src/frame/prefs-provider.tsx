@@ -1,7 +1,7 @@
 // The preference state: defaults at once, the stored file laid over them when it answers,
 // and every change applied and written at once, one key at a time.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { loadPrefsChecked, savePrefRaw } from '../client';
+import { loadPrefsChecked, savePrefRaw, takeStartPrefs, type EarlyAnswer } from '../client';
 import { setTheme, type Density } from '../design/zvo-theme';
 import { COARSE, DARK_SCHEME, matchesNow, useMediaQuery } from './layout';
 import { coerce, DEFAULT_SIZE, renderedSize, stepSize, type PrefKey, type Prefs } from './prefs';
@@ -26,27 +26,55 @@ export interface PrefsStore {
   /** Rejects when the file could not be read at all (not when it is empty). */
   load: () => Promise<Record<string, unknown>>;
   save: (key: string, value: unknown) => Promise<void>;
+  /** A read begun before the provider mounted, handed over once; its answer, if in, is the first state. */
+  takeEarly?: () => EarlyAnswer<Record<string, unknown>> | null;
 }
 
-const shellStore: PrefsStore = { load: loadPrefsChecked, save: savePrefRaw };
+const shellStore: PrefsStore = { load: loadPrefsChecked, save: savePrefRaw, takeEarly: takeStartPrefs };
+
+function storedObject(answer: unknown): Record<string, unknown> {
+  return answer !== null && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
+}
+
+function sayUnreadable(e: unknown): void {
+  // Defaults stand in; the file is no fresh store, and only keys changed from here on are written.
+  const reason = e instanceof Error && e.message !== '' ? e.message : String(e);
+  console.error(`ostrane: the preferences could not be read — ${reason}; the defaults are in use`);
+}
 
 export function PrefsProvider({ children, store = shellStore }: { children: ReactNode; store?: PrefsStore }) {
-  const [prefs, setPrefs] = useState<Prefs>(() => coerce({}, matchesNow(COARSE)));
-  const [loaded, setLoaded] = useState(false);
-  const [freshStore, setFreshStore] = useState(false);
+  // An answer already in takes the place of the defaults from the first render on.
+  const [start] = useState(() => {
+    const early = store.takeEarly?.() ?? null;
+    return { early, answered: early?.settled ?? null };
+  });
+  const answered = start.answered;
+  const [prefs, setPrefs] = useState<Prefs>(() =>
+    coerce(answered?.ok === true ? storedObject(answered.value) : {}, matchesNow(COARSE)),
+  );
+  const [loaded, setLoaded] = useState(answered !== null);
+  const [freshStore, setFreshStore] = useState(answered?.ok === true && Object.keys(storedObject(answered.value)).length === 0);
   const latest = useRef(prefs);
   const setBeforeLoad = useRef(new Set<PrefKey>());
-  const loadedRef = useRef(false);
+  const loadedRef = useRef(answered !== null);
+  const failureSaid = useRef(false);
   const reflowListeners = useRef(new Set<(key: PrefKey) => void>());
   const storeRef = useRef(store);
   storeRef.current = store;
 
   useEffect(() => {
+    if (answered !== null) {
+      if (!answered.ok && !failureSaid.current) {
+        failureSaid.current = true;
+        sayUnreadable(answered.error);
+      }
+      return;
+    }
     let live = true;
-    storeRef.current.load().then(
+    (start.early?.promise ?? storeRef.current.load()).then(
       (answer) => {
         if (!live) return;
-        const stored = answer !== null && typeof answer === 'object' ? answer : {};
+        const stored = storedObject(answer);
         const next = coerce(stored, matchesNow(COARSE)) as unknown as Record<string, unknown>;
         // A key changed while the file was being read keeps the reader's choice.
         const current = latest.current as unknown as Record<string, unknown>;
@@ -60,9 +88,7 @@ export function PrefsProvider({ children, store = shellStore }: { children: Reac
       },
       (e: unknown) => {
         if (!live) return;
-        // Defaults stand in; the file is no fresh store, and only keys changed from here on are written.
-        const reason = e instanceof Error && e.message !== '' ? e.message : String(e);
-        console.error(`ostrane: the preferences could not be read — ${reason}; the defaults are in use`);
+        sayUnreadable(e);
         loadedRef.current = true;
         setBeforeLoad.current.clear();
         setLoaded(true);
@@ -71,7 +97,7 @@ export function PrefsProvider({ children, store = shellStore }: { children: Reac
     return () => {
       live = false;
     };
-  }, []);
+  }, [answered, start]);
 
   const setPref = useCallback(<K extends PrefKey>(key: K, value: PrefUpdate<K>) => {
     const current = latest.current;
