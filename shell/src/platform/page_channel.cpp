@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/app_impl.hpp"
+#include "platform/font_stacks.hpp"
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
 
@@ -166,6 +167,8 @@ WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& 
   // The globals are quoted here, so a value can never become code.
   for (const auto& [name, value] : config.init_globals)
     bridge += "\nwindow[" + json_quote(name) + "] = " + json_quote(value) + ";";
+  // Before the first style pass, so no pass asks fontconfig for a family this machine lacks.
+  bridge += "\n" + font_stacks_script(resolved_font_stacks());
   WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(channel, script);

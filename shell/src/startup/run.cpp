@@ -15,6 +15,7 @@
 #include "menu/menu_app.hpp"
 #include "menu/menu_model.hpp"
 #include "ostrane/content_digest.hpp"
+#include "platform/font_stacks.hpp"
 #include "platform/manifest.hpp"
 #include "platform/webview_policy.hpp"
 #include "startup/engine_start.hpp"
@@ -163,6 +164,10 @@ int run(const RunOptions& options) {
     platform::fatal(std::string("error while running the Ostrane Bible App: cannot open display: ") +
                     (name ? name : ""));
   }
+
+  // The page's font stacks against this machine's fonts, worked out beside the engine's start;
+  // the first window waits for them.
+  std::future<void> font_stacks = std::async(std::launch::async, [] { platform::resolved_font_stacks(); });
 
   auto* shell = new Shell;  // lives as long as the process
   shell->options = options;

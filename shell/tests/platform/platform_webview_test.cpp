@@ -20,6 +20,7 @@
 #include "../support/page_probe.hpp"
 #include "json/json.hpp"
 #include "platform/app.hpp"
+#include "platform/font_stacks.hpp"
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
 #include "platform/store.hpp"
@@ -216,6 +217,16 @@ TEST_F(WebView, InitialGlobalsArriveAsTheirStrings) {
     EXPECT_EQ(js("main", "return window[" + q(name) + "] === " + q(value) + ";"), "true") << name;
   EXPECT_EQ(js("main", "return typeof window.__OSTRANE_INJECTED__;"), "\"undefined\"");
   EXPECT_EQ(js("main", "return typeof window.__OSTRANE__.invoke;"), "\"function\"");
+}
+
+// Every page gets the style's font stacks as this machine resolved them, on its root element.
+TEST_F(WebView, PagesCarryTheResolvedFontStacks) {
+  open("main", "index.html");
+  const auto& stacks = resolved_font_stacks();
+  ASSERT_FALSE(stacks.empty());
+  for (const auto& s : stacks)
+    EXPECT_EQ(js("main", "return document.documentElement.style.getPropertyValue(" + q(s.property) + ");"), q(s.list))
+        << s.property;
 }
 
 TEST_F(WebView, InvokeResolvesAndRejectsWithPlainStrings) {
