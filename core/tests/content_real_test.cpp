@@ -15,6 +15,8 @@
 #include "ostrane/content_digest.hpp"
 #include "search/quick.hpp"
 #include "search/verses.hpp"
+#include "store_fixture.hpp"
+#include "user/words.hpp"
 #include "verify/verify.hpp"
 
 using namespace ostrane;
@@ -208,5 +210,95 @@ TEST_F(RealContent, TopicalIndex) {
       for (const auto& target : e.targets)
         covers = covers || (target.start_verse_id <= 43003016 && target.end_verse_id >= 43003016);
     EXPECT_TRUE(covers) << hit.path;
+  }
+}
+
+namespace {
+
+std::string verse_text(db::Connection& conn, VerseId id) {
+  auto st = conn.prepare("SELECT text FROM verses WHERE id = ?1");
+  EXPECT_TRUE(st.ok());
+  if (!st.ok() || !st->bind_int(1, id).ok()) return "";
+  auto row = st->step();
+  if (!row.ok() || !*row) return "";
+  auto text = st->column_text(0);
+  return text.ok() ? *text : "";
+}
+
+}  // namespace
+
+TEST_F(RealContent, SearchFindsTheDivineNameInAnyCase) {
+  namespace verses = search::verses;
+  auto lower = verses::search_page(conn, "lord", 1, verses::SearchOrder::Canonical, false, 0, 50);
+  ASSERT_TRUE(lower.ok()) << lower.error().message();
+  EXPECT_GT(lower->total, 150u);
+  ASSERT_FALSE(lower->hits.empty());
+  const model::VerseHit& first = lower->hits.front();
+  EXPECT_EQ(first.verse_id, 1002004);
+  ASSERT_EQ(first.ranges.size(), 1u);
+  EXPECT_EQ(user::words::slice(first.text, first.ranges[0].start_offset, first.ranges[0].end_offset), "LORD");
+  auto upper = verses::search_page(conn, "LORD", 1, verses::SearchOrder::Canonical, false, 0, 50);
+  ASSERT_TRUE(upper.ok()) << upper.error().message();
+  EXPECT_EQ(upper->total, lower->total);
+}
+
+// Annotations made on the earlier text, where Genesis printed the divine name "Lord", keep their
+// words once the store meets this content.
+TEST_F(RealContent, HighlightsMadeWhenGenesisReadLordStayOnTheirWords) {
+  const VerseId gen_2_4 = 1002004;
+  const std::string before =
+      "This is the account of the heavens and the earth when they were created, in the day that the Lord God made them. "
+      "God made them.";
+  const std::string now = verse_text(conn, gen_2_4);
+  ASSERT_EQ(now,
+            "This is the account of the heavens and the earth when they were created, in the day that the LORD God made them. "
+            "God made them.");
+  struct Case {
+    const char* selected;  // words of the earlier text; none: the whole verse
+    const char* words_now;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr},
+      {"the heavens and the earth", "the heavens and the earth"},
+      {"the Lord God made them.", "the LORD God made them."},
+      {"Lord", "LORD"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.selected ? c.selected : "the whole verse";
+    store_test::TempDir dir;
+    store_test::TestClock clock;
+    store_test::MapVerses old_text, new_text;
+    old_text.set(gen_2_4, before);
+    new_text.set(gen_2_4, now);
+    model::SetHighlightArgs args;
+    args.start_verse_id = args.end_verse_id = gen_2_4;
+    args.color = "amber";
+    if (c.selected) {
+      args.start_offset = static_cast<std::uint32_t>(before.find(c.selected));
+      args.end_offset = *args.start_offset + static_cast<std::uint32_t>(std::string_view(c.selected).size());
+    }
+    {
+      auto store = store_test::open_store(dir.file("annotations.sqlite"), clock, store_test::CONTENT_V1);
+      ASSERT_TRUE(store);
+      ASSERT_TRUE(store->reanchor_if_content_changed(old_text).ok());
+      ASSERT_TRUE(store->set_highlight(args, old_text).ok()) << what;
+    }
+    auto store = store_test::open_store(dir.file("annotations.sqlite"), clock, std::string(kExpectedVersesSha256));
+    ASSERT_TRUE(store);
+    auto pass = store->reanchor_if_content_changed(new_text);
+    ASSERT_TRUE(pass.ok()) << pass.error().message();
+    EXPECT_EQ(*pass, (user::ReanchorCounts{1, 0})) << what;
+    auto listed = store->list_highlights(gen_2_4, gen_2_4);
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->size(), 1u);
+    const model::Highlight& h = listed->front();
+    EXPECT_FALSE(h.stale) << what;
+    EXPECT_EQ(h.anchor.content_sha256, user::anchors::verse_sha256(now)) << what;
+    if (c.words_now) {
+      ASSERT_TRUE(h.anchor.span.has_value()) << what;
+      EXPECT_EQ(user::words::slice(now, h.anchor.span->start_offset, h.anchor.span->end_offset), c.words_now);
+    } else {
+      EXPECT_EQ(h.anchor.span, std::nullopt);
+    }
   }
 }

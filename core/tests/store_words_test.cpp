@@ -67,6 +67,28 @@ TEST(StoreWords, Locate) {
   EXPECT_EQ(words::locate("12 and 2", "2", 0), (Span{7, 8}));
 }
 
+TEST(StoreWords, LocateIgnoresCaseOnlyWhenTheWordsStandNowhereAsWritten) {
+  struct Case {
+    const char* text;
+    const char* quote;
+    std::uint32_t hint;
+    optional<Span> want;
+  };
+  const Case cases[] = {
+      {"the LORD God made them", "the Lord God made", 0, Span{0, 17}},
+      {"O Lord GOD, what", "Lord God,", 2, Span{2, 11}},
+      {"LORD and Lord", "Lord", 0, Span{9, 13}},     // as written, though "LORD" stands first
+      {"Lord and lord", "LORD", 5, nullopt},         // twice ignoring case, neither at the hint
+      {"Lord and lord", "LORD", 9, Span{9, 13}},
+      {"LORDLY and Lordly", "Lord", 0, nullopt},     // whole words only, in either case
+      {"\xC3\x89T\xC3\x89 x", "\xC3\xA9t\xC3\xA9", 0, Span{0, 3}},  // "ÉTÉ" for "été", offsets in scalars
+  };
+  for (const Case& c : cases) EXPECT_EQ(words::locate(c.text, c.quote, c.hint), c.want) << c.text << " / " << c.quote;
+  EXPECT_TRUE(words::contains_ignoring_case("in the day that the LORD God made them.", "the Lord God"));
+  EXPECT_FALSE(words::contains_ignoring_case("the LORD God", "the Lord Gods"));
+  EXPECT_FALSE(words::contains_ignoring_case("the LORD God", ""));
+}
+
 TEST(StoreAnchors, ColourKeysDigestAndHex) {
   for (const std::string& key : std::vector<std::string>{"a", "amber", "sky-2", std::string(32, 'z')}) EXPECT_TRUE(anchors::is_color_key(key)) << key;
   for (const std::string& key : std::vector<std::string>{"", std::string(33, 'z'), "1sky", "-sky", "Amber", "amBer", "sky_2", "sky 2"})
@@ -109,6 +131,17 @@ TEST(StoreAnchors, Resolve) {
   EXPECT_EQ(whole.span, nullopt);
   EXPECT_EQ(whole.content_sha256, anchors::verse_sha256(GEN + " created"));
   EXPECT_EQ(anchors::resolve(anchor("", old_digest, nullopt), verses).kind, K::Lost);
+
+  // A word now printed in capitals: a whole-verse anchor and a span both stay on their words.
+  const std::string capitals = "In the BEGINNING God";
+  verses.set(v, capitals);
+  auto recased = anchors::resolve(anchor(GEN, old_digest, nullopt), verses);
+  EXPECT_EQ(recased.kind, K::Moved);
+  EXPECT_EQ(recased.span, nullopt);
+  EXPECT_EQ(recased.content_sha256, anchors::verse_sha256(capitals));
+  auto recased_span = anchors::resolve(anchor("the beginning", old_digest, Span{3, 16}), verses);
+  EXPECT_EQ(recased_span.kind, K::Moved);
+  EXPECT_EQ(recased_span.span, (Span{3, 16}));
 
   // The quote now stands twice, neither at the old start: lost.
   verses.set(v, "God and God");

@@ -65,6 +65,14 @@ describe('the full search', () => {
     await page.waitForFunction(() => /^\d+ verses$/.test(document.querySelector('.qw-chrome-search-count')?.textContent ?? ''));
     expect(await screen(page).getByRole('radio', { name: /^All \(/ }).getAttribute('aria-checked')).toBe('true');
     expect(await disallowedStyles(page)).toEqual([]);
+    // The first of them, Genesis 2:4, prints the divine name in capitals, in the list and in the reader.
+    const first = hits(page).first().locator('[data-verse]');
+    expect(await first.getAttribute('data-verse')).toBe('1002004');
+    expect(await first.locator('.qw-chrome-hit-text').textContent()).toContain('in the day that the LORD God made them.');
+    await first.click();
+    await page.waitForSelector('.qw-v[data-v="1002004"]:not(:empty)');
+    const landed = await page.evaluate(() => [...document.querySelectorAll('.qw-v[data-v="1002004"]')].map((r) => r.textContent).join(''));
+    expect(landed).toContain('in the day that the LORD God made them.');
     expect(problems).toEqual([]);
     await page.close();
   });

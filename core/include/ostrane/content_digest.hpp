@@ -6,6 +6,6 @@
 namespace ostrane {
 
 inline constexpr std::string_view kExpectedVersesSha256 =
-    "4249464de5c9e2d371f2e833df9b13904f758f86fcdaf309e371e3fc258000af";
+    "147c99193ec94655069afa6024f6d090d167a87de32ffc4696dfe91d9c358c83";
 
 }  // namespace ostrane

@@ -43,7 +43,8 @@ Resolution resolve_text(const Anchor& anchor, const std::optional<std::string>& 
     if (!found) return Resolution::lost();
     return Resolution::moved(std::move(digest), found);
   }
-  if (!anchor.quote.empty() && text->find(anchor.quote) != std::string::npos)
+  if (!anchor.quote.empty() &&
+      (text->find(anchor.quote) != std::string::npos || words::contains_ignoring_case(*text, anchor.quote)))
     return Resolution::moved(std::move(digest), std::nullopt);
   return Resolution::lost();
 }

@@ -80,28 +80,55 @@ std::optional<std::string> slice(std::string_view text, std::uint32_t start, std
   return out;
 }
 
-std::optional<Span> locate(std::string_view text, std::string_view quote, std::uint32_t hint) {
-  if (quote.empty()) return std::nullopt;
-  const std::u32string t = scalars(text);
-  const std::u32string q = scalars(quote);
+namespace {
+
+// Simple case folding maps one scalar to one, so offsets in the folded text are the text's own.
+std::u32string folded(std::u32string s) {
+  for (char32_t& c : s) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  return s;
+}
+
+struct Placements {
+  std::size_t accepted = 0;
+  std::optional<Span> span;
+};
+
+Placements place(const std::u32string& t, const std::u32string& q, std::uint32_t hint) {
   const std::size_t n = t.size(), m = q.size();
-  if (m > n) return std::nullopt;
+  Placements out;
+  if (m == 0 || m > n) return out;
   const bool first_alnum = is_alphanumeric(q.front());
   const bool last_alnum = is_alphanumeric(q.back());
-  std::size_t accepted = 0, first = 0;
+  std::size_t first = 0;
   bool at_hint = false;
   for (std::size_t i = 0; i + m <= n; ++i) {
     if (t.compare(i, m, q) != 0) continue;
     if (i > 0 && first_alnum && is_alphanumeric(t[i - 1])) continue;
     if (i + m < n && last_alnum && is_alphanumeric(t[i + m])) continue;
-    if (accepted == 0) first = i;
-    ++accepted;
+    if (out.accepted == 0) first = i;
+    ++out.accepted;
     if (i == hint) at_hint = true;
   }
-  if (accepted == 0) return std::nullopt;
-  if (accepted == 1) return Span{clamp32(first), clamp32(first + m)};
-  if (at_hint) return Span{hint, clamp32(std::size_t{hint} + m)};
-  return std::nullopt;
+  if (out.accepted == 1) out.span = Span{clamp32(first), clamp32(first + m)};
+  else if (out.accepted > 1 && at_hint) out.span = Span{hint, clamp32(std::size_t{hint} + m)};
+  return out;
+}
+
+}  // namespace
+
+std::optional<Span> locate(std::string_view text, std::string_view quote, std::uint32_t hint) {
+  if (quote.empty()) return std::nullopt;
+  const std::u32string t = scalars(text);
+  const std::u32string q = scalars(quote);
+  Placements exact = place(t, q, hint);
+  if (exact.accepted > 0) return exact.span;
+  // Only when the words stand nowhere as written: a word now printed in capitals ("LORD").
+  return place(folded(t), folded(q), hint).span;
+}
+
+bool contains_ignoring_case(std::string_view text, std::string_view quote) {
+  if (quote.empty()) return false;
+  return folded(scalars(text)).find(folded(scalars(quote))) != std::u32string::npos;
 }
 
 }  // namespace ostrane::user::words

@@ -193,6 +193,8 @@ Result<BuildSummary> build(const BuildOptions& options) {
     auto conn = TRY(db::Connection::open(temp, SQLITE_OPEN_READWRITE));
     auto checked = check_database(conn, problems);
     if (!checked) problems.add("self-check failed to run: " + checked.error().message());
+    auto named = check_divine_name(conn, content.divine_name_words, problems);
+    if (!named) problems.add("the divine-name check failed to run: " + named.error().message());
     for (const char* table : {"books", "chapters", "verses", "blocks", "segments", "segment_wj", "footnotes", "heading_refs",
                               "outline_entries", "content_meta", "topics", "topic_entries", "topic_targets"})
       summary.lines.push_back(count_line(conn, table));
@@ -213,6 +215,16 @@ Result<BuildSummary> build(const BuildOptions& options) {
                           std::to_string(refs.footnote_refs) + " footnote; " + std::to_string(refs.unresolved.size()) +
                           " footnote references name no canon place");
   summary.lines.push_back("topic citations without a canon verse: " + std::to_string(naves.dropped_targets));
+  int divine_runs = 0;
+  std::string divine_books;
+  for (const auto& [book, runs] : content.divine_name_runs) {
+    divine_runs += runs;
+    divine_books += (divine_books.empty() ? "" : ", ") + std::string(canon::book(book)->ref_name) + " " + std::to_string(runs);
+    summary.report.push_back("divine name set in capitals: " + std::string(canon::book(book)->ref_name) + ", " +
+                             std::to_string(runs) + (runs == 1 ? " run" : " runs"));
+  }
+  summary.lines.push_back("divine name set in capitals: " + std::to_string(divine_runs) + " runs" +
+                          (divine_books.empty() ? "" : " (" + divine_books + ")"));
   summary.lines.push_back("verses digest: " + digest);
   summary.verses_sha256 = digest;
   for (const std::string& u : wj.unmarked) summary.report.push_back("words of Christ not marked: " + u);

@@ -421,6 +421,29 @@ Result<void> check_database(db::Connection& conn, Problems& p) {
   return ok();
 }
 
+Result<void> check_divine_name(db::Connection& conn, const std::map<VerseId, std::map<std::string, int>>& words,
+                               Problems& p) {
+  auto st = TRY(conn.prepare("SELECT text FROM verses WHERE id = ?1"));
+  for (const auto& [verse, counts] : words) {
+    TRY(st.reset());
+    TRY(st.bind_int(1, verse));
+    if (!TRY(st.step())) {
+      p.add(vid(verse) + ": missing, though its source sets the divine name");
+      continue;
+    }
+    std::string text = TRY(st.column_text(0));
+    if (text.find("Lord God") != std::string::npos) p.add(vid(verse) + ": reads \"Lord God\" where the source sets the divine name");
+    for (const auto& [word, expected] : counts) {
+      int found = 0;
+      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++found;
+      if (found != expected)
+        p.add(vid(verse) + ": \"" + word + "\" stands " + std::to_string(found) + " times, the source sets it " +
+              std::to_string(expected) + " times");
+    }
+  }
+  return ok();
+}
+
 void check_with_engine_readers(const std::string& path, const std::string& expected, Problems& p) {
   auto conn = content::open::open(path);
   if (!conn) {

@@ -107,6 +107,11 @@ struct Content {
   std::vector<Topic> topics;
   Meta meta;
   std::vector<std::string> notes;  // repairs made while reading, for the build report
+  // The divine name (\nd, \+nd) is set in capitals: the runs converted per book, in verse text,
+  // headings and notes alike, and for each verse that has one, how often each capitalised word
+  // must stand in its built text (the converted runs plus the same word already in capitals).
+  std::map<int, int> divine_name_runs;
+  std::map<VerseId, std::map<std::string, int>> divine_name_words;
 };
 
 // Problems found while reading the sources; the build fails when any is left.

@@ -1,5 +1,6 @@
 #include "text_util.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -57,6 +58,14 @@ bool is_nfc(std::string_view s) {
   icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
   UBool yes = nfc->isNormalized(in, status);
   return U_SUCCESS(status) && yes;
+}
+
+std::string to_upper(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.toUpper(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
 }
 
 std::u32string to_u32(std::string_view s) {

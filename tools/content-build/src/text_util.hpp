@@ -19,6 +19,9 @@ std::string clean(std::string_view s);
 Result<std::string> to_nfc(std::string_view s);
 bool is_nfc(std::string_view s);
 
+// Full Unicode upper case (root locale); the input must be valid UTF-8.
+std::string to_upper(std::string_view s);
+
 // Scalar-value views; the input must be valid UTF-8.
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);

@@ -89,6 +89,7 @@ class BookReader {
       else
         text(t.text);
     }
+    if (nd_open_) problem("the divine name's style is not closed");
     end_target();
     finish_chapter();
     if (chapters_read_ != static_cast<int>(canon::book(book_)->chapter_count()))
@@ -175,6 +176,14 @@ class BookReader {
       footnote_marker(t);
       return;
     }
+    if (m == "nd" || m == "+nd") {
+      divine_name_marker(t, nd_open_);
+      return;
+    }
+    if (nd_open_ && m != "f") {
+      problem("the divine name's style is not closed before \\" + m);
+      nd_open_ = false;
+    }
     if (m == "id" || m == "h" || m == "toc1" || m == "toc2" || m == "toc3" || m == "mt1") {
       close_block();
       target_ = Target::Ignore;
@@ -229,12 +238,22 @@ class BookReader {
       verse_marker(t.arg);
     } else if (m == "f") {
       start_footnote();
-    } else if (m == "nd" || m == "+nd") {
-      // Character style only: the words stay, the style goes.
     } else {
       problem("unknown marker \\" + m + (t.closing ? "*" : ""));
     }
     last_was_qa_ = false;
+  }
+
+  // The divine name is printed in capitals, as the rest of the edition writes it ("LORD", "GOD").
+  void divine_name_marker(const Token& t, bool& open) {
+    if (t.closing) {
+      if (!open) problem("the divine name's style is closed but was not opened");
+      open = false;
+      return;
+    }
+    if (open) problem("the divine name's style is opened inside itself");
+    open = true;
+    if (chapter_ != nullptr) ++out_.divine_name_runs[book_];
   }
 
   void start_chapter(const std::string& arg) {
@@ -306,7 +325,7 @@ class BookReader {
         implicit_paragraph();
         break;
       case Target::Heading:
-        block()->segments.back().text += s;
+        block()->segments.back().text += nd_open_ ? to_upper(s) : s;
         return;
       case Target::Refs:
         refs_text_ += s;
@@ -326,7 +345,15 @@ class BookReader {
       seg.verse = id;
       b->segments.push_back(std::move(seg));
     }
-    b->segments.back().text += s;
+    if (nd_open_) {
+      std::string upper = to_upper(s);
+      if (std::string word = clean(upper); !word.empty()) ++divine_name_[id][word];
+      plain_text_[id] += '\x01';  // no word of the plain text runs across the styled one
+      b->segments.back().text += upper;
+    } else {
+      plain_text_[id] += s;
+      b->segments.back().text += s;
+    }
   }
 
   // Footnotes.
@@ -345,6 +372,7 @@ class BookReader {
     in_footnote_ = true;
     fn_style_ = FnStyle::Plain;
     in_xt_ = false;
+    fn_nd_open_ = false;
   }
 
   Footnote& footnote() { return chapter_->footnotes.back(); }
@@ -353,6 +381,8 @@ class BookReader {
     const std::string& m = t.name;
     if (m == "f" && t.closing) {
       if (in_xt_) problem("a footnote reference left open");
+      if (fn_nd_open_) problem("the divine name's style is not closed in a footnote");
+      restore_lost_spaces(footnote());
       finish_runs(footnote().runs);
       in_footnote_ = false;
       in_xt_ = false;
@@ -370,8 +400,10 @@ class BookReader {
         in_xt_ = false;
         add_ref_run(xt_text_);
       }
-    } else if (m == "+nd" || m == "+fv" || m == "nd") {
-      // Character styles inside a note keep their words in the surrounding run.
+    } else if (m == "+nd" || m == "nd") {
+      divine_name_marker(t, fn_nd_open_);
+    } else if (m == "+fv") {
+      // A verse number inside a note keeps its words in the surrounding run.
     } else {
       problem("unknown marker in a footnote \\" + m + (t.closing ? "*" : ""));
     }
@@ -383,7 +415,7 @@ class BookReader {
       return;
     }
     if (fn_style_ == FnStyle::Skip) return;
-    add_run(s, fn_style_ == FnStyle::Italic);
+    add_run(fn_nd_open_ ? to_upper(s) : s, fn_style_ == FnStyle::Italic);
   }
 
   void add_run(const std::string& s, bool italic) {
@@ -412,6 +444,21 @@ class BookReader {
     if (!lead.empty()) add_run(lead, false);
     if (!label.empty()) footnote().runs.push_back(Run{label, false, true, std::nullopt});
     if (!tail.empty()) add_run(tail, false);
+  }
+
+  // A quoted run and the plain words after it with a letter on each side ("\\+nd Lord\\+nd*\\ft or"):
+  // the source lost the space between them, as the printed note has it.
+  void restore_lost_spaces(Footnote& f) {
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 1; i < f.runs.size(); ++i) {
+      Run& before = f.runs[i - 1];
+      Run& after = f.runs[i];
+      if (before.is_ref || after.is_ref || before.italic == after.italic || before.text.empty() || after.text.empty()) continue;
+      if (!alnum(before.text.back()) || !alnum(after.text.front())) continue;
+      out_.notes.push_back(f.place + ": no space between \"" + before.text + "\" and \"" + after.text.substr(0, 12) +
+                           "\" in a note; one is put in");
+      after.text.insert(after.text.begin(), ' ');
+    }
   }
 
   // Joins space across run boundaries, trims the ends, drops empty runs.
@@ -496,6 +543,14 @@ class BookReader {
     ch.blocks.erase(std::remove_if(ch.blocks.begin(), ch.blocks.end(), [](const Block& b) { return b.segments.empty(); }),
                     ch.blocks.end());
     for (std::size_t i = 0; i < ch.footnotes.size(); ++i) ch.footnotes[i].letter = letter_for(i);
+    for (auto& [v, words] : divine_name_) {
+      std::string plain = collapse_spaces(plain_text_[v]);
+      for (auto& [word, count] : words)
+        for (std::size_t at = plain.find(word); at != std::string::npos; at = plain.find(word, at + word.size())) ++count;
+      out_.divine_name_words[v] = std::move(words);
+    }
+    divine_name_.clear();
+    plain_text_.clear();
     chapter_ = nullptr;
   }
 
@@ -517,6 +572,11 @@ class BookReader {
   FnStyle fn_style_ = FnStyle::Plain;
   bool in_xt_ = false;
   std::string xt_text_;
+  bool nd_open_ = false;
+  bool fn_nd_open_ = false;
+  // This chapter's verses with the divine name: the capitalised words, and the verses' other text.
+  std::map<VerseId, std::map<std::string, int>> divine_name_;
+  std::map<VerseId, std::string> plain_text_;
 };
 
 }  // namespace

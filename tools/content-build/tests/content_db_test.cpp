@@ -4,10 +4,15 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "checks.hpp"
+#include "text_util.hpp"
+#include "usfm.hpp"
 #include "db/sqlite.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/content_digest.hpp"
@@ -67,6 +72,18 @@ TEST_F(ContentDb, EveryBuilderCheckPassesOnTheShippedFile) {
   Problems problems;
   auto r = check_database(conn, problems);
   ASSERT_TRUE(r) << r.error().message();
+  // The books whose source sets the divine name as a style.
+  Content sources;
+  for (auto [book, file] : {std::pair{1, "01GENBSB.usfm"}, std::pair{9, "091SABSB.usfm"}, std::pair{10, "102SABSB.usfm"}}) {
+    std::ifstream in(std::string(OSTRANE_CONTENT_SRC) + "/bsb-usfm/" + file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto nfc = to_nfc(bytes.str());
+    ASSERT_TRUE(nfc) << file;
+    read_usfm_book(book, "SRC", file, *nfc, sources, problems);
+  }
+  EXPECT_EQ(sources.divine_name_runs, (std::map<int, int>{{1, 171}, {9, 3}, {10, 1}}));
+  ASSERT_TRUE(check_divine_name(conn, sources.divine_name_words, problems));
   for (const std::string& p : problems.list) ADD_FAILURE() << p;
 }
 
@@ -99,8 +116,34 @@ TEST_F(ContentDb, TextsAsPrinted) {
   EXPECT_EQ(text("SELECT s.text FROM blocks b JOIN segments s ON s.block_id = b.id WHERE b.chapter_id = 19119 AND "
                  "b.kind = 'label' ORDER BY b.ord LIMIT 1"),
             "\xD7\x90 ALEPH");
-  // The Lord's name in small capitals keeps its words.
-  EXPECT_NE(text("SELECT text FROM verses WHERE id = 1002004").find("in the day that the Lord God made them"), std::string::npos);
+  // The divine name, a style in Genesis and Samuel alone, reads in capitals as everywhere else.
+  const std::pair<VerseId, const char*> divine_name[] = {
+      {1002004, "This is the account of the heavens and the earth when they were created, in the day that the LORD God made them. "
+                "God made them."},
+      {1002005, "Now no shrub of the field had yet appeared on the earth, nor had any plant of the field sprouted; for the LORD "
+                "God had not yet sent rain upon the earth, and there was no man to cultivate the ground."},
+      {1002007, "Then the LORD God formed man from the dust of the ground and breathed the breath of life into his nostrils, and "
+                "the man became a living being."},
+      {1015002, "But Abram replied, \u201cO Lord GOD, what can You give me, since I remain childless, and the heir of my house "
+                "is Eliezer of Damascus?\u201d"},
+      {1015008, "But Abram replied, \u201cLord GOD, how can I know that I will possess it?\u201d"},
+      {9025026, "Now, my lord, as surely as the LORD lives and you yourself live, since the LORD has held you back from coming "
+                "to bloodshed and avenging yourself with your own hand. May your enemies and those who seek harm for my lord be "
+                "like Nabal."},
+      {9026009, "But David said to Abishai, \u201cDo not destroy him, for who can extend a hand against the LORD\u02bcs anointed "
+                "and be guiltless?\u201d"},
+      {9026023, "May the LORD repay every man for his righteousness and faithfulness. For the LORD delivered you into my hand "
+                "today, but I would not extend my hand against the LORD\u02bcs anointed."},
+      {10005024, "As soon as you hear the sound of marching in the tops of the balsam trees, move quickly, because this will mean "
+                 "that the LORD has gone out before you to strike the camp of the Philistines.\u201d"},
+  };
+  for (const auto& [id, want] : divine_name) EXPECT_EQ(text("SELECT text FROM verses WHERE id = " + std::to_string(id)), want);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM verses WHERE id / 1000000 = 1 AND instr(text, 'Lord God') > 0"), 0);
+  EXPECT_EQ(text("SELECT runs FROM footnotes WHERE verse_id = 1002004"),
+            R"([{"t":"LORD","i":1},{"t":" or "},{"t":"GOD","i":1},{"t":", with capital letters, represents the proper name )"
+            R"(of the God of Israel and the one true God, transliterated from the Hebrew as "},{"t":"YHWH","i":1},)"
+            R"({"t":"; here and throughout the Scriptures."}])");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM outline_entries WHERE book_id = 1 AND title = 'The LORD Provides the Sacrifice'"), 1);
   // A verse over poetry lines: one segment per line, joined by single spaces.
   EXPECT_EQ(integer("SELECT COUNT(*) FROM segments WHERE verse_id = 19001001 AND marker = 0"), 4);
   EXPECT_EQ(integer("SELECT COUNT(*) FROM segments WHERE verse_id = 19001001 AND marker = 1 AND anchor = 1"), 1);

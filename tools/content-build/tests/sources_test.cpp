@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "checks.hpp"
+#include "db/sqlite.hpp"
 #include "naves.hpp"
 #include "resolve.hpp"
 #include "text_util.hpp"
@@ -59,7 +61,7 @@ TEST(Usfm, BlocksSegmentsAndVerseTexts) {
   ASSERT_EQ(r.content.chapters.size(), 1u);
   const Chapter& ch = r.content.chapters[0];
   EXPECT_EQ(r.content.verse_text.at(31001001), "A superscription First line second line. After blank.");
-  EXPECT_EQ(r.content.verse_text.at(31001002), "Text with Lord and a note here. continues verse two.");
+  EXPECT_EQ(r.content.verse_text.at(31001002), "Text with LORD and a note here. continues verse two.");
   EXPECT_EQ(r.content.verse_text.at(31001003), "Three DECLARED Selah");
 
   std::vector<std::string> kinds;
@@ -75,7 +77,7 @@ TEST(Usfm, BlocksSegmentsAndVerseTexts) {
   EXPECT_EQ(ch.blocks[2].segments[0].verse_offset, 17u);
   EXPECT_EQ(segment_texts(ch.blocks[4]), (std::vector<std::string>{"After blank."}));
   EXPECT_EQ(segment_texts(ch.blocks[5]), (std::vector<std::string>{"\xD7\x90 ALEPH"}));
-  EXPECT_EQ(segment_texts(ch.blocks[6]), (std::vector<std::string>{"#", "Text with Lord and a note here."}));
+  EXPECT_EQ(segment_texts(ch.blocks[6]), (std::vector<std::string>{"#", "Text with LORD and a note here."}));
   EXPECT_EQ(ch.blocks[8].segments[0].verse_offset, 32u);
   EXPECT_TRUE(ch.blocks[9].declarative);
   EXPECT_TRUE(ch.blocks[10].refrain);
@@ -124,6 +126,11 @@ TEST(Usfm, SourceFaultsAreNamedOrRepaired) {
       {"\\c 1\n\\p Before any verse.\n\\v 1 a\n", "text before the first verse"},
       {"\\c 1\n\\p\n\\v 1 a \\zz b\n", "unknown marker \\zz"},
       {"\\c 2\n\\p\n\\v 1 a\n", "chapter 2 out of order"},
+      {"\\c 1\n\\p\n\\v 1 the \\nd Lord\n\\v 2 b\n", "the divine name's style is not closed before \\v"},
+      {"\\c 1\n\\p\n\\v 1 the \\nd Lord", "the divine name's style is not closed"},
+      {"\\c 1\n\\p\n\\v 1 the Lord\\nd* b\n", "the divine name's style is closed but was not opened"},
+      {"\\c 1\n\\p\n\\v 1 the \\nd \\nd Lord\\nd* b\n", "the divine name's style is opened inside itself"},
+      {"\\c 1\n\\p\n\\v 1 a\\f + \\ft \\+nd Lord\\f* b\n", "the divine name's style is not closed in a footnote"},
   };
   for (const Case& c : cases) {
     Read r = read_book(31, "OBA", c.usfm);
@@ -132,6 +139,74 @@ TEST(Usfm, SourceFaultsAreNamedOrRepaired) {
     EXPECT_TRUE(found) << c.usfm << " should report " << c.problem;
     if (!r.problems.list.empty()) EXPECT_EQ(r.problems.list.front().rfind("OBA ", 0), 0u);
     if (!r.problems.list.empty()) EXPECT_NE(r.problems.list.front().find("(fixture.usfm line "), std::string::npos);
+  }
+}
+
+// Both forms of the divine name in one chapter: the style's words in capitals, the words beside
+// them, the other styles and the references as written.
+constexpr const char* kDivineName = R"(\c 1
+\s1 The \nd Lord\nd*ʼs Promise
+\p
+\v 1 Then the \nd Lord\nd* God said\f + \fr 1:1 \fq \+nd Lord\+nd*\ft or \fq \+nd God\+nd*\ft , with capitals, \fqa Adonai\ft , in \+fv 2\+fv*; see \+xt John 3:16\+xt*.\f* to the LORD,
+\v 2 “O Lord \nd God\nd*, what will You give me?”
+\v 3 The \nd Lord\nd*ʼs word.
+)";
+
+TEST(Usfm, TheDivineNameIsSetInCapitals) {
+  Read r = read_book(31, "OBA", kDivineName);
+  ASSERT_TRUE(r.problems.empty()) << r.problems.list.front();
+  const Chapter& ch = r.content.chapters[0];
+  EXPECT_EQ(segment_texts(ch.blocks[0]), (std::vector<std::string>{"The LORDʼs Promise"}));
+  EXPECT_EQ(r.content.verse_text.at(31001001), "Then the LORD God said to the LORD,");
+  EXPECT_EQ(r.content.verse_text.at(31001002), "“O Lord GOD, what will You give me?”");
+  EXPECT_EQ(r.content.verse_text.at(31001003), "The LORDʼs word.");
+  ASSERT_EQ(ch.footnotes.size(), 1u);
+  EXPECT_EQ(runs_json(ch.footnotes[0].runs),
+            R"([{"t":"LORD","i":1},{"t":" or "},{"t":"GOD","i":1},{"t":", with capitals, "},{"t":"Adonai","i":1},)"
+            R"({"t":", in 2; see "},{"t":"John 3:16","ref":[]},{"t":"."}])");
+  // The source has no space between the quoted name and "or"; the note gets one back, and the
+  // report says so.
+  ASSERT_EQ(r.content.notes.size(), 1u);
+  EXPECT_NE(r.content.notes[0].find("no space between \"LORD\" and \"or \""), std::string::npos) << r.content.notes[0];
+  // Every run, the heading's and the note's included; the capitals a verse must hold, counting
+  // the word already written in capitals.
+  EXPECT_EQ(r.content.divine_name_runs, (std::map<int, int>{{31, 6}}));
+  using Words = std::map<std::string, int>;
+  EXPECT_EQ(r.content.divine_name_words, (std::map<VerseId, Words>{{31001001, Words{{"LORD", 2}}},
+                                                                   {31001002, Words{{"GOD", 1}}},
+                                                                   {31001003, Words{{"LORD", 1}}}}));
+}
+
+TEST(DivineName, TheCheckHoldsTheBuiltVersesToTheSource) {
+  Read r = read_book(31, "OBA", kDivineName);
+  ASSERT_TRUE(r.problems.empty()) << r.problems.list.front();
+  struct Case {
+    VerseId verse;
+    const char* text;  // what the built database holds
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {31001001, "Then the LORD God said to the LORD,", {}},
+      {31001001, "Then the Lord God said to the LORD,",
+       {"verse 31001001: reads \"Lord God\" where the source sets the divine name",
+        "verse 31001001: \"LORD\" stands 1 times, the source sets it 2 times"}},
+      {31001001, "Then the LORD God said to the LORD, the LORD,", {"verse 31001001: \"LORD\" stands 3 times, the source sets it 2 times"}},
+      {31001002, "“O Lord GOD, what will You give me?”", {}},
+      {31001002, "“O Lord God, what will You give me?”",
+       {"verse 31001002: reads \"Lord God\" where the source sets the divine name",
+        "verse 31001002: \"GOD\" stands 0 times, the source sets it 1 times"}},
+  };
+  for (const Case& c : cases) {
+    auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text TEXT NOT NULL)"));
+    for (const auto& [id, text] : r.content.verse_text) {
+      auto st = conn->prepare("INSERT INTO verses VALUES (?1, ?2)");
+      ASSERT_TRUE(st && st->bind_int(1, id) && st->bind_text(2, id == c.verse ? std::string(c.text) : text) && st->step());
+    }
+    Problems problems;
+    ASSERT_TRUE(check_divine_name(*conn, r.content.divine_name_words, problems));
+    EXPECT_EQ(problems.list, c.problems) << c.text;
   }
 }
 
