@@ -434,8 +434,7 @@ Result<void> check_divine_name(db::Connection& conn, const std::map<VerseId, std
     std::string text = TRY(st.column_text(0));
     if (text.find("Lord God") != std::string::npos) p.add(vid(verse) + ": reads \"Lord God\" where the source sets the divine name");
     for (const auto& [word, expected] : counts) {
-      int found = 0;
-      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++found;
+      int found = count_occurrences(text, word);
       if (found != expected)
         p.add(vid(verse) + ": \"" + word + "\" stands " + std::to_string(found) + " times, the source sets it " +
               std::to_string(expected) + " times");

@@ -60,6 +60,13 @@ bool is_nfc(std::string_view s) {
   return U_SUCCESS(status) && yes;
 }
 
+int count_occurrences(std::string_view s, std::string_view word) {
+  int n = 0;
+  if (word.empty()) return n;
+  for (std::size_t at = s.find(word); at != std::string_view::npos; at = s.find(word, at + word.size())) ++n;
+  return n;
+}
+
 std::string to_upper(std::string_view s) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
   u.toUpper(icu::Locale::getRoot());

@@ -19,6 +19,9 @@ std::string clean(std::string_view s);
 Result<std::string> to_nfc(std::string_view s);
 bool is_nfc(std::string_view s);
 
+// How often `word` stands in `s`, occurrences not overlapping.
+int count_occurrences(std::string_view s, std::string_view word);
+
 // Full Unicode upper case (root locale); the input must be valid UTF-8.
 std::string to_upper(std::string_view s);
 

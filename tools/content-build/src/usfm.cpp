@@ -446,7 +446,7 @@ class BookReader {
     if (!tail.empty()) add_run(tail, false);
   }
 
-  // A quoted run and the plain words after it with a letter on each side ("\\+nd Lord\\+nd*\\ft or"):
+  // A quoted run and the plain words after it with a letter on each side ("\+nd Lord\+nd*\ft or"):
   // the source lost the space between them, as the printed note has it.
   void restore_lost_spaces(Footnote& f) {
     auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
@@ -545,8 +545,7 @@ class BookReader {
     for (std::size_t i = 0; i < ch.footnotes.size(); ++i) ch.footnotes[i].letter = letter_for(i);
     for (auto& [v, words] : divine_name_) {
       std::string plain = collapse_spaces(plain_text_[v]);
-      for (auto& [word, count] : words)
-        for (std::size_t at = plain.find(word); at != std::string::npos; at = plain.find(word, at + word.size())) ++count;
+      for (auto& [word, count] : words) count += count_occurrences(plain, word);
       out_.divine_name_words[v] = std::move(words);
     }
     divine_name_.clear();
