@@ -11,7 +11,9 @@ function Body({ text }: { text: string }) {
   let last = 0;
   let m: RegExpExecArray | null;
   while ((m = re.exec(text)) !== null) {
-    if (m.index > last) out.push(text.slice(last, m.index));
+    // A chip brings its own space, and an unbound command none, so the sentence reads on without it.
+    const before = m[2] === undefined ? text.slice(last, m.index) : text.slice(last, m.index).replace(/ +$/, '');
+    if (before !== '') out.push(before);
     out.push(m[1] !== undefined ? <strong key={m.index}>{m[1]}</strong> : <Key key={m.index} id={m[2] as string} />);
     last = re.lastIndex;
   }

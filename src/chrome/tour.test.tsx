@@ -42,19 +42,59 @@ describe('the tour steps', () => {
     expect(stepFor(PHONE_TOUR_STEPS[4]!, true, true, true).title).toBe('Topics, and the rest');
   });
 
-  it.each([
-    { touch: false, phone: false, selector: '.qw-chrome-nav', body: /^Click the/ },
-    { touch: true, phone: false, selector: '.qw-chrome-nav, .qw-chrome-action-search', body: /^Tap the/ },
-    { touch: false, phone: true, selector: '.qw-chrome-thumbbar [data-item="books"], .qw-chrome-thumbbar [data-item="search"]', body: /^\{Books\}/ },
-  ])('picks the anchor and body for touch $touch, phone $phone', ({ touch, phone, selector, body }) => {
-    const s = stepFor(TOUR_STEPS[1]!, touch, phone, true);
-    expect(s.selector).toBe(selector);
-    expect(s.body).toMatch(body);
+  const WELCOME = 'The whole Berean Standard Bible, with its footnotes, cross-references, book outlines and a topical index — all on this ';
+  const FOLDER = 'To have them on your other devices too, choose a folder on a cloud drive you already use in {Settings → Sync} — there is no account and nothing sent to us.';
+  // [step, pointer anchor and body, touch anchor and body, phone anchor and body (null: not on a phone)]
+  it.each<[number, [string | undefined, string], [string | undefined, string], [string | undefined, string] | null]>([
+    [0, [undefined, `${WELCOME}computer. It needs no account and no network connection, ever.`], [undefined, `${WELCOME}device. It needs no account and no network connection, ever.`], [undefined, `${WELCOME}device. It needs no account and no network connection, ever.`]],
+    [
+      1,
+      ['.qw-chrome-nav', 'Click the {reference} at the top to pick a book and chapter <bible.books>. The {magnifier} <search.open> searches the text, and <bible.goTo> goes straight to a reference you type, like “John 3:16”.'],
+      ['.qw-chrome-nav, .qw-chrome-action-search', 'Tap the {reference} at the top to pick a book and chapter. The {magnifier} searches the text, or takes you straight to a reference you type, like “John 3:16”.'],
+      ['.qw-chrome-thumbbar [data-item="books"], .qw-chrome-thumbbar [data-item="search"]', '{Books} opens every book and chapter. {Search}, beside it, finds words in the text, or takes you straight to a reference you type, like “John 3:16”.'],
+    ],
+    [
+      2,
+      ['.zvo-statusbar .zvo-segmented', 'Scroll and the next chapter follows on; <bible.prevChapter> <bible.nextChapter> turn a chapter. {Study} shows verse numbers and footnotes, {Read} quiets the numbers and hides the notes — switch between them, and change the text size, at the foot of the window.'],
+      ['.zvo-appbar-overflow', 'Scroll and the next chapter follows on; {swipe sideways} to turn a chapter. {Study} shows verse numbers and footnotes, {Read} quiets the numbers and hides the notes — switch between them, and change the text size, from the {menu} (☰).'],
+      ['.qw-chrome-action-text', 'Scroll and the next chapter follows on; {swipe sideways} to turn a chapter. The bars step aside as you read; tap the page or scroll back up to bring them back. {Aa} changes the text size and switches between {Study} (verse numbers and footnotes) and {Read} (quieter numbers, no footnotes).'],
+    ],
+    [
+      3,
+      ['.qw-chrome-action-bookmarks', 'The {ribbon} at the top opens your Library — your bookmarks, highlights and notes. To add one — or to copy and share with the reference — {click a verse}, or select some words.'],
+      ['.qw-chrome-action-bookmarks', 'The {ribbon} at the top opens your Library — your bookmarks, highlights and notes. To add one — or to copy and share with the reference — {tap a verse}, or select some words.'],
+      ['.qw-chrome-thumbbar [data-item="library"]', '{Tap a verse}, or select some words, to highlight it, write a note, bookmark it, or copy and share it with its reference. {Library} keeps everything you have marked.'],
+    ],
+    [
+      4,
+      ['.qw-chrome-action-topics', '{Topics}, in the bar, is an index of thousands of subjects — find what Scripture says about something, not only where a word appears — and every reference in it opens the passage in your reading.'],
+      ['.zvo-appbar-overflow', '{Topics}, in the menu, is an index of thousands of subjects — find what Scripture says about something, not only where a word appears — and every reference in it opens the passage.'],
+      ['.qw-chrome-thumbbar [data-item="topics"]', '{Topics} is an index of thousands of subjects — what Scripture says about something, not only where a word appears. Settings, Sync for your other devices, and Help — which brings this tour back — are in the {menu} (☰) at the top.'],
+    ],
+    [5, ['.zvo-action-settings', `Your highlights, notes and bookmarks stay on this computer. ${FOLDER}`], ['.zvo-appbar-overflow', `Your highlights, notes and bookmarks stay on this device. ${FOLDER}`], null],
+    [
+      6,
+      ['.zvo-action-palette', '{Commands} <app.palette> lists everything the app can do, with its key. {Help} <app.help> explains each part, and the Help menu brings this tour back any time.'],
+      ['.zvo-appbar-overflow', 'The {menu} (☰) holds your Library, the text size, Settings and Help. Take this tour again any time from {Help}.'],
+      null,
+    ],
+  ])('step %i: its anchor and body with a pointer, under touch and on a phone', (i, pointer, touch, phone) => {
+    const step = TOUR_STEPS[i]!;
+    const pick = (t: boolean, p: boolean) => {
+      const s = stepFor(step, t, p, true);
+      return [s.selector, s.body];
+    };
+    expect(pick(false, false)).toEqual(pointer);
+    expect(pick(true, false)).toEqual(touch);
+    if (phone === null) expect(PHONE_TOUR_STEPS).not.toContain(step);
+    else expect([pick(true, true), pick(false, true)]).toEqual([phone, phone]);
   });
 
   it('tells a device without a folder picker to export instead', () => {
-    expect(stepFor(TOUR_STEPS[5]!, true, false, false).body).toMatch(/exports them to a file/);
-    expect(stepFor(TOUR_STEPS[5]!, true, false, true).body).toMatch(/choose a folder/);
+    expect(stepFor(TOUR_STEPS[5]!, true, false, false).body).toBe(
+      'Your highlights, notes and bookmarks stay on this device. To carry them to another device, {Settings → Sync} exports them to a file and imports one back — there is no account and nothing sent to us.',
+    );
+    expect(stepFor(TOUR_STEPS[5]!, false, false, false).body).toMatch(/^Your highlights, notes and bookmarks stay on this computer\. To have them/);
   });
 });
 
@@ -101,7 +141,11 @@ describe('the tour card', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     const chips = () => Array.from(document.querySelectorAll('.qw-chrome-tour-body kbd')).map((k) => k.textContent);
     expect(chips()).toEqual(['Ctrl+B', 'Ctrl+F', 'Ctrl+L']);
+    const body = () => document.querySelector('.qw-chrome-tour-body')!.textContent;
+    expect(body()).toBe('Click the reference at the top to pick a book and chapter Ctrl+B. The magnifier Ctrl+F searches the text, and Ctrl+L goes straight to a reference you type, like “John 3:16”.');
     act(() => setShortcutOverrides({ 'bible.books': 'mod+Shift+K', 'search.open': '' }));
     expect(chips()).toEqual(['Ctrl+Shift+K', 'Ctrl+L']);
+    act(() => setShortcutOverrides({ 'bible.books': '', 'search.open': '', 'bible.goTo': '' }));
+    expect(body()).toBe('Click the reference at the top to pick a book and chapter. The magnifier searches the text, and goes straight to a reference you type, like “John 3:16”.');
   });
 });
