@@ -137,6 +137,24 @@ describe('the app bar', () => {
   });
 });
 
+describe('the app bar under a coarse pointer', () => {
+  beforeEach(() => {
+    vi.stubGlobal('matchMedia', (q: string) => ({ matches: q === '(pointer: coarse)', media: q, addEventListener: () => undefined, removeEventListener: () => undefined }));
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('names its controls bare, without chords', () => {
+    bar();
+    expect(names()).toEqual(['Books & Chapters', 'Topics', 'Search', 'Library', 'Switch to dark mode', 'Help', 'Settings', 'Command palette', 'More']);
+  });
+
+  it('leaves Commands out of the menu', () => {
+    bar();
+    fireEvent.click(screen.getByRole('button', { name: 'More' }));
+    expect(within(screen.getByRole('menu', { name: 'More' })).getAllByRole('menuitem').map((m) => m.textContent)).toEqual(['Focus', 'Dark mode', 'Settings', 'Help']);
+  });
+});
+
 describe('the status strip and the thumb bar', () => {
   it('shows the position, the presentation and the size ladder’s three steps', () => {
     const onStepSize = vi.fn();

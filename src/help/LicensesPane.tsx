@@ -46,12 +46,7 @@ export function packageCount(n: number): string {
 }
 
 export function LicensesPane({ section, notices }: { section: 'app' | 'font' | 'thirdParty'; notices: LicenceNotices }) {
-  if (section === 'app')
-    return (
-      <pre className="zvo-license" tabIndex={0}>
-        {notices.appLicense}
-      </pre>
-    );
+  if (section === 'app') return <Text text={notices.appLicense} />;
   if (section === 'font') {
     const fonts = notices.entries.filter((e) => e.ecosystem === 'font');
     if (fonts.length === 0) return <p>The bundled typeface’s licence appears here once the font assets ship.</p>;

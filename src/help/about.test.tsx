@@ -166,6 +166,14 @@ describe('the licence notices', () => {
     expect(container.querySelector('b, script')).toBeNull();
   });
 
+  it('reflow the app’s own licence as they reflow every other text', () => {
+    const wrapped = 'Permission is hereby granted, free of charge, to any person obtaining\na copy of this software, to deal in the Software without restriction.\n\nTHE SOFTWARE IS PROVIDED AS IS.';
+    const { container } = render(<LicensesPane section="app" notices={{ ...FIXTURE, appLicense: wrapped }} />);
+    expect(container.querySelector('pre.zvo-license')?.textContent).toBe(
+      'Permission is hereby granted, free of charge, to any person obtaining a copy of this software, to deal in the Software without restriction.\n\nTHE SOFTWARE IS PROVIDED AS IS.',
+    );
+  });
+
   it('show the font entries open, or say the face has not shipped', () => {
     const { container, rerender } = render(<LicensesPane section="font" notices={FIXTURE} />);
     expect(container.querySelector('pre')?.textContent).toBe('Font licence');

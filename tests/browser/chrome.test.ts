@@ -238,6 +238,22 @@ describe('Settings', () => {
     await page.close();
   });
 
+  it('selects no text of its controls, while a licence and Help keep their selection', async () => {
+    const { page } = await open(1024);
+    const selected = () => page.evaluate(() => window.getSelection()?.toString().trim() ?? '');
+    await page.click('role=button[name="Settings (Ctrl+,)"]');
+    await page.locator('role=tabpanel >> .zvo-setting-desc').first().click({ clickCount: 3 });
+    expect(await selected()).toBe('');
+    await page.click('role=tab[name="About"]');
+    await page.locator('.zvo-license').first().click({ clickCount: 3 });
+    expect(await selected()).not.toBe('');
+    await page.keyboard.press('Escape');
+    await page.click('role=button[name="Help (F1)"]');
+    await page.locator('role=tabpanel >> p').first().click({ clickCount: 3 });
+    expect(await selected()).not.toBe('');
+    await page.close();
+  });
+
   it('has no blocking accessibility fault on any pane', async () => {
     const { page } = await open(1024);
     await page.click('role=button[name="Settings (Ctrl+,)"]');
