@@ -91,6 +91,22 @@ describe('the app bar', () => {
     await page.close();
   });
 
+  it('is the compact bar on a touch screen wide but not 560 px tall', async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 800, height: 500 });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    await withDouble(page, { store: SEEN, responders: ENGINE });
+    await page.goto(`${baseUrl}/index.html`);
+    await page.waitForSelector('.qw-chrome-appbar[data-compact="true"]');
+    expect(await visibleNames(page, '.qw-chrome-appbar')).toEqual(['Books & Chapters', 'Text size and layout', 'More']);
+    expect(await page.isVisible('.qw-chrome-appname')).toBe(false);
+    expect((await page.$$('.qw-chrome-thumbbar [data-item]')).length).toBe(4);
+    await page.click('role=button[name="More"]');
+    expect(await page.$$eval('role=menu[name="More"] >> role=menuitem', (items) => items.map((i) => i.textContent))).toEqual(['Focus', 'Dark mode', 'Settings', 'Help']);
+    await page.close();
+  });
+
   it.each([1024, 400])('draws its icons at the design sizes at %i px, the reference whole beside its caret', async (width) => {
     const { page } = await open(width);
     const icons = await page.$$eval('.qw-chrome-appbar svg, .qw-chrome-thumbbar svg', (svgs) =>
