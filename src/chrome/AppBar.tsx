@@ -44,6 +44,13 @@ export function AppBar(p: AppBarProps) {
   const panel = useRef<HTMLDivElement>(null);
   const close = () => setOpen(null);
 
+  // Aa and More belong to the compact bar: widening the window out of it puts them away.
+  const wasCompact = useRef(p.compact);
+  useEffect(() => {
+    if (wasCompact.current && !p.compact) setOpen(null);
+    wasCompact.current = p.compact;
+  }, [p.compact]);
+
   useEffect(() => {
     if (open === null) return;
     const onPress = (e: PointerEvent) => {

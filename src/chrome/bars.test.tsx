@@ -130,6 +130,18 @@ describe('the app bar', () => {
     expect(onFocus).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['the text panel', 'Text size and layout', 'group'],
+    ['the menu', 'More', 'menu'],
+  ] as const)('puts %s away when the bar stops being compact', (_, button, role) => {
+    const { view, props } = bar({ compact: true });
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    expect(screen.getByRole(role, { name: button })).toBeDefined();
+    view.rerender(<AppBar {...props} compact={false} />);
+    expect(screen.queryByRole(role, { name: button })).toBeNull();
+    expect(document.querySelector('.qw-chrome-overflow-scrim')).toBeNull();
+  });
+
   it('leaves Focus out when it is not offered', () => {
     bar({ onFocus: undefined });
     fireEvent.click(screen.getByRole('button', { name: 'More' }));
