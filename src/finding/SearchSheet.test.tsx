@@ -126,6 +126,14 @@ describe('the sheet’s sections', () => {
     expect(within(group).getAllByRole('option')).toHaveLength(6);
   });
 
+  it('draws a topic’s title as one run of text, its matching words marked', async () => {
+    const { field } = sheet({ quickSearch: () => Promise.resolve(answer({ topics: [{ topicId: 7, path: 'Grace › of God' }] })) }, { onOpenTopic: () => undefined });
+    await type(field, 'grace god');
+    const option = within(screen.getByRole('group', { name: 'Topics' })).getByRole('option');
+    expect(Array.from(option.childNodes).map((n) => n.nodeName)).toEqual(['SPAN']);
+    expect([option.textContent, Array.from(option.querySelectorAll('mark')).map((m) => m.textContent)]).toEqual(['Grace › of God', ['Grace', 'God']]);
+  });
+
   it('Clear empties the field, keeps focus in it and shows Recent again', async () => {
     const { field } = sheet({ quickSearch: () => Promise.resolve(answer({ topics: topics(1) })), recentPassages: () => Promise.resolve([{ verseId: 1001001, reference: 'Genesis 1:1' }]) });
     expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();

@@ -386,7 +386,8 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
                   {markWords(t.path, trimmed)}
                 </p>
               ) : (
-                row(`t${t.topicId}`, markWords(t.path, trimmed), () => {
+                // One run of text: the marks and the words between them are not spread across the row.
+                row(`t${t.topicId}`, <span className="qw-chrome-search-topic-title">{markWords(t.path, trimmed)}</span>, () => {
                   onClose();
                   onOpenTopic(t.topicId);
                 })
