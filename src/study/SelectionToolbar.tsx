@@ -2,7 +2,7 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Icon } from '../chrome/Icon';
 import { HighlightPalette } from './HighlightPalette';
-import { placeToolbar, SIDE_GAP, type Box } from './toolbar-place';
+import { EDGE, placeToolbar, SIDE_GAP, toolbarColumns, type Box } from './toolbar-place';
 
 export interface SelectionToolbarProps {
   rect: Box;
@@ -25,6 +25,7 @@ export interface SelectionToolbarProps {
 }
 
 const SCROLLER = '.qw-surface .qw-scroll';
+const CELLS = '.zvo-btn, .qw-chrome-highlights';
 const COLUMN = '.qw-surface .qw-column';
 
 function ceilingOf(): number {
@@ -68,6 +69,8 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
     return () => document.removeEventListener('keydown', onKey);
   }, []);
 
+  // What the card holds: a control that comes or goes (Remove highlight once the mark is read) changes its natural width.
+  const held = [current !== null, props.note ?? '', props.bookmarked ?? null, props.onHighlight !== undefined, props.onCopy !== undefined, props.onShareImage !== undefined, props.onNote !== undefined, props.onBookmark !== undefined].join('|');
   // Placement: layout is read once per frame and only custom properties and attributes are written.
   useLayoutEffect(() => {
     const el = card.current;
@@ -77,8 +80,11 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
     const scrollAt = scroller?.scrollTop ?? 0;
     const columnAt = column?.getBoundingClientRect() ?? null;
     const headingAbove = startsUnderHeading(rect);
+    el.removeAttribute('data-columns');
     el.setAttribute('data-measuring', 'true');
     const natural = el.scrollWidth;
+    // The widest control on one row: the cell every control gets once the card wraps.
+    const cell = Math.max(0, ...Array.from(el.children, (c) => (c.matches(CELLS) ? (c as HTMLElement).offsetWidth : 0)));
     el.removeAttribute('data-measuring');
     let frame = 0;
     const place = () => {
@@ -110,6 +116,9 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
       else el.style.setProperty('--qw-chrome-toolbar-max', `${p.max}px`);
       if (p.side === 'margin') el.setAttribute('data-side', 'margin');
       else el.removeAttribute('data-side');
+      const columns = toolbarColumns(natural, p.max ?? window.innerWidth - 2 * EDGE, cell);
+      if (columns === null) el.removeAttribute('data-columns');
+      else el.setAttribute('data-columns', String(columns));
     };
     place();
     const schedule = () => {
@@ -146,7 +155,7 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
       window.removeEventListener('resize', onResize);
       observer?.disconnect();
     };
-  }, [rect, sheet]);
+  }, [rect, sheet, held]);
 
   // The sheet publishes its height so the toasts stand above it, and keeps its selection in sight.
   useLayoutEffect(() => {

@@ -4,7 +4,7 @@ import { restoreHighlightArgs } from '../frame/app-state';
 import { bookIdOf, bookOf, chapterIdOf, chapterOf, notePackedId } from './ids';
 import { displayable, noteTarget, noteText, undisplayableLabel } from './notes';
 import { colourName, keyTitle, PALETTE_KEYS, tokenFor } from './palette';
-import { placeToolbar, sidePlace, type PlaceInput } from './toolbar-place';
+import { placeToolbar, sidePlace, toolbarColumns, type PlaceInput } from './toolbar-place';
 
 describe('verse ids', () => {
   it.each([
@@ -106,3 +106,17 @@ describe('placing the selection card', () => {
     expect(sidePlace(natural, room)).toBe(max);
   });
 });
+
+describe('toolbarColumns', () => {
+  it.each<[string, number, number, number, 1 | 2 | null]>([
+    ['one row when everything fits', 860, 1008, 170, null],
+    ['one row at exactly the width', 860, 860, 170, null],
+    ['two even cells a row once it wraps', 1050, 1008, 170, 2],
+    ['two cells need their gap and the card’s padding', 1050, 2 * 170 + 6 + 18, 170, 2],
+    ['one column a pixel short of two cells', 1050, 2 * 170 + 6 + 17, 170, 1],
+    ['one column in a narrow margin', 900, 240, 170, 1],
+  ])('%s', (_, natural, available, cell, columns) => {
+    expect(toolbarColumns(natural, available, cell)).toBe(columns);
+  });
+});
+

@@ -71,3 +71,16 @@ export function placeToolbar(p: PlaceInput): Placement {
     max: null,
   };
 }
+
+/** The card's padding, border and gap between cells, as the style sheet draws them. */
+export const CARD_CHROME = 18;
+export const CELL_GAP = 6;
+
+/**
+ * How the card lays out its controls in the width it is given: null for one row when they fit,
+ * else even rows of two equal cells, or one column when two cells do not fit side by side.
+ */
+export function toolbarColumns(natural: number, available: number, cell: number): 1 | 2 | null {
+  if (natural <= available) return null;
+  return available >= 2 * cell + CELL_GAP + CARD_CHROME ? 2 : 1;
+}

@@ -83,6 +83,44 @@ describe('the selection card', () => {
 });
 
 describe('the selection card beside the column', () => {
+  // A highlighted verse: Remove highlight joins the card once the mark is read.
+  it.each([480, 1024, 1400, 1920])('lays its controls out in even rows or one column at %i px, inside the window', async (width) => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { highlights: [highlight('h1', G1 + 2, 'sky')] });
+    await page.setViewportSize({ width, height: 900 });
+    await tap(page, G1 + 2);
+    await card(page).getByRole('button', { name: 'Remove highlight' }).waitFor();
+    // Placed again for the controls it now holds, within the frame its size is observed in.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const look = await card(page).evaluate((el, v) => {
+      const bar = el.getBoundingClientRect();
+      const column = document.querySelector('.qw-surface .qw-column')!.getBoundingClientRect();
+      const verse = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!.getBoundingClientRect();
+      const rows = new Map<number, number[]>();
+      for (const c of Array.from(el.children)) {
+        const r = c.getBoundingClientRect();
+        rows.set(Math.round(r.top), [...(rows.get(Math.round(r.top)) ?? []), Math.round(r.width)]);
+      }
+      return {
+        columns: el.getAttribute('data-columns'),
+        side: el.getAttribute('data-side'),
+        inside: bar.left >= 8 && bar.right <= innerWidth - 8,
+        besideColumn: bar.left >= column.right,
+        levelWithVerse: Math.abs(bar.bottom - verse.bottom) <= 2,
+        rows: Array.from(rows.values()),
+      };
+    }, G1 + 2);
+    expect(look.inside).toBe(true);
+    if (look.columns !== null) {
+      // Every cell of a wrapped card has one width: the rows are even, whatever their number.
+      expect(new Set(look.rows.flat()).size).toBe(1);
+      expect(look.rows.every((r) => r.length <= Number(look.columns))).toBe(true);
+    } else expect(look.rows).toHaveLength(1);
+    if (width >= 1400) expect([look.side, look.besideColumn, look.levelWithVerse]).toEqual(['margin', true, true]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+
   it('ends level with the tapped verse once it has wrapped to the margin', async () => {
     const { page, problems } = await openStudy(browser.context, harness.url);
     await page.setViewportSize({ width: 1400, height: 875 });
