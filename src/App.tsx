@@ -2,10 +2,12 @@
 // providers and the frame; a client that fails or never answers gives the failure form.
 import { useEffect, useState } from 'react';
 import { initApi, type VerseId } from './client';
-import './frame/gather-slots';
 import { AppProvider } from './frame/app-state';
 import { LayoutProvider } from './frame/layout';
 import { PrefsProvider } from './frame/prefs-provider';
+import { SCREENS } from './frame/screens';
+import { ScreensContext } from './frame/screens-context';
+import type { Screens } from './frame/seams';
 import { Shell } from './frame/Shell';
 import { OPENING_SENTENCE, Splash } from './frame/Splash';
 
@@ -18,7 +20,7 @@ export function failureText(e: unknown): string {
   return message.trim() === '' ? 'the adapter gave no reason' : message;
 }
 
-export function App({ passageVerse = null }: { passageVerse?: VerseId | null }) {
+export function App({ passageVerse = null, screens = SCREENS }: { passageVerse?: VerseId | null; screens?: Screens }) {
   const [attempt, setAttempt] = useState(0);
   const [ready, setReady] = useState(false);
   const [splash, setSplash] = useState(false);
@@ -74,12 +76,14 @@ export function App({ passageVerse = null }: { passageVerse?: VerseId | null }) 
   }
   if (!ready) return splash ? <Splash status={OPENING_SENTENCE} /> : null;
   return (
-    <PrefsProvider>
-      <LayoutProvider>
-        <AppProvider>
-          <Shell passageVerse={passageVerse} />
-        </AppProvider>
-      </LayoutProvider>
-    </PrefsProvider>
+    <ScreensContext.Provider value={screens}>
+      <PrefsProvider>
+        <LayoutProvider>
+          <AppProvider>
+            <Shell passageVerse={passageVerse} />
+          </AppProvider>
+        </LayoutProvider>
+      </PrefsProvider>
+    </ScreensContext.Provider>
   );
 }

@@ -2,6 +2,7 @@ import './styles/index.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
+import { TopicsWindow } from './frame/screens';
 import { startWindow } from './frame/window-kind';
 
 const root = document.getElementById('root');
@@ -9,7 +10,7 @@ if (root !== null) {
   void startWindow().then((kind) => {
     createRoot(root).render(
       <StrictMode>
-        {kind.kind === 'topics' && kind.root !== undefined ? <kind.root /> : <App passageVerse={kind.kind === 'passage' ? kind.verseId : null} />}
+        {kind.kind === 'topics' ? <TopicsWindow /> : <App passageVerse={kind.kind === 'passage' ? kind.verseId : null} />}
       </StrictMode>,
     );
   });

@@ -13,6 +13,9 @@ import { build, createServer as createViteServer } from 'vite';
 import { readerRows } from './reader.mjs';
 import { findingRows } from './finding.mjs';
 
+// The script the page must load before the first chapter, as built.
+const MAIN_SCRIPT_KIB = 350;
+
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 
 const POLICY =
@@ -311,8 +314,9 @@ async function main() {
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', ...(asRoot ? ['--no-sandbox'] : [])],
   });
   const rows = [];
+  let mainScript = null;
   try {
-    rows.push({ name: 'page load to the shell running', target: 300, ...summary(await pageLoad(context, bundle.url, 15)) });
+    rows.push({ name: 'page load to the shell running', target: 150, ...summary(await pageLoad(context, bundle.url, 15)) });
     rows.push({ name: 'one palette keystroke', target: 8, ...summary(await paletteKeystroke(context, harness.url, 20)) });
     const rebuild = await cursorRebuild(context, harness.url, 200);
     rows.push({ name: 'context rebuild on a cursor move that changes nothing', target: 1, ...summary(rebuild.times), extra: `IPC calls: ${rebuild.ipc}` });
@@ -334,7 +338,7 @@ async function main() {
     const { readdir, stat } = await import('node:fs/promises');
     const main = (await readdir(join(bundleDir, 'assets'))).find((f) => /^index-.*\.js$/.test(f));
     const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
-    console.log(`main script bundle: ${(size / 1024).toFixed(1)} KiB (${main})`);
+    mainScript = { kib: size / 1024, file: main ?? 'none' };
     rows.push(...(await readerRows(context, { buildInto, serve, repo })));
     rows.push(...(await studyRows(context, study.url, summary)));
     rows.push(...(await findingRows(context, { url: bundle.url, repo, summary, doubleScript: (o) => doubleScript(o) })));
@@ -359,6 +363,11 @@ async function main() {
     console.log(
       `${r.name.padEnd(56)} ${r.median.toFixed(2).padStart(8)} ${r.worst.toFixed(2).padStart(8)} ${(Number.isFinite(r.target) ? `≤ ${r.target}` : '—').padStart(8)}${ok ? '' : '  MISSED'}${r.extra === undefined ? '' : `  (${r.extra})`}${r.note === undefined ? '' : `  (${r.note})`}`,
     );
+  }
+  if (mainScript !== null) {
+    const over = mainScript.kib > MAIN_SCRIPT_KIB;
+    if (over) missed = true;
+    console.log(`${'main script (KiB)'.padEnd(56)} ${mainScript.kib.toFixed(1).padStart(8)} ${''.padStart(8)} ${`≤ ${MAIN_SCRIPT_KIB}`.padStart(8)}${over ? '  MISSED' : ''}  (${mainScript.file})`);
   }
   if (missed) console.log('some targets were missed (the median is compared)');
 }

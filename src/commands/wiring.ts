@@ -115,7 +115,7 @@ export function shellBodies(api: OstraneApi, toast: Toast, preparePrint: Prepare
     async print() {
       let copy: Element | null = null;
       try {
-        copy = preparePrint === undefined ? null : preparePrint(document);
+        copy = preparePrint === undefined ? null : await preparePrint(document);
       } catch (e) {
         toast('error', `Printing failed — ${reasonOf(e)}`);
         return;

@@ -14,5 +14,5 @@ export function SearchView() {
   // Leaving from the view records it as the way back.
   const onLand = useCallback((verseId: VerseId, spans?: Span[]) => frame.jumpToVerse(verseId, spans), [frame]);
   const onPeek = framePeekOpener();
-  return <SearchScreen source={source} params={params} onParams={setSearchParams} onLand={onLand} {...(onPeek === undefined ? {} : { onPeek })} />;
+  return <SearchScreen source={source} params={params} onParams={setSearchParams} onLand={onLand} onPeek={onPeek} />;
 }

@@ -5,13 +5,12 @@ import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import type { OverlaySlotProps } from '../frame/seams';
-import { viewComponent } from '../frame/slots';
 import { framePeekOpener } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
 import { SearchSheet } from './SearchSheet';
 import { EMPTY_SEARCH, setSearchParams } from './search-params';
 import { openTopicInWindow } from './topics-session';
-import { nameTopic } from './TopicsView';
+import { nameTopic } from './topics-view-state';
 import { getCapabilities } from '../client';
 
 export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
@@ -60,9 +59,9 @@ export function SearchSheetSlot({ overlay, onClose }: OverlaySlotProps) {
       initialQuery={overlay.query ?? ''}
       onClose={onClose}
       onLand={onLand}
-      {...(viewComponent('search') === undefined ? {} : { onSeeAll })}
-      {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
-      {...(onPeek === undefined ? {} : { onPeek })}
+      onSeeAll={onSeeAll}
+      onOpenTopic={onOpenTopic}
+      onPeek={onPeek}
       touch={layout.coarse}
     />
   );

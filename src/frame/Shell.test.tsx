@@ -7,15 +7,14 @@ import { LayoutProvider } from './layout';
 import { PrefsProvider } from './prefs-provider';
 import type { OverlaySlotProps, ReaderScreenProps } from './seams';
 import { Shell } from './Shell';
-import { setFrameSlotsForTests } from './slots';
+import { ScreensContext } from './screens-context';
+import { testScreens, type ScreensOverrides } from './screens.fixture';
 
-let restore: () => void = () => undefined;
 beforeEach(() => {
   window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener: () => undefined, removeEventListener: () => undefined })) as never;
 });
 afterEach(() => {
   cleanup();
-  restore();
   resetRegistryForTests();
 });
 
@@ -23,24 +22,26 @@ function Broken(_: ReaderScreenProps): never {
   throw new Error('chapter 3 has no blocks');
 }
 
-function mount(stored: Record<string, unknown> = {}, save: (key: string, value: unknown) => Promise<void> = () => Promise.resolve()) {
-  const store = { load: () => Promise.resolve(stored), save };
+function mount(stored: Record<string, unknown> = {}, save: (key: string, value: unknown) => Promise<void> = () => Promise.resolve(), screens: ScreensOverrides = {}) {
+  // A returning reader: the first-run tour stays shut.
+  const store = { load: () => Promise.resolve({ 'app.firstRunStrip': 'dismissed', ...stored }), save };
   return render(
-    <PrefsProvider store={store}>
-      <LayoutProvider>
-        <AppProvider>
-          <Shell passageVerse={null} />
-        </AppProvider>
-      </LayoutProvider>
-    </PrefsProvider>,
+    <ScreensContext.Provider value={testScreens(screens)}>
+      <PrefsProvider store={store}>
+        <LayoutProvider>
+          <AppProvider>
+            <Shell passageVerse={null} />
+          </AppProvider>
+        </LayoutProvider>
+      </PrefsProvider>
+    </ScreensContext.Provider>,
   );
 }
 
 describe('a screen that fails to render', () => {
   it('shows the error page in the main region while the palette and toasts keep working', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    restore = setFrameSlotsForTests({ readerScreen: Broken });
-    mount();
+    mount({}, undefined, { reader: Broken });
     await act(async () => undefined);
     const main = screen.getByRole('main');
     expect(main.querySelector('.zvo-errorpage-title')?.textContent).toBe('This part of the app could not be shown');
@@ -95,8 +96,7 @@ function WindowEscapeDialog({ onClose }: OverlaySlotProps) {
 
 describe('Escape in Focus mode', () => {
   it('closes an open dialog first, and leaves Focus on the next press', async () => {
-    restore = setFrameSlotsForTests({ slots: { settings: WindowEscapeDialog } });
-    const { container } = mount();
+    const { container } = mount({}, undefined, { overlays: { settings: WindowEscapeDialog } });
     await act(async () => undefined);
     act(() => {
       runCommand('view.focus');

@@ -1,6 +1,6 @@
 // The frame's shell: the bars, the main region with the reader and the other views, the
 // overlays, the palette and the toasts, and the rules that hold whatever route a change takes.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { call, getApi, getCapabilities, isInsideShell, openWindow, subscribeOstraneEvents, type VerseId } from '../client';
 import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
@@ -22,7 +22,7 @@ import type {
   AppView,
   FrameReaderSource,
   Overlay,
-  OverlaySlot,
+  OverlayScreenKind,
   OverlaySlotProps,
   ReaderController,
   ReaderPosition,
@@ -31,9 +31,8 @@ import type {
   SpanPaint,
   VerseCard,
 } from './seams';
-import { OVERLAY_SLOTS } from './seams';
 import { Splash, OPENING_SENTENCE } from './Splash';
-import { barComponent, frameSlots, slotComponent, viewComponent } from './slots';
+import { useScreens } from './screens-context';
 import { ToastHost } from './ToastHost';
 import { latestUndo, takeUndo } from './toasts';
 
@@ -48,43 +47,11 @@ const VIEW_NAMES: Record<AppView, string> = {
   aboutBsb: 'About the Berean Standard Bible',
 };
 
-/** The frame's own small source over the client, used until the reader supplies its own. */
-export function clientReaderSource(): FrameReaderSource {
-  return {
-    getPosition: (scope) => call('getPosition', { scope }),
-    resolveReference: async (ref) => {
-      const r = await call('parseReference', { input: ref });
-      return r !== null && r.status === 'exact' && typeof r.value.range.start === 'number' ? r.value.range.start : null;
-    },
-    recordVisit: (verseId) => getApi().recordVisit(verseId),
-  };
-}
-
 function withoutShare(c: ReaderController): ReaderController {
   if (c.share === undefined || getCapabilities().share) return c;
   const { share: _share, ...rest } = c;
   return rest;
 }
-
-function slotFor(o: Overlay): OverlaySlot | null {
-  switch (o.kind) {
-    case 'tour':
-    case 'picker':
-    case 'bookmarks':
-    case 'highlights':
-    case 'notes':
-    case 'settings':
-    case 'help':
-      return o.kind;
-    case 'search':
-      return 'searchSheet';
-    default:
-      return null;
-  }
-}
-
-/** Slots that are not tied to one overlay kind: they read the frame's state themselves. */
-const FREE_SLOTS: ReadonlySet<OverlaySlot> = new Set(['peek', 'selectionToolbar', 'verseSheet', 'shareImage']);
 
 export interface ShellProps {
   /** The passage window's verse: such a window never continues reading, says nothing at start and opens no tour. */
@@ -100,8 +67,8 @@ export function Shell({ passageVerse }: ShellProps) {
   const { view, setView, overlay, setOverlay, focus, setFocus, toasts, toast, dismissToast, undoArmed, undoLatest } = app;
   const size = useScriptureSize();
   const isMain = passageVerse === null;
-  const slots = frameSlots();
-  const [source] = useState<FrameReaderSource>(() => slots.createReaderSource?.() ?? clientReaderSource());
+  const screens = useScreens();
+  const [source] = useState<FrameReaderSource>(() => screens.createReaderSource());
   const rootRef = useRef<HTMLDivElement>(null);
   const mainRef = useRef<HTMLElement>(null);
   const topBarRef = useRef<HTMLDivElement>(null);
@@ -214,16 +181,16 @@ export function Shell({ passageVerse }: ShellProps) {
 
   // The way back.
   // The slot is fixed at build time, so the hook is called on every render or never.
-  const topicsWayBack = slots.useTopicsWayBack?.() ?? null;
+  const topicsWayBack = screens.useTopicsWayBack();
   const fromTopics = jumpOrigin?.kind === 'view' && jumpOrigin.view === 'topics' ? topicsWayBack : null;
   const topicPath: string | null = fromTopics?.topicPath ?? null;
   const backLabel = view === 'reader' ? wayBackLabel(jumpOrigin, topicPath) : null;
-  const trip = slots.useTopicsWindowTrip?.() ?? null;
-  const tripShown = trip !== null && trip.active && view === 'reader' && jumpOrigin === null;
+  const trip = screens.useTopicsWindowTrip();
+  const tripShown = trip.active && view === 'reader' && jumpOrigin === null;
   // A new excursion or leaving the reader ends a trip from the topics window; the way back that
   // the trip's own go-to set (from another view) gives way to the trip's.
   useEffect(() => {
-    if (trip?.active !== true) return;
+    if (!trip.active) return;
     if (jumpOrigin !== null && jumpOrigin === engineOrigin.current && view === 'reader') setJumpOrigin(null);
     else if (jumpOrigin !== null || view !== 'reader') trip.end();
   }, [trip, jumpOrigin, view]);
@@ -285,6 +252,13 @@ export function Shell({ passageVerse }: ShellProps) {
     };
   }, [isMain, offerAsks, toast]);
 
+  // The screens the first chapter did not need load while the reader reads it.
+  const chapterUp = readerVerse !== null;
+  useEffect(() => {
+    if (!chapterUp) return;
+    return whenIdle(screens.preload);
+  }, [chapterUp, screens]);
+
   // A controller that arrives after its first position report still names the place.
   useEffect(() => {
     if (controller !== null) setReaderPosition(controller.currentReference());
@@ -336,7 +310,6 @@ export function Shell({ passageVerse }: ShellProps) {
   const tourOpened = useRef(false);
   useEffect(() => {
     if (!isMain || tourOpened.current || firstRun !== 'show' || overlay.kind !== 'none') return;
-    if (slotComponent('tour') === undefined) return;
     tourOpened.current = true;
     setOverlay({ kind: 'tour' });
   }, [isMain, firstRun, overlay.kind, setOverlay]);
@@ -423,8 +396,8 @@ export function Shell({ passageVerse }: ShellProps) {
     setPresentation,
     overrides: prefs['shortcuts.overrides'],
     reader: controller,
-    canPickBooks: slotComponent('picker') !== undefined,
-    preparePrint: slots.preparePrint,
+    canPickBooks: true,
+    preparePrint: screens.preparePrint,
   });
 
   // The palette's reference row.
@@ -562,7 +535,7 @@ export function Shell({ passageVerse }: ShellProps) {
     layout,
     panels: { outline: prefs['panels.outline'], notesMargin: prefs['panels.notesMargin'] },
     onTogglePanel: togglePanel,
-    notesMargin: slots.notesMargin === undefined ? null : <slots.notesMargin />,
+    notesMargin: <screens.notesMargin />,
     focus,
     barsAway,
     highlightColor: lastColor(prefs),
@@ -582,15 +555,13 @@ export function Shell({ passageVerse }: ShellProps) {
     onSelectionChange: refreshCommands,
   };
 
-  const ReaderScreen = slots.readerScreen;
+  const ReaderScreen = screens.reader;
   const insideTopic = useHasBackLayer('viewInner');
-  const AppBar = barComponent('appBar');
-  const StatusStrip = barComponent('statusStrip');
-  const ThumbBar = barComponent('thumbBar');
-  const showStrip = !focus && layout.columns > 1 && StatusStrip !== undefined;
-  const showThumb = !focus && compact && ThumbBar !== undefined;
+  const { appBar: AppBar, statusStrip: StatusStrip, thumbBar: ThumbBar } = screens.bars;
+  const showStrip = !focus && layout.columns > 1;
+  const showThumb = !focus && compact;
   const closeOverlay = useCallback(() => setOverlay({ kind: 'none' }), [setOverlay]);
-  const ViewScreen = view === 'reader' || view === 'notes' ? undefined : viewComponent(view);
+  const ViewScreen = view === 'reader' || view === 'notes' ? undefined : screens.views[view];
 
   if (!loaded) {
     // The commands and the keyboard are already live; the preferences are still being read.
@@ -612,18 +583,16 @@ export function Shell({ passageVerse }: ShellProps) {
         data-bars-flow={barsOver ? 'out' : 'in'}
         data-view={view}
       >
-        {!focus && AppBar !== undefined && (
+        {!focus && (
           <div ref={topBarRef} className="qw-chrome-bar-top" {...inertAttr(dialogUp)} onFocus={() => setBarsAway(false)}>
             <AppBar />
           </div>
         )}
         <main ref={mainRef} className="qw-chrome-main" aria-label={VIEW_NAMES[view]} aria-hidden={dialogUp ? true : undefined}>
           <ErrorBoundary>
-            {ReaderScreen !== undefined && (
-              <div className="qw-chrome-reader" hidden={view !== 'reader'} {...inertAttr(view !== 'reader')}>
-                <ReaderScreen {...readerProps} />
-              </div>
-            )}
+            <div className="qw-chrome-reader" hidden={view !== 'reader'} {...inertAttr(view !== 'reader')}>
+              <ReaderScreen {...readerProps} />
+            </div>
             {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
             {tripShown && <ReturnPill key={`trip-${trip.serial}`} label={trip.label} onReturn={trip.back} {...(trip.next === null ? {} : { next: trip.next, onNext: nextCitation })} />}
             {backLabel !== null && pillKey !== null && <ReturnPill key={pillKey} label={backLabel} onReturn={takeWayBack} {...(fromTopics?.next == null ? {} : { next: fromTopics.next, onNext: nextCitation })} />}
@@ -646,11 +615,11 @@ export function Shell({ passageVerse }: ShellProps) {
           </div>
         )}
         {focus && <FocusExit onExit={() => setFocus(false)} rootRef={rootRef} />}
-        <Overlays overlay={overlay} onClose={closeOverlay} />
+        <Overlays overlay={overlay} onClose={closeOverlay} card={selection !== null || verseCard !== null} sheet={verseSheet !== null} picture={shareImage !== null} />
         <CommandPalette
           open={overlay.kind === 'palette'}
           onClose={closeOverlay}
-          onSearch={slotComponent('searchSheet') === undefined ? undefined : (query) => setOverlay({ kind: 'search', mode: 'search', query })}
+          onSearch={(query) => setOverlay({ kind: 'search', mode: 'search', query })}
           overrides={prefs['shortcuts.overrides']}
         />
         <ToastHost toasts={toasts} onDismiss={dismissToast} />
@@ -659,17 +628,28 @@ export function Shell({ passageVerse }: ShellProps) {
   );
 }
 
-function Overlays({ overlay, onClose }: OverlaySlotProps) {
+function Overlays({ overlay, onClose, card, sheet, picture }: OverlaySlotProps & { card: boolean; sheet: boolean; picture: boolean }) {
+  const screens = useScreens();
+  const Open = overlay.kind === 'none' || overlay.kind === 'palette' ? null : screens.overlays[overlay.kind as OverlayScreenKind];
+  const { peek: Peek, selectionToolbar: SelectionToolbar, verseSheet: VerseSheet, shareImage: ShareImage } = screens;
   return (
     <>
-      {OVERLAY_SLOTS.map((name) => {
-        const Slot: ComponentType<OverlaySlotProps> | undefined = slotComponent(name);
-        if (Slot === undefined) return null;
-        if (!FREE_SLOTS.has(name) && slotFor(overlay) !== name) return null;
-        return <Slot key={name} overlay={overlay} onClose={onClose} />;
-      })}
+      {Open !== null && <Open key={overlay.kind} overlay={overlay} onClose={onClose} />}
+      <Peek />
+      {card && <SelectionToolbar />}
+      {sheet && <VerseSheet />}
+      {picture && <ShareImage />}
     </>
   );
+}
+
+function whenIdle(run: () => void): () => void {
+  if (typeof window.requestIdleCallback === 'function') {
+    const id = window.requestIdleCallback(run, { timeout: 2000 });
+    return () => window.cancelIdleCallback(id);
+  }
+  const timer = setTimeout(run, 0);
+  return () => clearTimeout(timer);
 }
 
 export const BARS_AWAY_AFTER_PX = 24;

@@ -2,8 +2,7 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { ToastAction, ToastKind } from '../commands/registry';
 import type { Highlight, Note, NoteAnchor, NoteTarget, SetHighlightArgs, UpsertNoteArgs } from '../client';
-import type { AppView, Overlay, OverlaySlot } from './seams';
-import { slotComponent, viewComponent } from './slots';
+import type { AppView, Overlay } from './seams';
 import { latestUndo, stackToast, takeUndo, type Toast } from './toasts';
 
 export interface AppState {
@@ -21,19 +20,6 @@ export interface AppState {
 }
 
 const AppContext = createContext<AppState | null>(null);
-
-/** The slot that must have a screen before an overlay may open. */
-export function overlaySlot(o: Overlay): OverlaySlot | null {
-  switch (o.kind) {
-    case 'none':
-    case 'palette':
-      return null;
-    case 'search':
-      return 'searchSheet';
-    default:
-      return o.kind;
-  }
-}
 
 export function AppProvider({ children, initialView = 'reader' }: { children: ReactNode; initialView?: AppView }) {
   const [view, setViewState] = useState<AppView>(initialView);
@@ -69,17 +55,10 @@ export function AppProvider({ children, initialView = 'reader' }: { children: Re
     return true;
   }, [dismissToast]);
 
-  const setOverlay = useCallback((next: Overlay) => {
-    const slot = overlaySlot(next);
-    // An overlay whose screen is not built yet leaves the state as it was.
-    if (slot !== null && slotComponent(slot) === undefined) return;
-    setOverlayState(next);
-  }, []);
+  const setOverlay = setOverlayState;
   const setView = useCallback((next: AppView) => {
     // "notes" is never a view: the Library's Notes tab opens instead.
     if (next === 'notes') return;
-    // A view whose screen is not built yet is never shown.
-    if (next !== 'reader' && viewComponent(next) === undefined) return;
     setViewState(next);
   }, []);
 

@@ -106,24 +106,7 @@ export type ControllerSink = (controller: ReaderController | null) => void;
  * The print seam: copies the chapter on screen into a hidden print copy and answers it,
  * or null when no chapter is on screen. Without it the print command is absent.
  */
-export type PreparePrint = (doc: Document) => Element | null;
-
-/** The overlay slots, in the order the frame mounts them. */
-export const OVERLAY_SLOTS = [
-  'tour',
-  'picker',
-  'bookmarks',
-  'highlights',
-  'notes',
-  'settings',
-  'help',
-  'peek',
-  'searchSheet',
-  'selectionToolbar',
-  'verseSheet',
-  'shareImage',
-] as const;
-export type OverlaySlot = (typeof OVERLAY_SLOTS)[number];
+export type PreparePrint = (doc: Document) => Element | null | Promise<Element | null>;
 
 /** The main region's views. "notes" is in the type but never set: the Library's Notes tab opens instead. */
 export type AppView = 'reader' | 'topics' | 'notes' | 'search' | 'preface' | 'aboutBsb';
@@ -231,38 +214,39 @@ export interface ReaderScreenProps {
   onSelectionChange?: (range: { start: VerseId; end: VerseId } | null) => void;
 }
 
-/** Every overlay slot receives these; what else it needs it reads through the frame's hooks. */
+/** Every overlay screen receives these; what else it needs it reads through the frame's hooks. */
 export interface OverlaySlotProps {
-  /** The open overlay (a slot tied to an overlay kind renders only while that kind is open). */
+  /** The open overlay. */
   overlay: Overlay;
   onClose: () => void;
 }
 
-/**
- * What an area plugs into the frame. An area exports `frameSlots` from a file named
- * `frame-slots.tsx` in its own folder; the frame collects them at build time.
- */
-export interface FrameSlots {
-  readerScreen?: ComponentType<ReaderScreenProps>;
+/** The overlays that open a screen of their own (the palette is the frame's). */
+export type OverlayScreenKind = Exclude<OverlayKind, 'none' | 'palette'>;
+
+/** The screens the frame composes: one component for each view, overlay and bar. */
+export interface Screens {
+  reader: ComponentType<ReaderScreenProps>;
   /** Builds the one reader source for the page's life. */
-  createReaderSource?: () => FrameReaderSource;
+  createReaderSource: () => FrameReaderSource;
   /** Copies the chapter on screen for printing. */
-  preparePrint?: PreparePrint;
-  /** The Topics window's own root ("index.html?view=topics"). */
-  topicsWindow?: ComponentType;
-  /** Local-storage keys of the Topics window's memory, cleared by the main window at start. */
-  topicsMemoryKeys?: readonly string[];
+  preparePrint: PreparePrint;
+  /** The notes rail the reader screen shows beside the text in Study; it reads the frame's state itself. */
+  notesMargin: ComponentType;
+  views: Record<ScreenView, ComponentType>;
+  bars: Record<BarSlot, ComponentType>;
+  overlays: Record<OverlayScreenKind, ComponentType<OverlaySlotProps>>;
+  /** Mounted always, each showing itself from the frame's state: the peek, the selection card, the verse sheet, the picture dialog. */
+  peek: ComponentType;
+  selectionToolbar: ComponentType;
+  verseSheet: ComponentType;
+  shareImage: ComponentType;
   /** The way back into the Topics view: the open topic's path and the next citation to go on to. */
-  useTopicsWayBack?: () => TopicsWayBack;
+  useTopicsWayBack: () => TopicsWayBack;
   /** A citation followed in the topics window: its way back and Next in this window. */
-  useTopicsWindowTrip?: () => TopicsTrip;
-  slots?: Partial<Record<OverlaySlot, ComponentType<OverlaySlotProps>>>;
-  /** The notes rail the reader screen shows beside the text; it reads the frame's state itself. */
-  notesMargin?: ComponentType<Record<string, never>>;
-  /** The main region's screens other than the reader; a view without one is never shown. */
-  views?: Partial<Record<ScreenView, ComponentType<Record<string, never>>>>;
-  /** The bars; each reads what it needs through the frame's hooks. */
-  bars?: Partial<Record<BarSlot, ComponentType<Record<string, never>>>>;
+  useTopicsWindowTrip: () => TopicsTrip;
+  /** Starts loading the screens the first chapter does not need. */
+  preload: () => void;
 }
 
 export interface TopicsWayBack {
@@ -283,7 +267,8 @@ export interface TopicsTrip {
   end: () => void;
 }
 
-/** The bars the frame mounts: above the main region, below it (two or more columns), and the compact thumb bar. */
+/** The main region's screens other than the reader. */
 export type ScreenView = 'topics' | 'search' | 'preface' | 'aboutBsb';
 
+/** The bars the frame mounts: above the main region, below it (two or more columns), and the compact thumb bar. */
 export type BarSlot = 'appBar' | 'statusStrip' | 'thumbBar';

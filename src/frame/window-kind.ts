@@ -1,5 +1,4 @@
 // Which window this page is, read from its address before anything mounts.
-import type { ComponentType } from 'react';
 import {
   currentEventSource,
   getApi,
@@ -11,12 +10,12 @@ import {
   type EventSource,
   type VerseId,
 } from '../client';
-import { frameSlots } from './slots';
+import { TOPICS_MEMORY_KEYS } from '../finding/topics-session';
 
 export type WindowKind =
   | { kind: 'main' }
   | { kind: 'passage'; verseId: VerseId }
-  | { kind: 'topics'; root?: ComponentType };
+  | { kind: 'topics' };
 
 export function windowKind(search: string = window.location.search, insideShell: boolean = isInsideShell()): WindowKind['kind'] {
   if (isTopicsWindowAddress(search)) return 'topics';
@@ -38,7 +37,7 @@ export function withInjectedJump(upstream: EventSource | null, verseId: VerseId)
 }
 
 /** Forgets the Topics window's memory (the main window does this at start). */
-export function clearTopicsMemory(keys: readonly string[] = frameSlots().topicsMemoryKeys ?? [], storage: Storage | null = safeStorage()): void {
+export function clearTopicsMemory(keys: readonly string[] = TOPICS_MEMORY_KEYS, storage: Storage | null = safeStorage()): void {
   if (storage === null) return;
   for (const key of keys) {
     try {
@@ -60,8 +59,7 @@ function safeStorage(): Storage | null {
 export async function startWindow(): Promise<WindowKind> {
   const kind = windowKind();
   if (kind === 'topics') {
-    const root = frameSlots().topicsWindow;
-    return root === undefined ? { kind: 'topics' } : { kind: 'topics', root };
+    return { kind: 'topics' };
   }
   if (kind === 'passage') {
     const verseId = passageWindowVerseId()!;

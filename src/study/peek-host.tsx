@@ -2,7 +2,6 @@
 import { useEffect, useMemo } from 'react';
 import type { VerseId } from '../client';
 import { useFrame } from '../frame/frame-context';
-import { slotComponent } from '../frame/slots';
 import { usePassagePeek, type PassageRead, type PeekRequest } from './peek';
 import { windowStudySource } from './window-source';
 
@@ -16,9 +15,8 @@ export interface PeekAsk {
   go: () => void;
 }
 
-/** The frame's peek opener, or undefined when this build mounts no peek. */
-export function framePeekOpener(): ((ask: PeekAsk) => void) | undefined {
-  if (slotComponent('peek') === undefined) return undefined;
+/** The frame's peek opener. */
+export function framePeekOpener(): (ask: PeekAsk) => void {
   return openFramePeek;
 }
 

@@ -8,13 +8,11 @@ import { useApp } from '../frame/app-state';
 import { useFrame } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import { lastColor } from '../frame/prefs';
-import { viewComponent } from '../frame/slots';
-import { nameTopic } from '../finding/TopicsView';
+import { nameTopic } from '../finding/topics-view-state';
 import { usePrefs } from '../frame/prefs-provider';
 import { canDeliverImage, splitCopyBlock } from '../reader/card';
 import { copyBlock, copyPassageToClipboard } from '../reader/copy';
 import { noteText, displayable } from './notes';
-import { NotesRail } from './NotesRail';
 import { SelectionToolbar } from './SelectionToolbar';
 import { VerseSheet, type CloseGuard } from './VerseSheet';
 import { windowStudySource } from './window-source';
@@ -109,7 +107,7 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
       }}
       onColorUsed={onColorUsed}
       {...copy}
-      {...(viewComponent('topics') === undefined ? {} : { onOpenTopic })}
+      onOpenTopic={onOpenTopic}
       {...(canWindow ? { onOpenWindow: () => void runCommand('window.passage') } : {})}
       closeGuard={closeGuard}
       coarse={coarse}
@@ -230,21 +228,6 @@ export function SelectionToolbarSlot() {
       presentation={sheet ? 'sheet' : 'popover'}
       covered={covered}
       onDismiss={onDismiss}
-    />
-  );
-}
-
-export function NotesMarginSlot() {
-  const frame = useFrame();
-  const { setOverlay } = useApp();
-  const { client, source } = windowStudySource();
-  return (
-    <NotesRail
-      source={source}
-      client={client}
-      verseId={frame.readerVerse}
-      onNavigate={(v) => frame.jumpToVerse(v)}
-      onOpenAll={() => setOverlay({ kind: 'notes' })}
     />
   );
 }

@@ -8,7 +8,9 @@ import { createRoot } from 'react-dom/client';
 import { App } from '../../../src/App';
 import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '../../../src/frame/seams';
 import { useFrame } from '../../../src/frame/frame-context';
-import { setFrameSlotsForTests } from '../../../src/frame/slots';
+import { call, getApi } from '../../../src/client';
+import { testScreens } from '../../../src/frame/screens.fixture';
+import type { FrameReaderSource } from '../../../src/frame/seams';
 import { startWindow } from '../../../src/frame/window-kind';
 
 interface Fake {
@@ -149,17 +151,30 @@ function fakeDialog(name: string) {
   };
 }
 
-setFrameSlotsForTests({
-  readerScreen: FakeReader,
+/** The frame's needs of a source, straight over the client. */
+function clientReaderSource(): FrameReaderSource {
+  return {
+    getPosition: (scope) => call('getPosition', { scope }),
+    resolveReference: async (ref) => {
+      const r = await call('parseReference', { input: ref });
+      return r !== null && r.status === 'exact' && typeof r.value.range.start === 'number' ? r.value.range.start : null;
+    },
+    recordVisit: (verseId) => getApi().recordVisit(verseId),
+  };
+}
+
+const screens = testScreens({
+  reader: FakeReader,
+  createReaderSource: clientReaderSource,
   bars: {
     appBar: () => <div className="fake-appbar">App bar</div>,
     thumbBar: () => <div className="fake-thumbbar">Thumb bar</div>,
   },
   preparePrint: () => document.body,
-  slots: {
+  overlays: {
     settings: fakeDialog('Settings'),
     help: fakeDialog('Help'),
-    searchSheet: fakeDialog('Search'),
+    search: fakeDialog('Search'),
     picker: fakeDialog('Books'),
     tour: fakeDialog('Tour'),
     bookmarks: FakeLibrary,
@@ -171,6 +186,6 @@ setFrameSlotsForTests({
 const root = document.getElementById('root');
 if (root !== null) {
   void startWindow().then((kind) => {
-    createRoot(root).render(<App passageVerse={kind.kind === 'passage' ? kind.verseId : null} />);
+    createRoot(root).render(<App passageVerse={kind.kind === 'passage' ? kind.verseId : null} screens={screens} />);
   });
 }
