@@ -10,8 +10,9 @@ import { ScreensContext } from './frame/screens-context';
 import type { Screens } from './frame/seams';
 import { Shell } from './frame/Shell';
 import { OPENING_SENTENCE, Splash } from './frame/Splash';
+import { SPLASH_DELAY_MS } from './frame/splash-delay';
 
-export const SPLASH_DELAY_MS = 400;
+export { SPLASH_DELAY_MS } from './frame/splash-delay';
 export const INIT_CEILING_MS = 10_000;
 export const TOO_SLOW = 'the reader did not open in time. Try again, or close the app and open it again.';
 

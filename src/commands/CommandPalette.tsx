@@ -13,13 +13,9 @@ export interface CommandPaletteProps {
   overrides: Readonly<Record<string, unknown>>;
 }
 
+// The registry logs a failing row once, thrown or rejected.
 function runRow(c: Command): void {
-  try {
-    const r = runPaletteCommand(c);
-    if (r instanceof Promise) r.catch((e: unknown) => console.error(`ostrane: the command "${c.id}" failed`, e));
-  } catch (e) {
-    console.error(`ostrane: the command "${c.id}" failed`, e);
-  }
+  void runPaletteCommand(c);
 }
 
 const TABBABLE = 'button:not([disabled]), a[href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';

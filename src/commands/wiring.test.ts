@@ -4,7 +4,7 @@ import { createReferenceProvider } from './reference-row';
 import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
 import { DEFAULT_COMMANDS } from './table';
 import { performMenuUndo, resetUndoClockForTests, noteAppUndoTaken, undoRoute, watchNativeTextUndo } from './undo';
-import { goToViewWith, menuEnablement, runMenuCommand, shellBodies, type ShellServices } from './wiring';
+import { goToViewWith, menuEnablement, runMenuCommand, shellBodies, wiredCommands, type ShellServices } from './wiring';
 
 afterEach(() => {
   resetRegistryForTests();
@@ -180,6 +180,13 @@ describe('the native menu', () => {
     runMenuCommand('annotate.highlight');
     runMenuCommand('no.such.command');
     expect(highlight).toHaveBeenCalledOnce();
+  });
+
+  it('shares through the shell’s share sheet, which this build answers as unavailable', async () => {
+    const share = vi.fn((deliver: (text: string, reference: string) => Promise<unknown>) => deliver('For God so loved the world. John 3:16', 'John 3:16'));
+    const row = wiredCommands().find((c) => c.id === 'verse.share')!;
+    await expect(row.run(ctx({ share, hasCursor: () => true }))).rejects.toThrow('this build has no share sheet');
+    expect(share).toHaveBeenCalledOnce();
   });
 });
 

@@ -9,6 +9,7 @@ import {
   pickOpenPath,
   pickSavePath,
   printPage,
+  shareText,
   subscribeMenuCommands,
   syncMenuEnabled,
   syncMenuShortcuts,
@@ -189,7 +190,8 @@ export function runMenuCommand(id: string): void {
 /** The table with the shell bodies of its placeholder rows. */
 export function wiredCommands(): Command[] {
   const bodies: Record<string, Command['run']> = {
-    'verse.share': () => undefined,
+    // The shell's share sheet with no anchor; the reader reads the passage and says what failed.
+    'verse.share': (c) => c.share?.((text) => shareText(text).then(() => 'shared' as const)),
     'window.passage': (c) => {
       const ref = c.currentReference?.() ?? null;
       if (ref === null) return undefined;

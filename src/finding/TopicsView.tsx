@@ -1,5 +1,4 @@
-// The in-window Topics view: the panel over the frame's one topics memory. Leaving by following a
-// citation keeps the memory, so returning finds the same page; any other departure forgets it.
+// The in-window Topics view: the panel over the frame's one topics memory (topics-view-state.ts).
 import { useEffect } from 'react';
 import type { VerseId } from '../client/records';
 import { useFrame } from '../frame/frame-context';
@@ -8,7 +7,7 @@ import type { StudySource } from '../study/source';
 import { windowStudySource } from '../study/window-source';
 import type { TopicMemory, TopicOrigin } from './topics-memory';
 import { TopicsPanel } from './TopicsPanel';
-import { markTopicsLeftByJump, topicsViewClosed, useNamedTopic, viewMemory } from './topics-view-state';
+import { topicsViewClosed, useNamedTopic, viewMemory } from './topics-view-state';
 
 export interface TopicsScreenProps {
   source: StudySource;
@@ -41,10 +40,8 @@ export function TopicsView() {
   const { source } = windowStudySource();
   const pick = useNamedTopic();
   useEffect(() => topicsViewClosed, []);
-  const onNavigate = (verseId: VerseId) => {
-    markTopicsLeftByJump();
-    frame.jumpToVerse(verseId);
-  };
+  // The frame marks the departure as a jump, so the page is kept for the way back.
+  const onNavigate = (verseId: VerseId) => frame.jumpToVerse(verseId);
   return (
     <TopicsScreen
       key={pick?.serial ?? 0}

@@ -1,7 +1,10 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getApi, setApi, type OstraneEvent } from '../client';
 import { resetRegistryForTests, runCommand } from '../commands/registry';
+import { useFrame } from './frame-context';
+import { SPLASH_DELAY_MS } from './splash-delay';
 import { AppProvider } from './app-state';
 import { LayoutProvider } from './layout';
 import { PrefsProvider } from './prefs-provider';
@@ -112,5 +115,98 @@ describe('Escape in Focus mode', () => {
     expect(container.querySelector('.qw-chrome')?.getAttribute('data-focus')).toBe('true');
     escape();
     expect(container.querySelector('.qw-chrome')?.getAttribute('data-focus')).toBe('false');
+  });
+});
+
+/** A reader that hands its props out, so a test can report as the surface would. */
+function probeReader(seen: { props?: ReaderScreenProps }) {
+  return function ProbeReader(props: ReaderScreenProps) {
+    seen.props = props;
+    return <div className="probe-reader" />;
+  };
+}
+
+describe('what the frame does with what the reader reports', () => {
+  it('asks the card’s facts again after an announced success and again after its Undo', async () => {
+    const seen: { props?: ReaderScreenProps } = {};
+    const asked: number[] = [];
+    function Card() {
+      const { factsAsked } = useFrame();
+      useEffect(() => {
+        asked.push(factsAsked);
+      }, [factsAsked]);
+      return null;
+    }
+    let undone = 0;
+    mount({}, undefined, { reader: probeReader(seen), selectionToolbar: Card });
+    await act(async () => undefined);
+    act(() => seen.props!.onVerseCard({ verseId: 43003016, rect: { top: 0, left: 0, width: 10, height: 10 } }));
+    expect(asked).toHaveLength(1);
+    act(() =>
+      seen.props!.onAnnouncement('Highlight removed.', () => {
+        undone++;
+        return Promise.resolve();
+      }),
+    );
+    expect(asked).toHaveLength(2);
+    await act(async () => {
+      screen.getByRole('button', { name: 'Undo' }).click();
+    });
+    expect(undone).toBe(1);
+    expect(asked).toHaveLength(3);
+  });
+
+  it.each([
+    ['study', true],
+    ['read', false],
+  ] as const)('in the %s presentation gives the reader a notes margin: %s', async (presentation, given) => {
+    const seen: { props?: ReaderScreenProps } = {};
+    mount({ 'read.presentation': presentation }, undefined, { reader: probeReader(seen) });
+    await act(async () => undefined);
+    expect(seen.props!.notesMargin !== null).toBe(given);
+  });
+
+  it('marks the Topics view as left by a jump when another window’s goToVerse arrives there', async () => {
+    let emit: ((e: OstraneEvent) => void) | null = null;
+    setApi(getApi(), (handler) => {
+      emit = handler;
+      return () => undefined;
+    });
+    const left = vi.fn();
+    const { container } = mount({}, undefined, { topicsLeftByJump: left });
+    await act(async () => undefined);
+    act(() => {
+      runCommand('view.topics');
+    });
+    await act(async () => undefined);
+    expect(container.querySelector('main')?.getAttribute('aria-label')).toBe('Topics');
+    act(() => emit!({ kind: 'goToVerse', value: { verseId: 43003016 } }));
+    expect(left).toHaveBeenCalledOnce();
+    expect(container.querySelector('main')?.getAttribute('aria-label')).toBe('Reader');
+    expect(container.querySelector('.qw-chrome-returnpill')?.textContent).toContain('Topics');
+  });
+
+  it('shows the splash only after its delay while the preferences are slow', async () => {
+    vi.useFakeTimers();
+    try {
+      const store = { load: () => new Promise<Record<string, unknown>>(() => undefined), save: () => Promise.resolve() };
+      render(
+        <ScreensContext.Provider value={testScreens()}>
+          <PrefsProvider store={store}>
+            <LayoutProvider>
+              <AppProvider>
+                <Shell passageVerse={null} />
+              </AppProvider>
+            </LayoutProvider>
+          </PrefsProvider>
+        </ScreensContext.Provider>,
+      );
+      act(() => vi.advanceTimersByTime(SPLASH_DELAY_MS - 1));
+      expect(document.querySelector('.qw-chrome-splash')).toBeNull();
+      act(() => vi.advanceTimersByTime(1));
+      expect(document.querySelector('.qw-chrome-splash')).not.toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -32,6 +32,7 @@ import type {
   VerseCard,
 } from './seams';
 import { Splash, OPENING_SENTENCE } from './Splash';
+import { useSplashDue } from './splash-delay';
 import { useScreens } from './screens-context';
 import { ToastHost } from './ToastHost';
 import { latestUndo, takeUndo } from './toasts';
@@ -67,6 +68,7 @@ export function Shell({ passageVerse }: ShellProps) {
   const { view, setView, overlay, setOverlay, focus, setFocus, toasts, toast, dismissToast, undoArmed, undoLatest } = app;
   const size = useScriptureSize();
   const isMain = passageVerse === null;
+  const splashDue = useSplashDue(!loaded);
   const screens = useScreens();
   const [source] = useState<FrameReaderSource>(() => screens.createReaderSource());
   const rootRef = useRef<HTMLDivElement>(null);
@@ -148,6 +150,7 @@ export function Shell({ passageVerse }: ShellProps) {
       if (from !== undefined) {
         setJumpOrigin({ kind: 'overlay', overlay: from, depthBefore, place: controllerRef.current?.currentReference() ?? null });
       } else if (viewRef.current !== 'reader') {
+        if (viewRef.current === 'topics') screens.topicsLeftByJump();
         const origin: JumpOrigin = { kind: 'view', view: viewRef.current, depthBefore };
         if (fromEngine) engineOrigin.current = origin;
         setJumpOrigin(origin);
@@ -158,7 +161,7 @@ export function Shell({ passageVerse }: ShellProps) {
       setBarsAway(false);
       source.recordVisit?.(verseId)?.catch(() => undefined);
     },
-    [clearReaderSelection, setView, source],
+    [clearReaderSelection, setView, source, screens],
   );
 
   useEffect(() => {
@@ -483,6 +486,22 @@ export function Shell({ passageVerse }: ShellProps) {
     else setFocus((f) => !f);
   }, [barsAway, setFocus]);
 
+  // Every announced success, and the end of its undo, makes the card ask its facts again.
+  const [factsAsked, setFactsAsked] = useState(0);
+  const onAnnouncement = useCallback(
+    (message: string, undo?: () => unknown) => {
+      const askAgain = () => setFactsAsked((n) => n + 1);
+      askAgain();
+      const onClick = () => {
+        Promise.resolve()
+          .then(undo)
+          .catch(() => undefined)
+          .finally(askAgain);
+      };
+      toast('success', message, undo === undefined ? undefined : { label: 'Undo', onClick });
+    },
+    [toast],
+  );
   const frame = useMemo<FrameState>(
     () => ({
       controller,
@@ -507,8 +526,9 @@ export function Shell({ passageVerse }: ShellProps) {
       barsAway,
       setBarsAway,
       toggleChrome,
+      factsAsked,
     }),
-    [controller, source, readerPosition, view, readerVerse, shownVerse, historyDepth, selection, verseCard, verseSheet, openVerseSheet, closeVerseSheet, peekOpen, setPeekOpen, shareImage, jumpOrigin, jumpToVerse, barsAway, toggleChrome],
+    [controller, source, readerPosition, view, readerVerse, shownVerse, historyDepth, selection, verseCard, verseSheet, openVerseSheet, closeVerseSheet, peekOpen, setPeekOpen, shareImage, jumpOrigin, jumpToVerse, barsAway, toggleChrome, factsAsked],
   );
 
   // What the reader screen is given.
@@ -522,12 +542,6 @@ export function Shell({ passageVerse }: ShellProps) {
       controllerRef.current?.paintSpans(held.spans);
     }
   }, []);
-  const onAnnouncement = useCallback(
-    (message: string, undo?: () => unknown) => {
-      toast('success', message, undo === undefined ? undefined : { label: 'Undo', onClick: () => void undo() });
-    },
-    [toast],
-  );
   const readerProps: ReaderScreenProps = {
     source,
     prefs: prefs as unknown as Record<string, unknown>,
@@ -535,7 +549,8 @@ export function Shell({ passageVerse }: ShellProps) {
     layout,
     panels: { outline: prefs['panels.outline'], notesMargin: prefs['panels.notesMargin'] },
     onTogglePanel: togglePanel,
-    notesMargin: <screens.notesMargin />,
+    // The notes margin belongs to Study; Read has none.
+    notesMargin: presentation === 'study' ? <screens.notesMargin /> : null,
     focus,
     barsAway,
     highlightColor: lastColor(prefs),
@@ -565,11 +580,7 @@ export function Shell({ passageVerse }: ShellProps) {
 
   if (!loaded) {
     // The commands and the keyboard are already live; the preferences are still being read.
-    return (
-      <FrameContext.Provider value={frame}>
-        <Splash status={OPENING_SENTENCE} />
-      </FrameContext.Provider>
-    );
+    return <FrameContext.Provider value={frame}>{splashDue && <Splash status={OPENING_SENTENCE} />}</FrameContext.Provider>;
   }
 
   return (

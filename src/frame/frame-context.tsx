@@ -38,6 +38,8 @@ export interface FrameState {
   setBarsAway: (away: boolean) => void;
   /** Toggles the bars, or Focus when the bars are not away (a tap on the text). */
   toggleChrome: () => void;
+  /** Counts the successes announced (and undone): the selection card asks its facts again on each. */
+  factsAsked: number;
 }
 
 export const FrameContext = createContext<FrameState | null>(null);

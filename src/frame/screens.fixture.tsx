@@ -26,6 +26,7 @@ export function testScreens(overrides: ScreensOverrides = {}): Screens {
     shareImage: Nothing,
     useTopicsWayBack: () => ({ topicPath: null, next: null, advance: () => null }),
     useTopicsWindowTrip: () => ({ active: false, serial: 0, label: '', next: null, advance: () => null, back: () => undefined, end: () => undefined }),
+    topicsLeftByJump: () => undefined,
     preload: () => undefined,
     ...rest,
   };

@@ -3,7 +3,7 @@
 import { AppBarSlot, StatusStripSlot, ThumbBarSlot } from '../chrome/bars';
 import { api, callByName } from '../client';
 import { useTopicsWindowTrip } from '../finding/topics-trip';
-import { useTopicsWayBack } from '../finding/topics-view-state';
+import { markTopicsLeftByJump, useTopicsWayBack } from '../finding/topics-view-state';
 import { ReaderScreen } from '../reader/ReaderScreen';
 import { createApiReaderSource, type ReaderSource } from '../reader/source';
 import { PeekSlot } from '../study/peek-host';
@@ -112,6 +112,7 @@ export const SCREENS: Screens = {
   shareImage: ShareImageLayer,
   useTopicsWayBack,
   useTopicsWindowTrip,
+  topicsLeftByJump: markTopicsLeftByJump,
   preload: () => {
     for (const screen of LATER) screen.preload().catch(() => undefined);
   },

@@ -245,6 +245,8 @@ export interface Screens {
   useTopicsWayBack: () => TopicsWayBack;
   /** A citation followed in the topics window: its way back and Next in this window. */
   useTopicsWindowTrip: () => TopicsTrip;
+  /** The Topics view is being left by a jump into the text: it keeps its page for the way back. */
+  topicsLeftByJump: () => void;
   /** Starts loading the screens the first chapter does not need. */
   preload: () => void;
 }

@@ -174,7 +174,7 @@ export function SelectionToolbarSlot() {
     return () => {
       live = false;
     };
-  }, [source, client, start, end, asks]);
+  }, [source, client, start, end, asks, frame.factsAsked]);
 
   const askLater = useCallback(() => {
     setTimeout(() => setAsks((n) => n + 1), FACTS_AGAIN_MS);

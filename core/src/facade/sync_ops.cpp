@@ -28,7 +28,8 @@ Result<model::MergeReport> OstraneCore::import_annotations(const std::filesystem
   TRY(check_part("importAnnotations", Part::Both));
   facade::ContentVerses verses(*content_);
   model::MergeReport report = TRY(store_->import_annotations(path, verses));
-  emit(events::AnnotationsChanged{{}});
+  // A file that was not an annotations file changed nothing: the surfaces have nothing to read again.
+  if (report.files_rejected.empty()) emit(events::AnnotationsChanged{{}});
   return report;
 }
 

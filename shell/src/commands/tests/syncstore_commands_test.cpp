@@ -97,6 +97,13 @@ TEST_F(SyncCommands, ExportImportAndMarkdown) {
   // Written against other text: re-anchored through the content reader on the way in.
   EXPECT_EQ(store->list_all_highlights()->size(), 1u);
 
+  const fs::path junk = dir / "junk.json";
+  std::ofstream(junk) << "not an annotations file";
+  Reply rejected = call("importAnnotations", "{\"path\":" + quoted(junk) + "}");
+  ASSERT_TRUE(rejected.ok) << rejected.json;
+  EXPECT_NE(rejected.json.find("\"filesRejected\":[{"), std::string::npos) << rejected.json;
+  EXPECT_EQ(changes(), 0);
+
   Reply missing = call("importAnnotations", "{\"path\":" + quoted(dir / "nope.json") + "}");
   EXPECT_EQ(missing, (Reply{false, "\"I/O error: No such file or directory\""}));
   EXPECT_EQ(changes(), 0);
