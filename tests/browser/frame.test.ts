@@ -454,7 +454,12 @@ describe('saved shortcuts', () => {
     await frameReady(page);
     const warning = await page.waitForSelector('.zvo-toast-warning');
     expect(await warning.textContent()).toContain('The saved shortcut for app.help cannot be used, so that command has none.');
-    await page.waitForFunction(() => (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string }[] } }).__OSTRANE_DOUBLE__.calls.filter((c) => c.name === 'menuShortcutsSet').length >= 2);
+    // The saved overrides reach the shell, whether or not an empty map went first.
+    await page.waitForFunction(() =>
+      (window as unknown as { __OSTRANE_DOUBLE__: { calls: { name: string; args: { overrides?: Record<string, string> } }[] } }).__OSTRANE_DOUBLE__.calls.some(
+        (c) => c.name === 'menuShortcutsSet' && c.args?.overrides?.['view.focus'] !== undefined,
+      ),
+    );
     expect(((await callsOf(page, 'menuShortcutsSet')) as unknown[]).at(-1)).toEqual({ overrides: { 'app.help': '', 'view.focus': 'mod+Y' } });
     await page.focus('.fake-text');
     await page.keyboard.press('F1');
