@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Unpacks the package into a scratch root, as dpkg would install it, and starts the program from
 # there with a data folder of its own, under the X server this runs in.
-#   reader:  the content verifies, the reader window opens, the annotation store is made
-#   refusal: the content file is removed; the refusal window opens and the program keeps running
+#   reader:  the content verifies, the reader window opens and paints the first chapter, the
+#            annotation store is made
+#   refusal: the content file is removed; the refusal window opens, paints its sentence, and the
+#            program keeps running
 # Either way the window's WM_CLASS is the application id and, as its class, the desktop entry's
 # StartupWMClass; the program ends with status 0 on SIGTERM and writes no "ostrane: " line.
-# Usage: starts.sh reader|refusal DEB WORK_DIR
+# Usage: starts.sh reader|refusal DEB WORK_DIR TEXT_LINES_TOOL
 set -uo pipefail
 mode=$1
 deb=$2
 work=$3
+text_lines=$4
 title='Ostrane Bible App'
 fail() { echo "FAIL: $*"; [ -s "${work}/err" ] && { echo "--- standard error:"; tail -n 40 "$work/err"; }; exit 1; }
 if [ -z "${DISPLAY:-}" ]; then
@@ -33,16 +36,21 @@ pid=$!
 stop() { kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"; }
 trap stop EXIT
 
-# Polls for up to a minute; fails at once when the program has ended.
+# Polls for up to a minute; fails at once when the program has ended. A probe may leave what it
+# last saw in $seen for the failure.
+seen=""
 wait_for() {
   local what=$1
   shift
   for _ in $(seq 1 600); do
     "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before $what"
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      fail "the program ended with status $? before $what"
+    fi
     sleep 0.1
   done
-  fail "no $what within a minute"
+  fail "no $what within a minute${seen:+ (last seen: $seen)}"
 }
 window_of() { xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_of)" ]; }
@@ -55,10 +63,17 @@ if [ "$mode" = reader ]; then
   wait_for "verification record and annotation store" ready
   # The refusal window is the only other first surface, and it is 620 x 400.
   [ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is ${WIDTH}x$HEIGHT, not the reader's"
+  # The loading screen shows about a dozen lines of text; the first chapter, even under the
+  # first start's tour, fills the window with over thirty.
+  min_lines=20
 else
   [ "$WIDTH" = 620 ] && [ "$HEIGHT" = 400 ] || fail "the window is ${WIDTH}x$HEIGHT, not the refusal window's 620x400"
   [ -e "$data/ostrane.sqlite" ] && fail "the annotation store was opened without verified content"
+  # The menu bar is one line; the sentence is several more.
+  min_lines=3
 fi
+painted() { lines=$("$text_lines" "$win") && seen="$lines lines" && [ "$lines" -ge "$min_lines" ]; }
+wait_for "$min_lines lines of text painted in the window" painted
 count=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l)
 [ "$count" = 1 ] || fail "$count windows are shown, not one"
 
@@ -76,4 +91,4 @@ status=$?
 [ $status -eq 0 ] || fail "the program ended with status $status"
 lines=$(grep '^ostrane: ' "$work/err")
 [ -z "$lines" ] || fail "the program wrote: $lines"
-echo "the installed program showed its $mode window (${WIDTH}x$HEIGHT, $wm_class) and ended cleanly"
+echo "the installed program showed its $mode window (${WIDTH}x$HEIGHT, $lines lines of text, $wm_class) and ended cleanly"
