@@ -72,7 +72,7 @@ else
   # The menu bar is one line; the sentence is several more.
   min_lines=3
 fi
-painted() { lines=$("$text_lines" "$win") && seen="$lines lines" && [ "$lines" -ge "$min_lines" ]; }
+painted() { text=$("$text_lines" "$win") && seen="$text lines" && [ "$text" -ge "$min_lines" ]; }
 wait_for "$min_lines lines of text painted in the window" painted
 count=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l)
 [ "$count" = 1 ] || fail "$count windows are shown, not one"
@@ -91,4 +91,4 @@ status=$?
 [ $status -eq 0 ] || fail "the program ended with status $status"
 lines=$(grep '^ostrane: ' "$work/err")
 [ -z "$lines" ] || fail "the program wrote: $lines"
-echo "the installed program showed its $mode window (${WIDTH}x$HEIGHT, $lines lines of text, $wm_class) and ended cleanly"
+echo "the installed program showed its $mode window (${WIDTH}x$HEIGHT, $text lines of text, $wm_class) and ended cleanly"
