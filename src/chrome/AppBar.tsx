@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { useRegistryVersion } from '../commands/registry';
+import { useBindingsVersion } from '../commands/registry';
 import { useCoarsePointer } from '../frame/layout';
 import { Icon } from './Icon';
 import { keyedName } from './names';
@@ -38,7 +38,7 @@ function IconButton({ icon, name, tip, className, item, onClick, extra }: { icon
 }
 
 export function AppBar(p: AppBarProps) {
-  useRegistryVersion();
+  useBindingsVersion();
   const coarse = useCoarsePointer();
   const [open, setOpen] = useState<Open>(null);
   const panel = useRef<HTMLDivElement>(null);

@@ -1,7 +1,7 @@
 // The bars as the frame mounts them: each reads the frame's state and hands its actions on.
-import { runCommand, useCommands } from '../commands/registry';
+import { runCommand, useOffered } from '../commands/registry';
 import { useApp } from '../frame/app-state';
-import { useFrame } from '../frame/frame-context';
+import { useReaderPlace } from '../frame/frame-context';
 import { useCompactLayout } from '../frame/layout';
 import { usePrefs, useScriptureSize } from '../frame/prefs-provider';
 import { AppBar } from './AppBar';
@@ -10,16 +10,16 @@ import { ThumbBar } from './ThumbBar';
 
 function useBarActions() {
   const { view, setView, setOverlay } = useApp();
-  const frame = useFrame();
+  // The place only: the bars do not render again when the cursor or the selection moves.
+  const { controller, snapshot } = useReaderPlace();
   const { prefs, setPref, effectiveMode } = usePrefs();
   const { size, step } = useScriptureSize();
-  const offered = new Set(useCommands().map((c) => c.id));
-  const canPick = offered.has('bible.books');
+  const canPick = useOffered('bible.books');
   return {
     view,
     size,
     step,
-    frame,
+    position: snapshot.referenceText,
     presentation: prefs['read.presentation'],
     setPresentation: (p: 'study' | 'read') => setPref('read.presentation', p),
     mode: effectiveMode,
@@ -31,7 +31,7 @@ function useBarActions() {
     // From another view, the picker opens over the reader when the reader can go to a verse.
     books: canPick
       ? () => void runCommand('bible.books')
-      : view !== 'reader' && frame.controller !== null
+      : view !== 'reader' && controller !== null
         ? () => {
             setView('reader');
             setOverlay({ kind: 'picker' });
@@ -47,7 +47,7 @@ function useBarActions() {
 export function AppBarSlot() {
   const a = useBarActions();
   const compact = useCompactLayout();
-  const reference = a.view === 'topics' ? 'Topics' : a.view === 'search' ? 'Search Results' : a.frame.readerPosition;
+  const reference = a.view === 'topics' ? 'Topics' : a.view === 'search' ? 'Search Results' : a.position;
   return (
     <AppBar
       reference={reference}
@@ -71,7 +71,7 @@ export function AppBarSlot() {
 
 export function StatusStripSlot() {
   const a = useBarActions();
-  return <StatusStrip position={a.frame.readerPosition} presentation={a.presentation} size={a.size} onPresentation={a.setPresentation} onStepSize={a.step} />;
+  return <StatusStrip position={a.position} presentation={a.presentation} size={a.size} onPresentation={a.setPresentation} onStepSize={a.step} />;
 }
 
 export function ThumbBarSlot() {

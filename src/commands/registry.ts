@@ -91,6 +91,8 @@ const listeners = new Set<() => void>();
 let context: CommandContext | null = null;
 let overrides: Readonly<Record<string, unknown>> = {};
 let version = 0;
+// Counts only what changes a binding or a label's key: registrations and the user's overrides.
+let bindingsVersion = 0;
 const providers = new Set<(query: string) => Command[]>();
 
 function notify(): void {
@@ -114,6 +116,7 @@ export function registerCommands(list: readonly Command[]): () => void {
     commands.delete(c.id);
     commands.set(c.id, c);
   }
+  bindingsVersion++;
   notify();
   return () => {
     let changed = false;
@@ -123,12 +126,17 @@ export function registerCommands(list: readonly Command[]): () => void {
         changed = true;
       }
     }
-    if (changed) notify();
+    if (changed) {
+      bindingsVersion++;
+      notify();
+    }
   };
 }
 
 export function unregisterCommand(id: string): void {
-  if (commands.delete(id)) notify();
+  if (!commands.delete(id)) return;
+  bindingsVersion++;
+  notify();
 }
 
 export function getAllCommands(): Command[] {
@@ -225,6 +233,20 @@ export function useRegistryVersion(): number {
   return useSyncExternalStore(subscribeCommands, registryVersion, registryVersion);
 }
 
+/** Renders again when a binding may have changed, not when the context did (a cursor move). */
+export function useBindingsVersion(): number {
+  return useSyncExternalStore(subscribeCommands, () => bindingsVersion, () => bindingsVersion);
+}
+
+/** Whether one command is offered now; renders again only when that answer changes. */
+export function useOffered(id: string): boolean {
+  const read = () => {
+    const c = commands.get(id);
+    return c !== undefined && offered(c, context);
+  };
+  return useSyncExternalStore(subscribeCommands, read, read);
+}
+
 export function registerDynamicProvider(provider: (query: string) => Command[]): () => void {
   providers.add(provider);
   return () => {
@@ -247,6 +269,7 @@ export function getDynamicCommands(query: string): Command[] {
 
 export function setShortcutOverrides(next: Readonly<Record<string, unknown>> | null | undefined): void {
   overrides = next !== null && typeof next === 'object' && !Array.isArray(next) ? next : {};
+  bindingsVersion++;
   notify();
 }
 
@@ -259,6 +282,7 @@ export function resetRegistryForTests(): void {
   providers.clear();
   context = null;
   overrides = {};
+  bindingsVersion++;
   notify();
 }
 

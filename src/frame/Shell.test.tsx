@@ -1,14 +1,15 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { useEffect } from 'react';
+import { Profiler, useEffect } from 'react';
+import { AppBarSlot, StatusStripSlot } from '../chrome/bars';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getApi, setApi, type OstraneEvent } from '../client';
 import { resetRegistryForTests, runCommand } from '../commands/registry';
-import { useFrame } from './frame-context';
+import { useFrame, useJump, type JumpState } from './frame-context';
 import { SPLASH_DELAY_MS } from './splash-delay';
 import { AppProvider } from './app-state';
-import { LayoutProvider } from './layout';
+import { LayoutProvider, THREE_COLUMNS, TWO_COLUMNS } from './layout';
 import { PrefsProvider } from './prefs-provider';
-import type { OverlaySlotProps, ReaderScreenProps } from './seams';
+import type { OverlaySlotProps, ReaderController, ReaderScreenProps, ReaderSnapshot } from './seams';
 import { Shell } from './Shell';
 import { ScreensContext } from './screens-context';
 import { testScreens, type ScreensOverrides } from './screens.fixture';
@@ -208,5 +209,112 @@ describe('what the frame does with what the reader reports', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('the bars and the reader’s cursor', () => {
+  it('renders neither bar again when the cursor moves, a selection is made or the card opens', async () => {
+    const seen: { props?: ReaderScreenProps } = {};
+    // A wide window: the app bar above and the status strip below.
+    vi.spyOn(window, 'matchMedia').mockImplementation(
+      (q: string) => ({ matches: q === TWO_COLUMNS || q === THREE_COLUMNS, media: q, addEventListener: () => undefined, removeEventListener: () => undefined }) as never,
+    );
+    const renders = { appBar: 0, statusStrip: 0 };
+    const counted = (id: keyof typeof renders, Bar: () => React.JSX.Element) =>
+      function Counted() {
+        return (
+          <Profiler id={id} onRender={() => renders[id]++}>
+            <Bar />
+          </Profiler>
+        );
+      };
+    mount({}, undefined, { reader: probeReader(seen), bars: { appBar: counted('appBar', AppBarSlot), statusStrip: counted('statusStrip', StatusStripSlot) } });
+    await act(async () => undefined);
+    expect(renders.appBar).toBeGreaterThan(0);
+    expect(renders.statusStrip).toBeGreaterThan(0);
+    const before = { ...renders };
+    const rect = { top: 0, left: 0, width: 10, height: 10 };
+    act(() => seen.props!.onSelectionChange?.({ start: 43003016, end: 43003016 }));
+    act(() => seen.props!.onSelectionChange?.({ start: 43003017, end: 43003017 }));
+    act(() => seen.props!.onTextSelection({ args: { startVerseId: 43003016, endVerseId: 43003016, startOffset: 0, endOffset: 3 }, rect }));
+    act(() => seen.props!.onVerseCard({ verseId: 43003017, rect }));
+    expect(renders).toEqual(before);
+  });
+});
+
+/** A reader whose place moves as the real one's does: a jump pushes, Back pops, each publishes. */
+function placeReader(seen: { props?: ReaderScreenProps; at: (ref: string) => void }) {
+  return function PlaceReader(props: ReaderScreenProps) {
+    seen.props = props;
+    useEffect(() => {
+      const listeners = new Set<() => void>();
+      const history: string[] = [];
+      let snapshot: ReaderSnapshot = { verse: 19023001, referenceText: 'Psalm 23:1', historyDepth: 0 };
+      const publish = (referenceText: string) => {
+        snapshot = { verse: 1, referenceText, historyDepth: history.length };
+        for (const l of Array.from(listeners)) l();
+      };
+      seen.at = (ref: string) => {
+        history.push(snapshot.referenceText!);
+        publish(ref);
+      };
+      const controller = {
+        subscribe: (l: () => void) => {
+          listeners.add(l);
+          return () => listeners.delete(l);
+        },
+        getSnapshot: () => snapshot,
+        jumpTo: () => undefined,
+        back: () => publish(history.pop() ?? snapshot.referenceText!),
+        clearCursor: () => undefined,
+        continueReading: () => undefined,
+        currentReference: () => snapshot.referenceText,
+        hasCursor: () => false,
+      } as unknown as ReaderController;
+      props.controllerRef(controller);
+      return () => props.controllerRef(null);
+    }, []);
+    return null;
+  };
+}
+
+const useFrameProbe: { jump?: JumpState['jumpToVerse'] } = {};
+function JumpProbe() {
+  useFrameProbe.jump = useJump().jumpToVerse;
+  return null;
+}
+
+describe('the way back', () => {
+  const pill = () => document.querySelector('.qw-chrome-returnpill');
+
+  it('goes away once Back has returned the reader to where the jump was made', async () => {
+    const seen = { at: (_: string) => undefined } as { props?: ReaderScreenProps; at: (ref: string) => void };
+    mount({}, undefined, { reader: placeReader(seen), peek: JumpProbe });
+    await act(async () => undefined);
+    act(() => {
+      useFrameProbe.jump!(43003016, undefined, { kind: 'bookmarks' });
+      seen.at('John 3:16');
+    });
+    expect(pill()?.textContent).toContain('Library');
+    act(() => {
+      runCommand('bible.back');
+    });
+    expect(pill()).toBeNull();
+  });
+
+  it('names the place the next Back returns to after a later jump in the text', async () => {
+    const seen = { at: (_: string) => undefined } as { props?: ReaderScreenProps; at: (ref: string) => void };
+    mount({}, undefined, { reader: placeReader(seen), peek: JumpProbe });
+    await act(async () => undefined);
+    act(() => {
+      useFrameProbe.jump!(43003016, undefined, { kind: 'search', mode: 'goTo' });
+      seen.at('John 3:16');
+    });
+    expect(pill()?.textContent).toContain('Psalm 23:1');
+    act(() => {
+      seen.props!.onNavigate(45008028);
+      seen.at('Romans 8:28');
+    });
+    expect(pill()?.textContent).toContain('John 3:16');
   });
 });

@@ -1,9 +1,11 @@
-// The application state the chrome, the commands and the screens share.
-import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+// The application state the chrome, the commands and the screens share, read from the frame's
+// one store (app-store.ts).
+import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { ToastAction, ToastKind } from '../commands/registry';
 import type { Highlight, Note, NoteAnchor, NoteTarget, SetHighlightArgs, UpsertNoteArgs } from '../client';
+import { AppStore, type AppSnapshot } from './app-store';
 import type { AppView, Overlay } from './seams';
-import { latestUndo, stackToast, takeUndo, type Toast } from './toasts';
+import { latestUndo, type Toast } from './toasts';
 
 export interface AppState {
   view: AppView;
@@ -12,72 +14,65 @@ export interface AppState {
   setOverlay: (overlay: Overlay) => void;
   focus: boolean;
   setFocus: (on: boolean | ((current: boolean) => boolean)) => void;
-  toasts: Toast[];
+  toasts: readonly Toast[];
   toast: (kind: ToastKind, message: string, action?: ToastAction) => void;
   dismissToast: (id: number) => void;
   undoArmed: boolean;
   undoLatest: () => boolean;
 }
 
-const AppContext = createContext<AppState | null>(null);
+const StoreContext = createContext<AppStore | null>(null);
 
-export function AppProvider({ children, initialView = 'reader' }: { children: ReactNode; initialView?: AppView }) {
-  const [view, setViewState] = useState<AppView>(initialView);
-  const [overlay, setOverlayState] = useState<Overlay>({ kind: 'none' });
-  const [focus, setFocus] = useState(false);
-  const [toasts, setToasts] = useState<Toast[]>([]);
-  const nextId = useRef(1);
-  const latestToasts = useRef<Toast[]>(toasts);
+export function AppProvider({ children, initialView = 'reader', store }: { children: ReactNode; initialView?: AppView; store?: AppStore }) {
+  const [own] = useState(() => store ?? new AppStore(initialView));
+  return <StoreContext.Provider value={own}>{children}</StoreContext.Provider>;
+}
 
-  const commitToasts = useCallback((next: Toast[]) => {
-    latestToasts.current = next;
-    setToasts(next);
-  }, []);
+export function useAppStoreOptional(): AppStore | null {
+  return useContext(StoreContext);
+}
 
-  const toast = useCallback(
-    (kind: ToastKind, message: string, action?: ToastAction) => {
-      const t: Toast = action === undefined ? { id: nextId.current++, kind, message } : { id: nextId.current++, kind, message, action };
-      commitToasts(stackToast(latestToasts.current, t));
-    },
-    [commitToasts],
-  );
-  const dismissToast = useCallback(
-    (id: number) => {
-      const next = latestToasts.current.filter((t) => t.id !== id);
-      if (next.length !== latestToasts.current.length) commitToasts(next);
-    },
-    [commitToasts],
-  );
-  const undoLatest = useCallback(() => {
-    const offer = latestUndo(latestToasts.current);
-    if (offer === null) return false;
-    takeUndo(offer, dismissToast);
-    return true;
-  }, [dismissToast]);
+export function useAppStore(): AppStore {
+  const store = useContext(StoreContext);
+  if (store === null) throw new Error('useApp needs an AppProvider');
+  return store;
+}
 
-  const setOverlay = setOverlayState;
-  const setView = useCallback((next: AppView) => {
-    // "notes" is never a view: the Library's Notes tab opens instead.
-    if (next === 'notes') return;
-    setViewState(next);
-  }, []);
+/** One part of the application state; the caller renders again only when that part changes. */
+export function useAppSelector<T>(select: (s: AppSnapshot) => T): T {
+  const store = useAppStore();
+  return useSyncExternalStore(store.subscribe, () => select(store.get()));
+}
 
-  const undoArmed = latestUndo(toasts) !== null;
-  const value = useMemo<AppState>(
-    () => ({ view, setView, overlay, setOverlay, focus, setFocus, toasts, toast, dismissToast, undoArmed, undoLatest }),
-    [view, setView, overlay, setOverlay, focus, toasts, toast, dismissToast, undoArmed, undoLatest],
-  );
-  return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
+const NO_STORE = new AppStore();
+
+function stateOf(store: AppStore, s: AppSnapshot): AppState {
+  return {
+    view: s.view,
+    setView: store.setView,
+    overlay: s.overlay,
+    setOverlay: store.setOverlay,
+    focus: s.focus,
+    setFocus: store.setFocus,
+    toasts: s.toasts,
+    toast: store.toast,
+    dismissToast: store.dismissToast,
+    undoArmed: latestUndo(s.toasts) !== null,
+    undoLatest: store.undoLatest,
+  };
 }
 
 export function useApp(): AppState {
-  const value = useContext(AppContext);
-  if (value === null) throw new Error('useApp needs an AppProvider');
-  return value;
+  const store = useAppStore();
+  const s = useSyncExternalStore(store.subscribe, store.get);
+  return useMemo(() => stateOf(store, s), [store, s]);
 }
 
 export function useAppOptional(): AppState | null {
-  return useContext(AppContext);
+  const store = useAppStoreOptional();
+  const live = store ?? NO_STORE;
+  const s = useSyncExternalStore(live.subscribe, live.get);
+  return useMemo(() => (store === null ? null : stateOf(store, s)), [store, s]);
 }
 
 export interface UndoOffer {

@@ -3,9 +3,10 @@ import type { AppView, Overlay } from './seams';
 
 export const TOPIC_PATH_MAX = 28;
 
+/** Where a jump was made from; `landed` once the reader's history shows the jump. */
 export type JumpOrigin =
-  | { kind: 'view'; view: 'topics' | 'search' | 'preface' | 'aboutBsb' | 'reader' | 'notes'; depthBefore: number }
-  | { kind: 'overlay'; overlay: Overlay; depthBefore: number; place?: string | null };
+  | { kind: 'view'; view: 'topics' | 'search' | 'preface' | 'aboutBsb' | 'reader' | 'notes'; depthBefore: number; landed?: boolean }
+  | { kind: 'overlay'; overlay: Overlay; depthBefore: number; place?: string | null; landed?: boolean };
 
 /** The way-back bar's label, or null for no bar. */
 export function wayBackLabel(origin: JumpOrigin | null, topicPath: string | null): string | null {

@@ -1,5 +1,5 @@
 import { printChord } from '../commands/bindings';
-import { getCommand, getShortcutOverrides, useRegistryVersion } from '../commands/registry';
+import { getCommand, getShortcutOverrides, useBindingsVersion } from '../commands/registry';
 import { effectiveShortcut } from '../commands/shortcuts';
 import { useCoarsePointer } from '../frame/layout';
 
@@ -13,7 +13,7 @@ export function effectiveChord(id: string): string | null {
 
 /** A key chip naming a command's binding in force; nothing under a coarse pointer or without one. */
 export function Key({ id }: { id: string }) {
-  useRegistryVersion();
+  useBindingsVersion();
   const coarse = useCoarsePointer();
   const chord = coarse ? null : effectiveChord(id);
   if (chord === null) return null;

@@ -42,9 +42,8 @@ export function PeekSlot() {
   const { open, close, isOpen } = peek;
   useEffect(() => {
     const mine = (request: PeekRequest) => {
-      // Opening the peek closes the verse sheet (the frame keeps only one of the two).
-      setPeekOpen(true);
-      open(request);
+      // Opening the peek closes the verse sheet (the frame keeps only one of the two), once the sheet lets it.
+      if (setPeekOpen(true)) open(request);
     };
     opener = mine;
     return () => {

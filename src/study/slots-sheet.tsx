@@ -5,7 +5,7 @@ import { flushSync } from 'react-dom';
 import { getCapabilities, type Passage, type VerseId } from '../client';
 import { runCommand } from '../commands/registry';
 import { useApp } from '../frame/app-state';
-import { useFrame } from '../frame/frame-context';
+import { useFrame, useSheetGuard } from '../frame/frame-context';
 import { useLayout } from '../frame/layout';
 import { lastColor } from '../frame/prefs';
 import { nameTopic } from '../finding/topics-view-state';
@@ -55,7 +55,8 @@ export function VerseSheetSlot() {
   const { setPref } = usePrefs();
   const layout = useLayout();
   const state = frame.verseSheet;
-  const closeGuard = useRef<CloseGuard['current']>(null);
+  // The frame's guard: whatever else closes or replaces the sheet asks it first.
+  const closeGuard = useSheetGuard();
   if (state === null) return null;
   return <MountedSheet key={`${state.verseId}:${String(state.compose)}:${state.at ?? ''}`} closeGuard={closeGuard} coarse={layout.coarse} onColorUsed={(k) => setPref('annotate.lastColor', k)} />;
 }

@@ -353,16 +353,16 @@ describe('windows', () => {
     const slowPosition = "{ getPosition: () => new Promise((r) => setTimeout(() => r({ scope: 'reader', verseId: 1001001, updatedAt: 1 }), 300)) }";
     const { page, problems } = await open('index.html?ref=19023001', (p) => withDouble(p, { label: 'passage-1' }, slowPosition), harness.url);
     await frameReady(page);
-    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.some((c) => c[0] === 'goToVerse'));
+    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.some((c) => c[0] === 'jumpTo'));
     await settled(page);
-    expect(await fakeCalls(page, 'goToVerse')).toEqual([[19023001, { push: true, wash: true }]]);
+    expect(await fakeCalls(page, 'jumpTo')).toEqual([[19023001, {}]]);
     // A later request from another window lands after everything queued before it.
     await page.evaluate(() =>
       (window as unknown as { __OSTRANE_DOUBLE__: { emit: (e: string, p: unknown) => void } }).__OSTRANE_DOUBLE__.emit('ostrane://event', { kind: 'goToVerse', value: { verseId: 43003016 } }),
     );
-    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.filter((c) => c[0] === 'goToVerse').length === 2);
+    await page.waitForFunction(() => (window as unknown as { __FAKE__: { calls: [string][] } }).__FAKE__.calls.filter((c) => c[0] === 'jumpTo').length === 2);
     await settled(page);
-    expect((await fakeCalls(page, 'goToVerse')).map((c) => c[0])).toEqual([19023001, 43003016]);
+    expect((await fakeCalls(page, 'jumpTo')).map((c) => c[0])).toEqual([19023001, 43003016]);
     expect(await fakeCalls(page, 'continueReading')).toEqual([]);
     expect(await callsOf(page, 'takeContinueOffer')).toEqual([]);
     // The stored position is never asked for, so a late answer has nothing to carry away.
@@ -482,8 +482,9 @@ describe('the way back', () => {
     await page.keyboard.press('Control+Shift+D');
     await page.click('.fake-row');
     await page.getByRole('dialog', { name: 'Library' }).waitFor({ state: 'detached' });
-    expect(await fakeCalls(page, 'goToVerse')).toEqual([[19023001, { push: true, wash: true }]]);
-    expect(await fakeCalls(page, 'paintSpans')).toEqual([[[{ verseId: 19023001, span: { startOffset: 0, endOffset: 4 } }]]]);
+    // One call down: the reader paints the spans itself once it has landed.
+    expect(await fakeCalls(page, 'jumpTo')).toEqual([[19023001, { spans: [{ verseId: 19023001, span: { startOffset: 0, endOffset: 4 } }] }]]);
+    expect(await fakeCalls(page, 'paintSpans')).toEqual([]);
     const back = page.getByRole('button', { name: '← Back to Library' });
     await back.click();
     const library = page.getByRole('dialog', { name: 'Library' });

@@ -6,14 +6,14 @@ import { useEffect } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { App } from '../../../src/App';
-import type { OverlaySlotProps, ReaderController, ReaderScreenProps } from '../../../src/frame/seams';
 import { useFrame } from '../../../src/frame/frame-context';
 import { call, getApi } from '../../../src/client';
 import { testScreens } from '../../../src/frame/screens.fixture';
-import type { FrameReaderSource } from '../../../src/frame/seams';
+import type { FrameReaderSource, OverlaySlotProps, ReaderController, ReaderScreenProps, ReaderSnapshot } from '../../../src/frame/seams';
 import { startWindow } from '../../../src/frame/window-kind';
 
 interface Fake {
+  publish?: () => void;
   moveCursor?: () => number;
   calls: [string, unknown[]][];
   cursor: boolean;
@@ -33,32 +33,39 @@ function record(name: string) {
 function FakeReader(props: ReaderScreenProps) {
   useEffect(() => {
     let depth = 0;
-    let snapshot = { verse: null, referenceText: fake.reference as string | null, historyDepth: 0 };
+    const listeners = new Set<() => void>();
+    let snapshot: ReaderSnapshot = { verse: 43003016, referenceText: fake.reference, historyDepth: 0 };
+    // The fake's place changes as the real reader's would: one published value, listeners told.
+    const publish = () => {
+      snapshot = { verse: 43003016, referenceText: fake.reference, historyDepth: depth };
+      for (const l of Array.from(listeners)) l();
+    };
+    fake.publish = publish;
     const controller: ReaderController = {
       goTo: record('goTo'),
       isReady: () => true,
       goToVerse: (...args: unknown[]) => {
         record('goToVerse')(...args);
         depth++;
-        props.onHistoryDepth(depth);
+        publish();
       },
       jumpTo: (...args: unknown[]) => {
         record('jumpTo')(...args);
         depth++;
-        props.onHistoryDepth(depth);
+        publish();
       },
-      subscribe: () => () => {},
-      getSnapshot: () => {
-        if (snapshot.referenceText !== fake.reference || snapshot.historyDepth !== depth) snapshot = { verse: null, referenceText: fake.reference, historyDepth: depth };
-        return snapshot;
+      subscribe: (l) => {
+        listeners.add(l);
+        return () => listeners.delete(l);
       },
+      getSnapshot: () => snapshot,
       step: record('step'),
       page: record('page'),
       extendSelection: record('extendSelection'),
       back: () => {
         record('back')();
         depth = Math.max(0, depth - 1);
-        props.onHistoryDepth(depth);
+        publish();
       },
       forward: record('forward'),
       continueReading: record('continueReading'),
@@ -84,7 +91,6 @@ function FakeReader(props: ReaderScreenProps) {
       flushSync(() => props.onSelectionChange?.({ start: at, end: at }));
       return performance.now() - t0;
     };
-    props.onPositionChange({ verseId: 43003016, offset: 0 }, 43003016);
     return () => props.controllerRef(null);
   }, []);
   return (
