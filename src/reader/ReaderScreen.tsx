@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import type { VerseId } from '../client/records';
+import type { Footnote, VerseId } from '../client/records';
 import type { ReaderScreenProps as FrameScreenProps } from '../frame/seams';
 import { OutlineRail } from './OutlineRail';
 import { readerPrefs } from './prefs';
@@ -11,6 +11,8 @@ export interface ReaderScreenProps extends Omit<FrameScreenProps, 'source'> {
   /** The rail may be shown at all; the frame of this build leaves it off. */
   outlineEnabled?: boolean;
   onOpenPicker?: () => void;
+  /** A footnote was opened at its marker. */
+  onFootnote?: (footnote: Footnote, marker: HTMLElement) => void;
 }
 
 export interface ProgressHandle {
@@ -134,6 +136,7 @@ export function ReaderScreen(props: ReaderScreenProps) {
         }}
         onChapterProgress={(v) => progress.current?.set(v)}
         onNavigate={props.onNavigate}
+        onFootnote={props.onFootnote}
         onToggleChrome={props.onToggleChrome}
         onOpenVerseSheet={props.onOpenVerseSheet}
         onAnnotationProblem={props.onAnnotationProblem}

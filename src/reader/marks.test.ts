@@ -41,7 +41,9 @@ function fakeStore() {
     highlights: async (a, b) => highlights.filter((h) => h.anchor.verseId >= a && h.anchor.verseId <= b),
     setHighlight: async (args) => {
       writes.push(args);
-      const h = hl(args.id ?? `h${next++}`, args.startVerseId, args.color, args.startOffset == null ? null : [args.startOffset, args.endOffset!]);
+      // As the store does: a write without an id reuses the verse's live highlight.
+      const live = highlights.find((x) => x.anchor.verseId === args.startVerseId);
+      const h = hl(args.id ?? live?.id ?? `h${next++}`, args.startVerseId, args.color, args.startOffset == null ? null : [args.startOffset, args.endOffset!]);
       highlights = [...highlights.filter((x) => x.id !== h.id), h];
       return [h];
     },
@@ -131,11 +133,30 @@ describe('the one-tap highlight', () => {
     const store = fakeStore();
     store.seed([hl('old', 43003016, 'sage')]);
     const t = hooks();
-    await writeHighlight(store.source, range, 'rose', true, t.h);
+    await writeHighlight(store.source, { ...range, startVerseId: 43003017 }, 'rose', true, t.h);
     expect(t.said).toEqual(['Highlighted.']);
     await t.undos[0]!();
     expect(t.said.at(-1)).toBe('Highlight undone.');
     expect(store.highlights().map((h) => [h.id, h.color])).toEqual([['old', 'sage']]);
+  });
+
+  it.each<[string, Highlight | null, string, [number, number] | null, boolean, string[]]>([
+    ['a plain verse', null, 'amber', [0, 9], false, []],
+    ['the same mark again', hl('old', 43003016, 'amber', [0, 9]), 'amber', [0, 9], false, []],
+    ['another colour', hl('old', 43003016, 'sage', [0, 9]), 'amber', [0, 9], false, ['Highlight replaced.']],
+    ['another phrase', hl('old', 43003016, 'amber', [12, 30]), 'amber', [0, 9], false, ['Highlight replaced.']],
+    ['another colour, by one tap', hl('old', 43003016, 'sage'), 'rose', null, true, ['Highlight replaced.']],
+  ])('over %s, a highlight says only a replacement, and its undo puts the earlier record back', async (_, old, color, span, undoable, said) => {
+    const store = fakeStore();
+    store.seed(old ? [old] : []);
+    const t = hooks();
+    const target = { startVerseId: 43003016, endVerseId: 43003016, startOffset: span?.[0] ?? null, endOffset: span?.[1] ?? null };
+    await writeHighlight(store.source, target, color, undoable, t.h);
+    expect(t.said).toEqual(said);
+    if (said.length === 0) return;
+    await t.undos[0]!();
+    expect(t.said.at(-1)).toBe('Highlight restored.');
+    expect(store.highlights()).toEqual([old]);
   });
 
   it('reports a refused write', async () => {

@@ -35,29 +35,38 @@ async function readLive(source: ReaderSource, t: WriteTarget): Promise<Highlight
   }
 }
 
+/** The earlier records a write gave a different span or colour: the store reuses a verse's one live highlight. */
+function replacedBy(before: readonly Highlight[], written: readonly Highlight[]): Highlight[] {
+  const same = (a: Highlight['anchor']['span'], b: Highlight['anchor']['span']) => (a === null || b === null ? a === b : a.startOffset === b.startOffset && a.endOffset === b.endOffset);
+  return before.filter((b) => written.some((w) => w.id === b.id && (w.color !== b.color || !same(w.anchor.span, b.anchor.span))));
+}
+
 export async function writeHighlight(source: ReaderSource, t: WriteTarget, color: string, undoable: boolean, hooks: WriteHooks): Promise<void> {
   const set = source.setHighlight;
   if (set === undefined) return;
-  const canUndo = undoable && source.highlights !== undefined && source.clearHighlight !== undefined;
+  const canUndo = source.highlights !== undefined && source.clearHighlight !== undefined;
   const before = canUndo ? await readLive(source, t) : null;
+  let written: Highlight[];
   try {
-    await set({ ...t, color });
+    written = await set({ ...t, color });
   } catch (e) {
     hooks.problem(`The highlight could not be saved. ${messageOf(e)}`);
     return;
   }
   hooks.bump();
-  if (!canUndo) return;
+  const replaced = before === null ? [] : replacedBy(before, Array.isArray(written) ? written : []);
+  if (!canUndo || (!undoable && replaced.length === 0)) return;
+  const said = replaced.length > 0 ? 'Highlight replaced.' : 'Highlighted.';
   if (before === null) {
-    hooks.announce('Highlighted.');
+    hooks.announce(said);
     return;
   }
-  hooks.announce('Highlighted.', async () => {
+  hooks.announce(said, async () => {
     try {
       await source.clearHighlight!({ startVerseId: t.startVerseId, endVerseId: t.endVerseId });
       for (const h of before) await set(restoreHighlightArgs(h));
       hooks.bump();
-      hooks.announce('Highlight undone.');
+      hooks.announce(replaced.length > 0 ? 'Highlight restored.' : 'Highlight undone.');
     } catch (e) {
       hooks.bump();
       hooks.problem(`The highlight could not be undone. ${messageOf(e)}`);

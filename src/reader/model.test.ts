@@ -111,6 +111,25 @@ describe('the reader model', () => {
     expect(model.spine).toBeNull();
   });
 
+  it.each<[string, number]>([
+    ['a quick book list', 0],
+    ['a slow book list', 400],
+  ])('after %s, says it is preparing 250 ms into each band that has not painted, not at once', async (_, booksAfter) => {
+    vi.useFakeTimers();
+    const model = new ReaderModel(sourceWith({ books: () => new Promise((r) => setTimeout(() => r(books), booksAfter)) }));
+    model.open(null);
+    await vi.advanceTimersByTimeAsync(booksAfter);
+    expect(model.spine).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(250);
+    expect(model.getState().waited).toBe(true);
+    model.jumpTo(43003016);
+    expect(model.getState().waited).toBe(false);
+    await vi.advanceTimersByTimeAsync(249);
+    expect(model.getState().waited).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(model.getState().waited).toBe(true);
+  });
+
   it('lands a typed range on its first verse and carries the range', async () => {
     const { model } = await opened({ resolveRange: async () => ({ start: 40006005, end: 40006013 }) });
     await model.controller.goTo!('Mt 6:5-13');

@@ -18,7 +18,6 @@ import { copyPassageToClipboard, passageWithLayout, sharePassage } from './copy'
 import { removeHighlights, toggleBookmark, writeHighlight, type WriteHooks, type WriteTarget } from './marks';
 import type { ReaderSource } from './source';
 import {
-  bandFrom,
   buildSpine,
   chapterAt,
   cursorRange,
@@ -69,6 +68,7 @@ export interface ReaderEvents {
   onAnnotationProblem?: (message: string) => void;
   onVerseCard?: (card: VerseCard | null) => void;
   onFootnote?: (footnote: Footnote, marker: HTMLElement) => void;
+  onNavigate?: (verseId: VerseId) => void;
 }
 
 /** The page-side operations the model asks of the mounted view. */
@@ -116,6 +116,7 @@ export class ReaderModel {
   private live = true;
   private round = 0;
   private timers: ReturnType<typeof setTimeout>[] = [];
+  private waitTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(source: ReaderSource, color = 'amber') {
     this.source = source;
@@ -195,7 +196,8 @@ export class ReaderModel {
           }
           this.pending = { verseId: opening.verseId, end: null, offset: opening.offset, wash: false, spans: null };
         }
-        this.set({ band: bandFrom(spine, first) });
+        // The opened chapter alone first; the view adds the rest of the band once it has painted.
+        this.set({ band: [first] });
       },
       (e: unknown) => {
         if (!this.live || answered || round !== this.round) return;
@@ -210,6 +212,7 @@ export class ReaderModel {
     this.live = false;
     for (const t of this.timers) clearTimeout(t);
     this.timers = [];
+    if (this.waitTimer) clearTimeout(this.waitTimer);
     this.view = null;
   }
 
@@ -219,7 +222,15 @@ export class ReaderModel {
 
   // The band.
   setBand(band: readonly number[], rebased = false): void {
-    this.set(rebased ? { band, rebased: this.state.rebased + 1 } : { band });
+    if (!rebased) {
+      this.set({ band });
+      return;
+    }
+    // A new band says it is preparing only once it has itself waited.
+    const n = this.state.rebased + 1;
+    this.set({ band, rebased: n, waited: false });
+    if (this.waitTimer) clearTimeout(this.waitTimer);
+    this.waitTimer = setTimeout(() => this.live && this.state.rebased === n && this.set({ waited: true }), WAITING_SAID_AFTER_MS);
   }
 
   /** Marks, notes and bookmarks are read again. */
@@ -303,7 +314,8 @@ export class ReaderModel {
       this.view?.land();
       return;
     }
-    this.setBand(bandFrom(sp, seq), true);
+    // A far jump: the target chapter alone first; the view adds the rest once it has painted.
+    this.setBand([seq], true);
   }
 
   jumpTo = (verseId: VerseId, options: JumpOptions = {}): void => {
@@ -422,7 +434,9 @@ export class ReaderModel {
           const r = resolveRange ? await resolveRange(ref) : await resolveReference!(ref).then((v) => (v === null ? null : { start: v, end: v }));
           if (r === null || !this.live) return;
           const v = r.start;
-          this.goToVerse(v, { end: r.end > v ? r.end : null }, true);
+          // A range is marked as a whole where it lands; a single verse lands plain.
+          const range = r.end > v;
+          this.goToVerse(v, { end: range ? r.end : null, wash: range }, true);
           source.recordVisit?.(v).catch(() => {});
         } catch (e) {
           this.set({ positionError: messageOf(e) });

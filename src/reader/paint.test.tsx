@@ -108,6 +108,9 @@ describe('washes', () => {
     const cancel = washVerse(col, 43003017);
     cancel();
     expect(hit()).toEqual([['43003016', 'hit']]);
+    const range = washVerse(col, 43003017, 43003019);
+    expect([...new Set(hit().filter(([, w]) => w === 'landing').map(([v]) => v))]).toEqual(['43003017', '43003018', '43003019']);
+    range();
     paintSpans(col, [{ verseId: 43003016, span: { startOffset: 2.5, endOffset: 3 } }]);
     expect(hit()).toEqual([]);
   });

@@ -361,8 +361,9 @@ export function paintSpans(column: ParentNode, spans: readonly SpanPaint[]): voi
 }
 
 /** Flashes a landed verse for two seconds; the cancel restores at once. A hit wash survives it. */
-export function washVerse(column: ParentNode, verseId: VerseId): () => void {
-  const runs = runsOf(column, verseId);
+/** Washes a verse, or every verse of a range through `last`; answers the way to end it early. */
+export function washVerse(column: ParentNode, verseId: VerseId, last: VerseId = verseId): () => void {
+  const runs = last === verseId ? runsOf(column, verseId) : runsOf(column).filter((r) => verseOf(r) >= verseId && verseOf(r) <= last);
   const before = runs.map((r) => r.getAttribute('data-wash'));
   for (const r of runs) r.setAttribute('data-wash', 'landing');
   let done = false;

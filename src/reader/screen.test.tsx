@@ -194,3 +194,45 @@ describe('the reader screen', () => {
     if (rail === 'on') expect(container.querySelector('.qw-outline [aria-current="true"]')!.textContent).toContain('The LORD');
   });
 });
+
+describe("the reader screen's footnotes", () => {
+  it('passes an opened footnote on to the frame with its marker', async () => {
+    const genesis1 = fixtures.chapters['1:1']!;
+    const onFootnote = vi.fn();
+    const source: ReaderSource = { books: async () => fixtures.books.map(toReaderBook), chapter: async () => genesis1 };
+    const { container } = render(
+      <ReaderScreen
+        source={source}
+        prefs={{}}
+        scriptureSize={18}
+        layout={{ columns: 1, hover: true, coarse: false }}
+        panels={{ outline: false, notesMargin: false }}
+        onTogglePanel={() => {}}
+        notesMargin={null}
+        focus={false}
+        barsAway={false}
+        highlightColor="amber"
+        position={{ verseId: 1001001, offset: 0 }}
+        active
+        controllerRef={() => {}}
+        onNavigate={() => {}}
+        onOpenVerseSheet={() => {}}
+        onToggleChrome={() => {}}
+        onAnnotationProblem={() => {}}
+        onAnnouncement={() => {}}
+        onNotice={() => {}}
+        onTextSelection={() => {}}
+        onVerseCard={() => {}}
+        onPositionChange={() => {}}
+        onHistoryDepth={() => {}}
+        onFootnote={onFootnote}
+      />,
+    );
+    await act(async () => {});
+    const marker = await vi.waitFor(() => container.querySelector<HTMLElement>('.qw-fnref')!);
+    fireEvent.click(marker);
+    expect(onFootnote).toHaveBeenCalledTimes(1);
+    expect(onFootnote.mock.calls[0]![1]).toBe(marker);
+    expect(onFootnote.mock.calls[0]![0]).toMatchObject({ verseId: expect.any(Number) });
+  });
+});

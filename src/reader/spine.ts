@@ -67,6 +67,37 @@ export function extendBand(spine: Spine, band: readonly number[], direction: -1 
   return next.length > BAND_CAP ? next.slice(next.length - BAND_CAP) : next;
 }
 
+/** The band a lone landed chapter grows to once it has painted: the rest of the band below it. */
+export function fillBand(spine: Spine, band: readonly number[]): readonly number[] {
+  if (band.length === 0 || band.length >= BAND_TARGET) return band;
+  const out = [...band];
+  for (let s = band[band.length - 1]! + 1; s < spine.total && out.length < BAND_TARGET; s++) out.push(s);
+  return out;
+}
+
+/** What the box's scroll geometry says about the band, as offsets in pixels. */
+export interface BandView {
+  offset: number;
+  viewport: number;
+  height: number;
+  /** The reader's movement since the last read: negative up, positive down. */
+  direction: number;
+}
+
+/**
+ * Whether the band grows, and towards which edge: within one viewport of an edge and moving
+ * towards it. A band at the cap grows only when the edge it would trim is far away.
+ */
+export function extensionFor(spine: Spine, band: readonly number[], v: BandView): -1 | 1 | 0 {
+  if (band.length === 0) return 0;
+  const nearTop = v.offset < v.viewport;
+  const nearBottom = v.height - v.offset - v.viewport < v.viewport;
+  const wouldTrim = band.length >= BAND_CAP;
+  if (v.direction < 0 && nearTop && band[0]! > 0 && !(wouldTrim && nearBottom)) return -1;
+  if (v.direction > 0 && nearBottom && band[band.length - 1]! < spine.total - 1 && !(wouldTrim && nearTop)) return 1;
+  return 0;
+}
+
 export interface Place {
   verseId: VerseId;
   offset: number;

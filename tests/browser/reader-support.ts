@@ -91,3 +91,67 @@ export async function landOn(page: Page, verseId: number, options: Record<string
 // What the page draws after a call from outside any event is rendered in a later task: wait for it.
 export const SETTLE = { timeout: 15_000 };
 export const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name).at(-1);
+
+/**
+ * An init script that watches the page's own script for a read of layout after a write to the
+ * document in the same task (a forced layout). Each task starts clean: a timer, a frame, a
+ * message, an event listener or an observer callback. `window.__layoutGuard.forced` lists each
+ * read that followed a write, with the write and the read named.
+ */
+export const LAYOUT_GUARD = `(() => {
+  const guard = { forced: [], dirty: null, frame: -1 };
+  window.__layoutGuard = guard;
+  const clean = () => { guard.dirty = null; };
+  const wrote = (what) => { if (guard.dirty === null) guard.dirty = what; };
+  const read = (what) => { if (guard.dirty !== null) guard.forced.push(guard.dirty + ' then ' + what + ' at ' + (new Error().stack || '').split('\\n').slice(2, 5).join(' | ')); };
+  const wrapFn = (proto, name, hook) => {
+    const f = proto[name];
+    if (typeof f !== 'function') return;
+    proto[name] = function (...a) { hook(name); return f.apply(this, a); };
+  };
+  const wrapGet = (proto, name) => {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || !d.get) return;
+    Object.defineProperty(proto, name, { ...d, get() { read(name); return d.get.call(this); } });
+  };
+  const wrapSet = (proto, name) => {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || !d.set) return;
+    Object.defineProperty(proto, name, { ...d, set(v) { wrote(name); d.set.call(this, v); } });
+  };
+  for (const n of ['getBoundingClientRect', 'getClientRects']) wrapFn(Element.prototype, n, read);
+  for (const n of ['scrollTop', 'scrollLeft', 'scrollHeight', 'scrollWidth', 'clientHeight', 'clientWidth', 'clientTop', 'clientLeft']) wrapGet(Element.prototype, n);
+  for (const n of ['offsetTop', 'offsetLeft', 'offsetWidth', 'offsetHeight']) wrapGet(HTMLElement.prototype, n);
+  wrapFn(Range.prototype, 'getBoundingClientRect', read);
+  for (const n of ['appendChild', 'insertBefore', 'removeChild', 'replaceChild']) wrapFn(Node.prototype, n, wrote);
+  for (const n of ['setAttribute', 'removeAttribute', 'toggleAttribute', 'remove', 'append', 'prepend', 'before', 'after', 'replaceWith']) wrapFn(Element.prototype, n, wrote);
+  for (const n of ['add', 'remove', 'toggle', 'replace']) wrapFn(DOMTokenList.prototype, n, wrote);
+  wrapFn(CSSStyleDeclaration.prototype, 'setProperty', wrote);
+  wrapSet(Node.prototype, 'textContent');
+  wrapSet(CharacterData.prototype, 'data');
+  wrapSet(Node.prototype, 'nodeValue');
+  wrapSet(Element.prototype, 'scrollTop');
+  wrapSet(Element.prototype, 'className');
+  wrapSet(Element.prototype, 'innerHTML');
+  // Task starts.
+  const task = (f) => (typeof f !== 'function' ? f : function (...a) { clean(); return f.apply(this, a); });
+  for (const n of ['setTimeout', 'setInterval']) { const t = window[n]; window[n] = (f, ...r) => t(task(f), ...r); }
+  const raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = (f) => raf((ts) => { if (ts !== guard.frame) { guard.frame = ts; clean(); } f(ts); });
+  const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+  Object.defineProperty(MessagePort.prototype, 'onmessage', { ...onmessage, set(f) { onmessage.set.call(this, task(f)); } });
+  const listen = EventTarget.prototype.addEventListener;
+  const wrapped = new WeakMap();
+  EventTarget.prototype.addEventListener = function (type, f, o) {
+    if (typeof f !== 'function') return listen.call(this, type, f, o);
+    let w = wrapped.get(f);
+    if (!w) { w = task(f); wrapped.set(f, w); }
+    return listen.call(this, type, w, o);
+  };
+  const unlisten = EventTarget.prototype.removeEventListener;
+  EventTarget.prototype.removeEventListener = function (type, f, o) { return unlisten.call(this, type, (f && wrapped.get(f)) || f, o); };
+  for (const O of ['ResizeObserver', 'IntersectionObserver']) {
+    const C = window[O];
+    window[O] = class extends C { constructor(f, o) { super(task(f), o); } };
+  }
+})();`;

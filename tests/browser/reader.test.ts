@@ -17,7 +17,6 @@ import {
   settledAt,
   SETTLE,
   slots,
-  type Ev,
   type W,
 } from './reader-support';
 

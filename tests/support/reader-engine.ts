@@ -15,6 +15,10 @@ export interface EngineOptions {
   chapters?: Record<string, ChapterResult>;
   booksRefused?: string;
   passageDelayMs?: number;
+  /** Milliseconds before each heading's cross-references answer. */
+  crossRefsDelayMs?: number;
+  /** Verses the Recent list names, newest first. */
+  recent?: number[];
   booksSilent?: boolean;
   highlights?: Highlight[];
   notes?: Note[];
@@ -91,7 +95,7 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
   };
 
   const parse = (input: string) => {
-    const m = /^\s*(.+?)\s+(\d+)(?::(\d+))?\s*$/.exec(input);
+    const m = /^\s*(.+?)\s+(\d+)(?::(\d+)(?:[-–](\d+))?)?\s*$/.exec(input);
     if (!m) return { status: 'invalid', value: { reason: { kind: 'noCandidateFits', value: { tried: [] } } } };
     const name = m[1]!.toLowerCase();
     const b = books.find((x) => x.refName.toLowerCase() === name || x.name.toLowerCase() === name);
@@ -99,7 +103,8 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
     const chapter = Number(m[2]);
     if (chapter > b.chapters) return { status: 'invalid', value: { reason: { kind: 'noSuchChapter', value: { book: b.name, chapter, chapters: b.chapters } } } };
     const v = b.id * 1_000_000 + chapter * 1000 + Number(m[3] ?? 1);
-    return { status: 'exact', value: { range: { start: v, end: v }, clamped: false } };
+    const end = m[4] === undefined ? v : b.id * 1_000_000 + chapter * 1000 + Number(m[4]);
+    return { status: 'exact', value: { range: { start: v, end }, clamped: false } };
   };
 
   const inRange = (v: number, r: { startVerseId: number; endVerseId: number }) => v >= r.startVerseId && v <= r.endVerseId;
@@ -122,7 +127,10 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
       return answer;
     },
     formatChapter: ({ book, chapter }) => fixtures.names[`${book}:${chapter}`] ?? `${bookOf(book as number)?.refName} ${chapter}`,
-    getCrossRefs: ({ blockId }) => fixtures.crossRefs[String(blockId)] ?? [],
+    getCrossRefs: async ({ blockId }) => {
+      if (opts.crossRefsDelayMs) await wait(opts.crossRefsDelayMs);
+      return fixtures.crossRefs[String(blockId)] ?? [];
+    },
     getOutline: ({ book }) => fixtures.outlines[String(book)] ?? [],
     parseReference: ({ input }) => parse(String(input)),
     getPassage: async ({ range }) => {
@@ -139,7 +147,7 @@ export function createEngine(opts: EngineOptions = {}, emit: (verseIds: number[]
       return args;
     },
     recordVisit: () => null,
-    listRecentPassages: () => [],
+    listRecentPassages: () => (opts.recent ?? []).map((verseId) => ({ verseId, reference: refOf(verseId) })),
     listHighlights: ({ range }) => {
       calls.push('listHighlights');
       return highlights.filter((h) => inRange(h.anchor.verseId, range as { startVerseId: number; endVerseId: number }));

@@ -1,0 +1,506 @@
+// Landing and keeping the text still, outside React. Once per frame the keeper reads the page
+// (every rectangle, offset and size it needs), decides one scroll offset, and only then writes.
+// Offsets are kept in content coordinates, which a scroll does not change, so nothing is read
+// again after the write.
+import type { VerseId } from '../client/records';
+import type { SpanPaint } from '../frame/seams';
+import type { BandData } from './band-data';
+import { verseIdsOf } from './chapter-model';
+import { readPlaces, scrollTopForLine, type RunBox } from './geometry';
+import { measured, unmeasured } from './measure';
+import type { ReaderModel } from './model';
+import { paintSpans, washVerse } from './paint';
+import { chapterAt, extendBand, extensionFor, fillBand, seqOfVerse, type Place } from './spine';
+
+const WRITTEN_FROM_MS = 500;
+const KEEP_TRIES = 12;
+const SAY_EVERY_MS = 150;
+const SETTLE_MS = 500;
+const FIRST_POSITION_FRAMES = 60;
+
+export interface ChapterProgressView {
+  reference: string;
+  verse: number;
+  verses: number;
+}
+
+export interface KeeperHost {
+  box: () => HTMLElement | null;
+  column: () => HTMLElement | null;
+  /** The bars or Focus leave no top inset. */
+  insetless: () => boolean;
+  progress: (view: ChapterProgressView | null) => void;
+}
+
+interface Kept {
+  verseId: VerseId;
+  gap: number;
+  tries: number;
+}
+
+/** What stays put across commits: an element and its top in content coordinates. */
+interface Anchor {
+  el: Element;
+  top: number;
+}
+
+export function firstRun(column: ParentNode, verseId: VerseId): HTMLElement | null {
+  return column.querySelector<HTMLElement>(`.qw-v[data-v="${verseId}"]`);
+}
+
+/** The union of a verse's non-empty runs' boxes, in the window's coordinates. */
+export function verseRect(column: ParentNode, verseId: VerseId): DOMRect | null {
+  let top = Infinity;
+  let left = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (const r of Array.from(column.querySelectorAll<HTMLElement>(`.qw-v[data-v="${verseId}"]`))) {
+    if (!r.textContent) continue;
+    for (const b of Array.from(r.getClientRects())) {
+      top = Math.min(top, b.top);
+      left = Math.min(left, b.left);
+      right = Math.max(right, b.right);
+      bottom = Math.max(bottom, b.bottom);
+    }
+  }
+  return Number.isFinite(top) ? new DOMRect(left, top, right - left, bottom - top) : null;
+}
+
+/** The paragraph a landing shows from, with the headings and cross-references just above it. */
+function scrollTargetFor(run: HTMLElement): Element {
+  const p = run.closest('.qw-p') ?? run;
+  let target: Element = p;
+  for (let prev = p.previousElementSibling; prev; prev = prev.previousElementSibling) {
+    if (prev.matches('.qw-cross, .qw-hdg, .qw-label')) target = prev;
+    else break;
+  }
+  return target;
+}
+
+/** A landing as measured: the offset it writes and what it records. */
+interface Landed {
+  offset: number;
+  verseId: VerseId;
+  end: VerseId | null;
+  gap: number;
+  wash: boolean;
+  place: number;
+  spans: readonly SpanPaint[] | null;
+}
+
+/** One frame's reads of the box, and the content coordinate of any rectangle read with them. */
+interface Frame {
+  box: HTMLElement;
+  col: HTMLElement;
+  top: number;
+  scrollTop: number;
+  height: number;
+  max: number;
+  scrollHeight: number;
+  inset: number;
+  ct: (r: DOMRect) => number;
+}
+
+export class Keeper {
+  private kept: Kept | null = null;
+  private landedAt: { offset: number; position: Place } | null = null;
+  private writtenFrom: { offset: number; at: number }[] = [];
+  private anchor: Anchor | null = null;
+  private lastOffset = 0;
+  private seenRebase = 0;
+  private seed = false;
+  private seeding = false;
+  private filledFor = -1;
+  private scrolled = false;
+  private focusTop: number | null = null;
+  private firstFrames = -1;
+  private published: { verseId: VerseId; shown: VerseId | null; at: number } | null = null;
+  private wash: (() => void) | null = null;
+  private settle: ReturnType<typeof setTimeout> | null = null;
+  private later: ReturnType<typeof setTimeout>[] = [];
+
+  constructor(
+    private readonly model: ReaderModel,
+    private readonly data: BandData,
+    private readonly host: KeeperHost,
+  ) {}
+
+  /** Asks for a pass in the next frame's measure phase. */
+  schedule = (): void => measured(this.pass);
+
+  /** A scroll happened: the next pass reads the position. */
+  onScroll = (): void => {
+    this.scrolled = true;
+    this.schedule();
+  };
+
+  /** The reader took the text (a key, a press, the wheel): a kept landing ends. */
+  letGo = (): void => {
+    this.kept = null;
+    this.writtenFrom = [];
+  };
+  /** The reader moved the text by hand: the landing no longer stands. */
+  dropLanding = (): void => {
+    this.landedAt = null;
+    this.kept = null;
+  };
+
+  /** The box's top before a commit that moves it (Focus on or off). */
+  noteBoxTop(top: number | null): void {
+    this.focusTop = top;
+  }
+
+  /** The first chapter has painted: publish the first position within a few frames. */
+  firstChapter(): void {
+    if (this.firstFrames < 0) this.firstFrames = 0;
+    this.schedule();
+  }
+
+  dispose(): void {
+    unmeasured(this.pass);
+    if (this.settle) clearTimeout(this.settle);
+    for (const t of this.later) clearTimeout(t);
+    this.wash?.();
+  }
+
+  private defer(f: () => void): void {
+    // After this frame has painted, and outside the measure phase, so the commit it causes is
+    // measured in a frame of its own.
+    this.later.push(setTimeout(f, 0));
+  }
+
+  private readFrame(): Frame | null {
+    const box = this.host.box();
+    const col = this.host.column();
+    if (!box || !col) return null;
+    const b = box.getBoundingClientRect();
+    const scrollTop = box.scrollTop;
+    const height = box.clientHeight;
+    const scrollHeight = box.scrollHeight;
+    let inset = 0;
+    if (!this.host.insetless()) {
+      const pad = Number.parseFloat(getComputedStyle(box).paddingTop);
+      inset = Number.isFinite(pad) ? pad : 0;
+    }
+    return { box, col, top: b.top, scrollTop, height, scrollHeight, max: Math.max(0, scrollHeight - height), inset, ct: (r) => r.top - b.top + scrollTop };
+  }
+
+  private clamp(f: Frame, offset: number): number {
+    return Math.min(Math.max(0, offset), f.max);
+  }
+
+  private pass = (): void => {
+    const f = this.readFrame();
+    if (!f) return;
+    const { model, data } = this;
+    const state = model.getState();
+    const scrolled = this.scrolled;
+    this.scrolled = false;
+    let offset = f.scrollTop;
+
+    // A scroll the keeper did not write, while a landing stands, is the reader's own.
+    if (scrolled && this.landedAt && Math.abs(offset - this.landedAt.offset) >= 1) {
+      const now = performance.now();
+      const wrote = this.writtenFrom.some((w) => now - w.at < WRITTEN_FROM_MS && Math.abs(w.offset - offset) < 1);
+      if (!this.kept || !(this.seeding || wrote)) this.dropLanding();
+    }
+
+    if (this.seenRebase !== state.rebased) {
+      // The band was rebuilt around its target: start again from the top.
+      this.seenRebase = state.rebased;
+      this.anchor = null;
+      this.landedAt = null;
+      this.kept = null;
+      this.lastOffset = 0;
+      offset = 0;
+    } else if (this.anchor) {
+      // Something was inserted, removed or grew above the anchor: move with it.
+      const el = this.anchor.el;
+      if (el.isConnected) {
+        const delta = f.ct(el.getBoundingClientRect()) - this.anchor.top;
+        if (Math.abs(delta) >= 0.5) {
+          offset = this.clamp(f, Math.max(offset, this.lastOffset) + delta);
+          this.lastOffset = offset;
+          if (this.landedAt) this.landedAt.offset = offset;
+        }
+      }
+    }
+    if (this.focusTop !== null) {
+      const delta = f.top - this.focusTop;
+      this.focusTop = null;
+      if (delta !== 0) offset = this.clamp(f, offset + delta);
+      this.letGo();
+    }
+
+    // A kept landing holds its verse at the gap it landed with.
+    const kept = this.kept;
+    if (kept) {
+      const run = firstRun(f.col, kept.verseId);
+      if (!run) this.kept = null;
+      else {
+        const target = this.clamp(f, f.ct(run.getBoundingClientRect()) - kept.gap);
+        if (Math.abs(target - offset) >= 1) {
+          kept.tries += 1;
+          if (kept.tries > KEEP_TRIES) this.kept = null;
+          else {
+            offset = target;
+            if (this.landedAt) this.landedAt.offset = offset;
+          }
+        }
+      }
+    }
+
+    const landing = model.pending ? this.measureLanding(f, offset) : null;
+    if (landing) offset = landing.offset;
+
+    const anchor = this.readAnchor(f, offset);
+    const readPosition = (scrolled || this.firstFrames >= 0) && !this.landedAt;
+    const runs = readPosition ? this.runBoxes(f, offset) : [];
+    const band = state.band;
+    const complete = data.complete(band);
+
+    // Writes, and decisions that need no further reads.
+    if (Math.abs(offset - f.scrollTop) >= 0.5) {
+      this.wrote(f.scrollTop);
+      f.box.scrollTop = offset;
+    }
+    this.anchor = anchor;
+    if (landing) this.finishLanding(f, landing);
+
+    if (this.landedAt && Math.abs(offset - this.landedAt.offset) < 1) {
+      if (this.firstFrames >= 0) {
+        this.firstFrames = -1;
+        this.say(this.landedAt.position, this.landedAt.position.verseId);
+      } else if (scrolled) this.host.progress(this.progressOf(this.landedAt.position));
+    } else if (readPosition) {
+      const { position, topVerse } = readPlaces(runs, offset, f.height, f.inset);
+      if (position) {
+        if (this.firstFrames >= 0) {
+          this.firstFrames = -1;
+          model.notePosition(position, topVerse);
+          this.say(position, topVerse);
+        } else {
+          model.notePosition(position, topVerse);
+          this.host.progress(this.progressOf(position));
+          const last = this.published;
+          if ((!last || last.verseId !== position.verseId || last.shown !== topVerse) && (!last || performance.now() - last.at >= SAY_EVERY_MS)) this.say(position, topVerse);
+        }
+      } else if (this.firstFrames >= 0 && ++this.firstFrames < FIRST_POSITION_FRAMES) this.schedule();
+      else this.firstFrames = -1;
+    }
+
+    if (complete) this.grow(f, offset, band, scrolled ? offset - this.lastOffset : 0);
+    if (scrolled) {
+      this.lastOffset = offset;
+      this.settleLater();
+    }
+  };
+
+  private wrote(from: number): void {
+    const now = performance.now();
+    this.writtenFrom = [...this.writtenFrom.filter((w) => now - w.at < WRITTEN_FROM_MS), { offset: from, at: now }].slice(-4);
+  }
+
+  /** Where the pending jump lands, read in this frame; null while its chapter is still coming. */
+  private measureLanding(f: Frame, offset: number): Landed | null {
+    const { model, data } = this;
+    const pending = model.pending!;
+    const spine = model.spine;
+    if (!spine) return null;
+    const run = firstRun(f.col, pending.verseId);
+    if (run) {
+      model.pending = null;
+      const chapterEl = run.closest('.qw-chapter');
+      const isFirstInChapter = chapterEl?.querySelector('.qw-v') === run;
+      let target = offset;
+      if (f.col.querySelector('.qw-v') === run && pending.offset === undefined && offset === 0) {
+        // the chapter opens the band; stay at the top
+      } else if (pending.offset === 0 && isFirstInChapter && chapterEl) {
+        const slot = chapterEl.closest('.qw-slot');
+        const opening = slot?.previousElementSibling?.matches('.qw-book') ? slot.previousElementSibling : null;
+        target = f.ct((opening ?? chapterEl).getBoundingClientRect()) - f.inset;
+      } else if (pending.offset !== undefined) {
+        const r = verseRect(f.col, pending.verseId) ?? run.getBoundingClientRect();
+        target = scrollTopForLine(f.ct(r) + pending.offset * r.height, f.height);
+      } else {
+        target = scrollTopForLine(f.ct(scrollTargetFor(run).getBoundingClientRect()), f.height);
+      }
+      const landed = this.clamp(f, target);
+      return { offset: landed, verseId: pending.verseId, end: pending.end, gap: f.ct(run.getBoundingClientRect()) - landed, wash: pending.wash, place: pending.offset ?? 0, spans: pending.spans };
+    }
+    let seq: number;
+    try {
+      seq = seqOfVerse(spine, pending.verseId);
+    } catch {
+      model.pending = null;
+      return null;
+    }
+    const slot = data.getSnapshot().slots.get(seq);
+    if (!slot || slot.timedOut) return null;
+    model.pending = null;
+    // A verse this translation leaves out: land on the one before it.
+    let lower: HTMLElement | null = null;
+    for (const r of Array.from(f.col.querySelectorAll<HTMLElement>('.qw-v'))) if (Number(r.getAttribute('data-v')) < pending.verseId) lower = r;
+    if (!lower) return null;
+    const v = Number(lower.getAttribute('data-v'));
+    const lr = verseRect(f.col, v) ?? lower.getBoundingClientRect();
+    const landed = this.clamp(f, scrollTopForLine(f.ct(lr), f.height));
+    const head = firstRun(f.col, v)!;
+    return { offset: landed, verseId: v, end: null, gap: f.ct(head.getBoundingClientRect()) - landed, wash: pending.wash, place: 0, spans: pending.spans };
+  }
+
+  private finishLanding(f: Frame, l: Landed): void {
+    const position = { verseId: l.verseId, offset: l.place };
+    this.kept = { verseId: l.verseId, gap: l.gap, tries: 0 };
+    this.landedAt = { offset: l.offset, position };
+    this.seed = true;
+    this.seeding = true;
+    this.lastOffset = l.offset;
+    this.firstFrames = -1;
+    this.wash?.();
+    this.wash = l.wash ? washVerse(f.col, l.verseId, l.end ?? l.verseId) : null;
+    // The search hits of the jump, painted over the text it landed on.
+    if (l.spans) paintSpans(f.col, l.spans);
+    this.model.shown = l.verseId;
+    this.say(position, l.verseId);
+  }
+
+  /** The first run (else chapter) whose box reaches below the top of the box: insertions above it are kept out of sight. */
+  private readAnchor(f: Frame, offset: number): Anchor | null {
+    let last: Anchor | null = null;
+    for (const slot of Array.from(f.col.querySelectorAll<HTMLElement>('.qw-slot'))) {
+      const r = slot.getBoundingClientRect();
+      if (r.height === 0) continue;
+      const top = f.ct(r);
+      last = { el: slot, top };
+      if (top + r.height <= offset) continue;
+      for (const run of Array.from(slot.querySelectorAll<HTMLElement>('.qw-v'))) {
+        if (!run.textContent) continue;
+        const rr = run.getBoundingClientRect();
+        if (f.ct(rr) + rr.height > offset) return { el: run, top: f.ct(rr) };
+      }
+      return last;
+    }
+    return last;
+  }
+
+  /** The runs of the chapters within a viewport of the box, in content coordinates. */
+  private runBoxes(f: Frame, offset: number): RunBox[] {
+    const out: RunBox[] = [];
+    for (const slot of Array.from(f.col.querySelectorAll<HTMLElement>('.qw-slot'))) {
+      const s = slot.getBoundingClientRect();
+      const top = f.ct(s);
+      if (s.height === 0 || top + s.height < offset - f.height || top > offset + 2 * f.height) continue;
+      for (const run of Array.from(slot.querySelectorAll<HTMLElement>('.qw-v'))) {
+        const r = run.getBoundingClientRect();
+        if (r.height === 0) continue;
+        out.push({ verseId: Number(run.getAttribute('data-v')), top: f.ct(r), bottom: f.ct(r) + r.height });
+      }
+    }
+    return out;
+  }
+
+  /** With every chapter of the band answered: the first growth after a landing, or one step towards the reader. */
+  private grow(f: Frame, offset: number, band: readonly number[], direction: number): void {
+    const { model } = this;
+    const spine = model.spine;
+    if (!spine) return;
+    const state = model.getState();
+    if (this.seed || (band.length === 1 && this.filledFor !== state.rebased)) {
+      const above = this.seed && offset < f.height && band[0]! > 0;
+      this.seed = false;
+      this.filledFor = state.rebased;
+      let next = fillBand(spine, band);
+      if (above) next = extendBand(spine, next, -1);
+      if (next !== band) {
+        this.defer(() => model.band === band && model.setBand(next));
+      }
+      return;
+    }
+    this.seeding = false;
+    if (direction === 0) return;
+    const towards = extensionFor(spine, band, { offset, viewport: f.height, height: f.scrollHeight, direction });
+    if (towards !== 0) this.defer(() => model.band === band && model.setBand(extendBand(spine, band, towards)));
+  }
+
+  private settleLater(): void {
+    if (this.settle) clearTimeout(this.settle);
+    this.settle = setTimeout(() => {
+      const p = this.model.position;
+      if (!p || !this.model.isLive) return;
+      this.say(p, this.model.shown);
+      this.model.source.setPosition?.('reader', p.verseId).catch(() => console.error('ostrane: the reading position could not be saved'));
+    }, SETTLE_MS);
+  }
+
+  private say(p: Place, shown: VerseId | null): void {
+    this.published = { verseId: p.verseId, shown, at: performance.now() };
+    this.host.progress(this.progressOf(p));
+    this.model.shown = shown;
+    this.model.publish(p);
+  }
+
+  progressOf(p: Place | null): ChapterProgressView | null {
+    const sp = this.model.spine;
+    if (!p || !sp) return null;
+    let seq: number;
+    try {
+      seq = seqOfVerse(sp, p.verseId);
+    } catch {
+      return null;
+    }
+    const slot = this.data.getSnapshot().slots.get(seq);
+    if (!slot || slot.result.status !== 'ok') return null;
+    const ids = verseIdsOf(slot.result.value);
+    const i = ids.indexOf(p.verseId);
+    if (i < 0) return null;
+    const { book, chapter } = chapterAt(sp, seq);
+    return { reference: `${book.refName} ${chapter}`, verse: i + p.offset, verses: ids.length };
+  }
+
+  // Direct operations of the controller, each reading before it writes.
+  page(direction: -1 | 1): void {
+    const box = this.host.box();
+    const col = this.host.column();
+    if (!box) return;
+    const lh = col ? Number.parseFloat(getComputedStyle(col).lineHeight) : Number.NaN;
+    const step = direction * Math.max(0, box.clientHeight - (Number.isFinite(lh) ? lh : 24));
+    this.letGo();
+    box.scrollTop += step;
+  }
+
+  /** Holds the first verse whose first line begins below the top inset through the next change of size. */
+  holdPlace(): void {
+    const f = this.readFrame();
+    if (!f) return;
+    const seen = new Set<string>();
+    for (const r of Array.from(f.col.querySelectorAll<HTMLElement>('.qw-v'))) {
+      if (!r.textContent) continue;
+      // Only a verse's first line counts: one that began above the inset is not held by its later lines.
+      const id = r.getAttribute('data-v') ?? '';
+      if (seen.has(id)) continue;
+      seen.add(id);
+      const top = f.ct(r.getBoundingClientRect()) - f.scrollTop;
+      if (top < f.inset) continue;
+      const v = Number(id);
+      this.kept = { verseId: v, gap: f.ct(firstRun(f.col, v)!.getBoundingClientRect()) - f.scrollTop, tries: 0 };
+      this.landedAt = { offset: f.scrollTop, position: this.model.position ?? { verseId: v, offset: 0 } };
+      return;
+    }
+  }
+
+  /** A change of size: keep what is held, now, while the new layout is fresh. */
+  resized(): void {
+    this.pass();
+  }
+
+  offscreen(verseId: VerseId): boolean {
+    const box = this.host.box();
+    const col = this.host.column();
+    if (!col || !box) return false;
+    const r = verseRect(col, verseId);
+    const b = box.getBoundingClientRect();
+    return r !== null && (r.top < b.top || r.bottom > b.bottom);
+  }
+}
+

@@ -1,0 +1,23 @@
+// The frame's measure phase: work asked for during a frame runs once, in the next animation
+// frame, where the layout is fresh and nothing has been written yet; each piece reads first and
+// writes after.
+const asked = new Set<() => void>();
+let frame = 0;
+
+function flush(): void {
+  frame = 0;
+  const now = [...asked];
+  asked.clear();
+  for (const f of now) f();
+}
+
+/** Runs `f` once in the next frame's measure phase, however often it is asked for before then. */
+export function measured(f: () => void): void {
+  asked.add(f);
+  if (frame === 0) frame = requestAnimationFrame(flush);
+}
+
+/** Forgets work asked for by something that is going away. */
+export function unmeasured(f: () => void): void {
+  asked.delete(f);
+}

@@ -1,0 +1,220 @@
+// The reader's keyboard, presses and landings in a real page: each case here once went wrong.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchChromium } from './chromium';
+import { control, events, frames, landOn, LAYOUT_GUARD, lastOf, openReader, positionCount, ready, serveReaderHarness, settledAt, SETTLE, type W } from './reader-support';
+
+let browser: { context: BrowserContext; close: () => Promise<void> };
+let harness: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  [browser, harness] = await Promise.all([launchChromium(), serveReaderHarness()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await harness?.close();
+});
+
+const COARSE = { layout: { columns: 1, hover: false, coarse: true } };
+const scrollTop = (page: Page) => page.$eval('.qw-scroll', (b) => b.scrollTop);
+const depths = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'depth').length);
+
+describe('the keyboard', () => {
+  it('scrolls the text with PageDown, ↓, End and Home from the start, before any click', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
+    await ready(page);
+    await frames(page);
+    await page.keyboard.press('PageDown');
+    await expect.poll(() => scrollTop(page), SETTLE).toBeGreaterThan(100);
+    await page.keyboard.press('Home');
+    await expect.poll(() => scrollTop(page), SETTLE).toBe(0);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(() => scrollTop(page), SETTLE).toBeGreaterThan(0);
+    await page.keyboard.press('End');
+    await expect.poll(() => scrollTop(page), SETTLE).toBeGreaterThan(1000);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('enters the text with Tab at the reading place, not at the first link of the band', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016);
+    const before = await scrollTop(page);
+    // A control before the reader, as the bar's are.
+    await page.evaluate(() => {
+      const bar = document.createElement('button');
+      bar.textContent = 'Bar';
+      document.body.prepend(bar);
+      bar.focus();
+    });
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.className)).toBe('qw-scroll');
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const el = document.activeElement!;
+      const r = el.getBoundingClientRect();
+      const b = document.querySelector('.qw-scroll')!.getBoundingClientRect();
+      return { inside: document.querySelector('.qw-column')!.contains(el), shown: r.bottom > b.top && r.top < b.bottom };
+    });
+    expect(focused).toEqual({ inside: true, shown: true });
+    expect(Math.abs((await scrollTop(page)) - before)).toBeLessThan(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('presses', () => {
+  /** A touch stroke the platform gives no pointer release for: only the touch path sees its end. */
+  const stroke = (page: Page, selector: string, dx: number) =>
+    page.evaluate(
+      ([sel, d]) => {
+        const el = [...document.querySelectorAll<HTMLElement>(sel)].find((e) => {
+          const r = e.getBoundingClientRect();
+          return r.height > 0 && r.top > 0 && r.bottom < innerHeight;
+        });
+        if (!el) throw new Error(`nothing on screen matches ${sel}`);
+        const r = el.getBoundingClientRect();
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        const touch = (cx: number) => new Touch({ identifier: 1, target: el, clientX: cx, clientY: y });
+        el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: [touch(x)], changedTouches: [touch(x)] }));
+        el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: [touch(x + d)] }));
+      },
+      [selector, dx] as const,
+    );
+
+  it.each<[string, string, boolean]>([
+    ['a selection handle', '.qw-handle', false],
+    ['a footnote marker', '.qw-fnref', false],
+    ['a cross-reference', '.qw-xref', false],
+    ['the chapter-end row', '.qw-chapter-end', false],
+    ['the text', '.qw-v[data-v="43003017"]', true],
+  ])('a quick sideways touch stroke starting on %s turns the chapter: %s', async (_, selector, turns) => {
+    const { page } = await openReader(browser.context, harness.url, COARSE);
+    await landOn(page, 43003016, { offset: 0 });
+    if (selector === '.qw-handle') {
+      await control(page, 'step', 'verse', 1);
+      await control(page, 'extendSelection', 1);
+      await page.waitForSelector('.qw-handle', { state: 'attached' });
+    }
+    if (selector === '.qw-chapter-end') await page.$eval('.qw-chapter[data-chapter="43003"] .qw-chapter-end', (e) => e.scrollIntoView({ block: 'center' }));
+    if (selector === '.qw-xref') await page.$eval('.qw-chapter[data-chapter="43003"] .qw-xref', (e) => e.scrollIntoView({ block: 'center' }));
+    await frames(page);
+    const before = await depths(page);
+    await stroke(page, selector, 90);
+    expect((await depths(page)) > before).toBe(turns);
+    await page.close();
+  });
+
+  it('keeps the cursor on a verse through the second press of a double click', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016, { offset: 0 });
+    const spot = await page.$eval('.qw-v[data-v="43003016"]:not(:empty)', (r) => {
+      const b = r.getClientRects()[0]!;
+      return [b.left + 20, b.top + b.height / 2];
+    });
+    await page.mouse.dblclick(spot[0]!, spot[1]!);
+    await expect.poll(async () => lastOf(await events(page), 'card'), SETTLE).toEqual(['card', 43003016]);
+    expect(await page.getAttribute('.qw-v[aria-current="true"]', 'data-v')).toBe('43003016');
+    await page.close();
+  });
+
+  it('opens a footnote as a sheet with its grip, and the text behind it does not scroll until it closes', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, COARSE);
+    await landOn(page, 1001001);
+    await page.locator('.qw-fnref').first().click();
+    const sheet = page.locator('.qw-sheet-half');
+    await sheet.waitFor();
+    expect(await sheet.evaluate((s) => [s.parentElement === document.body, s.querySelector('.qw-sheet-grip') !== null])).toEqual([true, true]);
+    const locked = () => page.evaluate(() => [document.body.classList.contains('zvo-scroll-lock'), getComputedStyle(document.querySelector('.qw-scroll')!).overflowY]);
+    expect(await locked()).toEqual([true, 'hidden']);
+    const before = await scrollTop(page);
+    const box = await page.$eval('.qw-scroll', (b) => b.getBoundingClientRect().toJSON() as DOMRect);
+    await page.mouse.move(box.left + box.width / 2, box.top + 40);
+    await page.mouse.wheel(0, 600);
+    await frames(page, 3);
+    expect(await scrollTop(page)).toBe(before);
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    expect(await locked()).toEqual([false, 'auto']);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('landings', () => {
+  it('publishes the landed verse as the one shown while the landing stands, also once the place has settled', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003016);
+    const at = (await events(page)).filter((e) => e[0] === 'position').length;
+    // The landing's own scroll settles into one more report of the same place.
+    await page.waitForFunction((n) => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').length > n, at);
+    const shown = (await events(page)).filter((e) => e[0] === 'position' && (e[1] as { verseId: number }).verseId === 43003016).map((e) => e[2]);
+    expect(shown.length).toBeGreaterThan(1);
+    expect(new Set(shown)).toEqual(new Set([43003016]));
+    await page.close();
+  });
+
+  it.each<[string, string, unknown[]]>([
+    ['a typed reference', 'goTo', ['Matthew 6:5-13']],
+    ['a jump', 'jumpTo', [40006005, { end: 40006013 }]],
+  ])('lands a range from %s on its first verse and washes the whole range', async (_, member, args) => {
+    const { page } = await openReader(browser.context, harness.url);
+    await ready(page);
+    await control(page, member, ...args);
+    await page.waitForSelector('.qw-v[data-v="40006005"][data-wash="landing"]', { ...SETTLE, state: 'attached' });
+    const washed = await page.$$eval('.qw-v[data-wash="landing"]', (rs) => [...new Set(rs.map((r) => Number(r.getAttribute('data-v'))))]);
+    expect(washed).toEqual([5, 6, 7, 8, 9, 10, 11, 12, 13].map((v) => 40006000 + v));
+    expect(lastOf(await events(page), 'position')?.[1]).toMatchObject({ verseId: 40006005 });
+    await page.close();
+  });
+
+  it('keeps the verse at the top still while a late cross-reference line arrives above it', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { crossRefsDelayMs: 4000 });
+    await landOn(page, 43014001);
+    // The reader scrolls by hand until John 14:20 is near the top, below the heading at 14:15.
+    const top = await page.evaluate(() => {
+      const box = document.querySelector<HTMLElement>('.qw-scroll')!;
+      const run = document.querySelector('.qw-v[data-v="43014020"]:not(:empty)')!;
+      box.scrollTop += run.getBoundingClientRect().top - box.getBoundingClientRect().top - 60;
+      return run.getBoundingClientRect().top;
+    });
+    await frames(page, 3);
+    const still = await page.evaluate(() => document.querySelector('.qw-chapter[data-chapter="43014"] .qw-cross') === null);
+    expect(still).toBe(true);
+    await page.waitForSelector('.qw-chapter[data-chapter="43014"] .qw-cross', { timeout: 15_000 });
+    await frames(page, 2);
+    const after = await page.$eval('.qw-v[data-v="43014020"]:not(:empty)', (r) => r.getBoundingClientRect().top);
+    expect(Math.abs(after - top)).toBeLessThan(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('reads and writes of the page', () => {
+  it('never reads layout after writing the page in the same task: first paint mid-chapter, a turn, a far jump, a band extension', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19119050, offset: 0.4 } }, LAYOUT_GUARD);
+    const forced = () => page.evaluate(() => (window as unknown as { __layoutGuard: { forced: string[] } }).__layoutGuard.forced);
+    await settledAt(page, 19119050, 0);
+    await page.waitForSelector('.qw-chapter[data-chapter="19123"]', { state: 'attached' });
+    await frames(page);
+    expect(await forced()).toEqual([]);
+    let before = await positionCount(page);
+    await control(page, 'step', 'chapter', 1);
+    await settledAt(page, 19120001, before);
+    expect(await forced()).toEqual([]);
+    await landOn(page, 43003016);
+    await page.waitForSelector('.qw-chapter[data-chapter="43002"]', { state: 'attached' });
+    expect(await forced()).toEqual([]);
+    before = await positionCount(page);
+    await page.evaluate(() => {
+      document.querySelector<HTMLElement>('.qw-scroll')!.scrollTop = 5;
+    });
+    await page.waitForSelector('.qw-chapter[data-chapter="43001"]', { state: 'attached', timeout: 15_000 });
+    await frames(page, 3);
+    expect(await forced()).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
