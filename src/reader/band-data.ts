@@ -16,6 +16,9 @@ export interface BandDataState {
   readonly names: ReadonlyMap<number, string | null>;
 }
 
+const AHEAD_KEPT = 4;
+const AHEAD_AFTER_MS = 100;
+
 function messageOf(e: unknown): string {
   if (e !== null && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') return (e as { message: string }).message;
   return String(e);
@@ -29,6 +32,9 @@ export class BandData {
   private timers: ReturnType<typeof setTimeout>[] = [];
   private askedNames = new Set<number>();
   private asking = new Set<number>();
+  /** Answers read ahead for the chapters just outside the band, where the next far turn lands. */
+  private ahead = new Map<number, ChapterResult>();
+  private idle: (() => void) | null = null;
 
   constructor(private readonly source: ReaderSource) {}
 
@@ -51,6 +57,8 @@ export class BandData {
   sync(spine: Spine, band: readonly number[]): void {
     this.band = band;
     const round = ++this.round;
+    this.idle?.();
+    this.idle = null;
     for (const t of this.timers) clearTimeout(t);
     this.timers = [];
     const keep = new Set(band);
@@ -58,6 +66,17 @@ export class BandData {
     const crossRefs = new Map([...this.state.crossRefs].filter(([s]) => keep.has(s)));
     if (slots.size !== this.state.slots.size || crossRefs.size !== this.state.crossRefs.size) this.set({ slots, crossRefs });
     const live = () => round === this.round;
+    const early = band.filter((seq) => !this.state.slots.get(seq) && this.ahead.has(seq));
+    if (early.length > 0) {
+      const slots = new Map(this.state.slots);
+      for (const seq of early) {
+        const result = this.ahead.get(seq)!;
+        this.ahead.delete(seq);
+        slots.set(seq, { result });
+        if (result.status === 'ok') this.readCrossRefs(seq, result);
+      }
+      this.set({ slots });
+    }
     for (const seq of band) {
       const held = this.state.slots.get(seq);
       if (held && !held.timedOut) continue;
@@ -80,6 +99,7 @@ export class BandData {
           if (!this.band.includes(seq)) return;
           this.put(seq, { result });
           if (result.status === 'ok') this.readCrossRefs(seq, result);
+          if (this.round === round && this.complete(this.band)) this.readAheadLater(spine);
         },
         (e: unknown) => {
           done();
@@ -134,12 +154,51 @@ export class BandData {
     }
   }
 
+  /** Once the band has answered, and the page is idle, the chapters just outside it are read. */
+  private readAheadLater(spine: Spine): void {
+    if (this.idle) return;
+    const band = this.band;
+    const run = () => {
+      this.idle = null;
+      if (this.band !== band || band.length === 0) return;
+      for (const seq of [band[band.length - 1]! + 1, band[0]! - 1]) {
+        if (seq < 0 || seq >= spine.total || band.includes(seq) || this.ahead.has(seq) || this.asking.has(seq)) continue;
+        const { book, chapter } = chapterAt(spine, seq);
+        this.asking.add(seq);
+        this.source.chapter(book.number, chapter).then(
+          (result) => {
+            this.asking.delete(seq);
+            if (this.band.includes(seq)) {
+              const held = this.state.slots.get(seq);
+              if (!held || held.timedOut) this.put(seq, { result });
+              if (result.status === 'ok') this.readCrossRefs(seq, result);
+              return;
+            }
+            this.ahead.set(seq, result);
+            for (const old of this.ahead.keys()) if (this.ahead.size > AHEAD_KEPT) this.ahead.delete(old);
+          },
+          () => this.asking.delete(seq),
+        );
+      }
+    };
+    const ric = (globalThis as { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
+    if (typeof ric === 'function') {
+      const id = ric(run, { timeout: 1000 });
+      this.idle = () => (globalThis as unknown as { cancelIdleCallback: (id: number) => void }).cancelIdleCallback(id);
+    } else {
+      const t = setTimeout(run, AHEAD_AFTER_MS);
+      this.idle = () => clearTimeout(t);
+    }
+  }
+
   /** Every chapter of the band has an answer, or its ceiling passed. */
   complete(band: readonly number[]): boolean {
     return band.length > 0 && band.every((s) => this.state.slots.has(s));
   }
 
   dispose(): void {
+    this.idle?.();
+    this.idle = null;
     this.round++;
     this.band = [];
     for (const t of this.timers) clearTimeout(t);

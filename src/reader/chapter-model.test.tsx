@@ -1,8 +1,8 @@
-import { render } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { fireEvent, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { Block, Chapter as ChapterRecord } from '../client/records';
 import { chapterFixture, fixtures, NON_BMP, OMITTED_FIRST } from '../../tests/support/chapters';
-import { Chapter } from './Chapter';
+import { BookOpening, Chapter, ChapterEnd, ChapterFootnotes, CrossRefs } from './Chapter';
 import { assertApparatusRuns, assertVerseText, blockClasses, footnoteMarkerSites, omittedSlots } from './chapter-model';
 import { toReaderBook } from './source';
 
@@ -169,5 +169,68 @@ describe('Chapter', () => {
     const c = { ...NON_BMP, blocks: [head, ...NON_BMP.blocks] };
     const { container } = render(<Chapter book={bookOf(64)} chapter={c} crossRefs={undefined} onFootnote={noop} onNavigate={noop} />);
     expect(container.querySelector('h3')?.textContent).toBe(text);
+  });
+});
+
+describe('the chapter apparatus', () => {
+  const books = fixtures.books.map(toReaderBook);
+  const genesis = books[0]!;
+
+  it('links every footnote marker to its note at the chapter end and back, one letter each', () => {
+    const c = chapterFixture(1, 1);
+    const { container } = render(
+      <Chapter book={genesis} chapter={c} crossRefs={undefined} onFootnote={() => {}} onNavigate={() => {}}>
+        <ChapterFootnotes footnotes={c.footnotes} book={genesis} chapter={1} onNavigate={() => {}} />
+      </Chapter>,
+    );
+    const notes = [...container.querySelectorAll('.qw-chapter-note')];
+    expect(notes).toHaveLength(c.footnotes.length);
+    expect(container.querySelector('.qw-chapter-notes')?.getAttribute('aria-label')).toBe('Footnotes for Genesis 1');
+    for (const [i, f] of c.footnotes.entries()) {
+      const marker = container.querySelector(`[id="fnref-${f.id}"]`)!;
+      const back = notes[i]!.querySelector('.qw-chapter-note-back')!;
+      expect([marker.getAttribute('href'), notes[i]!.id, back.getAttribute('href'), back.getAttribute('aria-label'), back.textContent, marker.textContent]).toEqual([
+        `#fn-${f.id}`,
+        `fn-${f.id}`,
+        `#fnref-${f.id}`,
+        `Back to verse ${f.verseId % 1000}`,
+        f.letter,
+        f.letter,
+      ]);
+    }
+  });
+
+  it("writes a heading's cross-references in parentheses, separated by semicolons, with an unresolved one as plain text", () => {
+    const onNavigate = vi.fn();
+    const refs = [
+      { label: 'John 1:1–5', target: 43001001, end: 43001005 },
+      { label: 'Tobit 1:1', target: null, end: null },
+      { label: 'Hebrews 11:1–3', target: 58011001, end: 58011003 },
+    ];
+    const { container } = render(<CrossRefs refs={refs} onNavigate={onNavigate} />);
+    const line = container.querySelector('.qw-cross')!;
+    expect(line.textContent).toBe('(John 1:1–5; Tobit 1:1; Hebrews 11:1–3)');
+    expect([...line.querySelectorAll('a.qw-xref')].map((a) => a.textContent)).toEqual(['John 1:1–5', 'Hebrews 11:1–3']);
+    expect(line.querySelector('.qw-xref-unresolved')?.closest('a')).toBeNull();
+    fireEvent.click(line.querySelector('a.qw-xref')!);
+    expect(onNavigate).toHaveBeenCalledWith(43001001, expect.objectContaining({ label: 'John 1:1–5', end: 43001005 }));
+  });
+
+  it.each<[string | null, string, string]>([
+    ['John 3', '↑ Start of John 3', 'Go to the start of John 3'],
+    [null, '↑ Start of this chapter', 'Go to the start of this chapter'],
+  ])('ends a chapter named %j with its way to the start', (label, text, name) => {
+    const go = vi.fn();
+    const { getByRole } = render(<ChapterEnd start={{ label, go }} />);
+    const button = getByRole('button', { name });
+    expect(button.textContent).toBe(text);
+    fireEvent.click(button);
+    expect(go).toHaveBeenCalledTimes(1);
+  });
+
+  it('opens a book with its full name as a landmark', () => {
+    const psalms = books.find((b) => b.number === 19)!;
+    const { getByRole } = render(<BookOpening book={psalms} />);
+    expect(getByRole('region', { name: 'Psalms' }).querySelector('h1')?.textContent).toBe('Psalms');
   });
 });

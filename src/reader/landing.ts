@@ -111,6 +111,7 @@ export class Keeper {
   private seed = false;
   private seeding = false;
   private filledFor = -1;
+  private growing = false;
   private scrolled = false;
   private focusTop: number | null = null;
   private firstFrames = -1;
@@ -404,23 +405,33 @@ export class Keeper {
   private grow(f: Frame, offset: number, band: readonly number[], direction: number): void {
     const { model } = this;
     const spine = model.spine;
-    if (!spine) return;
+    // One growth at a time: passes before it is committed see the old band.
+    if (!spine || this.growing) return;
+    const grow = (next: readonly number[]) => {
+      if (next === band) return false;
+      this.growing = true;
+      this.defer(() => {
+        this.growing = false;
+        if (model.band === band) model.setBand(next);
+      });
+      return true;
+    };
     const state = model.getState();
-    if (this.seed || (band.length === 1 && this.filledFor !== state.rebased)) {
-      const above = this.seed && offset < f.height && band[0]! > 0;
-      this.seed = false;
+    if (band.length === 1 && this.filledFor !== state.rebased) {
+      // The lone chapter has painted: the rest of the band below it.
       this.filledFor = state.rebased;
-      let next = fillBand(spine, band);
-      if (above) next = extendBand(spine, next, -1);
-      if (next !== band) {
-        this.defer(() => model.band === band && model.setBand(next));
-      }
+      if (grow(fillBand(spine, band))) return;
+    }
+    if (this.seed) {
+      // After a landing near the top, the chapter above joins once the band has answered.
+      this.seed = false;
+      if (offset < f.height && band[0]! > 0) grow(extendBand(spine, band, -1));
       return;
     }
     this.seeding = false;
     if (direction === 0) return;
     const towards = extensionFor(spine, band, { offset, viewport: f.height, height: f.scrollHeight, direction });
-    if (towards !== 0) this.defer(() => model.band === band && model.setBand(extendBand(spine, band, towards)));
+    if (towards !== 0) grow(extendBand(spine, band, towards));
   }
 
   private settleLater(): void {

@@ -7,7 +7,8 @@ import type { BookSummary } from '../client/records';
 import { BookPicker, typedPath } from './BookPicker';
 import { ancestorsOf, buildTree, currentEntry } from './outline';
 import { RailPane } from './RailPane';
-import { ReaderScreen, type ReaderScreenProps } from './ReaderScreen';
+import { ChapterProgress, ReaderScreen, type ProgressHandle, type ReaderScreenProps } from './ReaderScreen';
+import type { ChapterProgressView } from './ReaderSurface';
 import type { OutlineEntryView, ReaderSource } from './source';
 import { toReaderBook } from './source';
 
@@ -234,5 +235,41 @@ describe("the reader screen's footnotes", () => {
     expect(onFootnote).toHaveBeenCalledTimes(1);
     expect(onFootnote.mock.calls[0]![1]).toBe(marker);
     expect(onFootnote.mock.calls[0]![0]).toMatchObject({ verseId: expect.any(Number) });
+  });
+});
+
+describe('the picker before it can go anywhere', () => {
+  it.each<[string, () => Promise<BookSummary[]>, string]>([
+    ['a book list still coming', () => new Promise(() => {}), 'Loading books…'],
+    ['an empty book list', async () => [], 'This edition lists no books.'],
+    ['a refused book list', () => Promise.reject(new Error('the content is missing')), 'the content is missing'],
+  ])('names %s', async (_, getBooks, said) => {
+    render(<BookPicker client={{ getBooks }} onClose={() => {}} goTo={async () => undefined} currentVerse={null} />);
+    expect((await screen.findByText(said)).className).toBe('zvo-empty');
+  });
+
+  it('says it cannot go anywhere without a reading surface, and stays open', async () => {
+    const onClose = vi.fn();
+    render(<BookPicker client={{ getBooks: async () => fixtures.books as BookSummary[] }} onClose={onClose} currentVerse={null} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Ruth' }));
+    fireEvent.click(within(screen.getByRole('group', { name: 'Chapters in Ruth' })).getByRole('button', { name: '2' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('This build has no reading surface to navigate, so the picker cannot go anywhere.');
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('the progress line', () => {
+  it.each<[string, ChapterProgressView | null, boolean, [string, string, string] | null]>([
+    ['a place a third of the way', { reference: 'John 3', verse: 12, verses: 36 }, false, ['36', '12', '33%']],
+    ['a place past the end, clamped', { reference: 'John 3', verse: 40, verses: 36 }, false, ['36', '40', '100%']],
+    ['no place', null, false, null],
+    ['a hidden line', { reference: 'John 3', verse: 12, verses: 36 }, true, null],
+  ])('shows %s', (_, view, hidden, shown) => {
+    const handle: { current: ProgressHandle | null } = { current: null };
+    const { container } = render(<ChapterProgress handle={handle} hidden={hidden} />);
+    act(() => handle.current!.set(view));
+    const bar = container.querySelector('progress');
+    expect(bar && [bar.getAttribute('max'), bar.getAttribute('value'), bar.getAttribute('aria-valuetext')]).toEqual(shown);
+    if (bar) expect(bar.getAttribute('aria-label')).toBe('Progress through John 3');
   });
 });

@@ -1,19 +1,9 @@
 // The reader's keyboard, presses and landings in a real page: each case here once went wrong.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from './chromium';
-import { control, events, frames, landOn, LAYOUT_GUARD, lastOf, openReader, positionCount, ready, serveReaderHarness, settledAt, SETTLE, type W } from './reader-support';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { control, events, frames, landOn, LAYOUT_GUARD, lastOf, openReader, positionCount, ready, readerSuite, settledAt, SETTLE, type W } from './reader-support';
 
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let harness: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  [browser, harness] = await Promise.all([launchChromium(), serveReaderHarness()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-});
+const { browser, harness } = readerSuite();
 
 const COARSE = { layout: { columns: 1, hover: false, coarse: true } };
 const scrollTop = (page: Page) => page.$eval('.qw-scroll', (b) => b.scrollTop);
@@ -98,6 +88,9 @@ describe('presses', () => {
       await control(page, 'extendSelection', 1);
       await page.waitForSelector('.qw-handle', { state: 'attached' });
     }
+    // Once the band has grown around the landing, a scroll by script is the reader's own.
+    await page.waitForSelector('.qw-chapter[data-chapter="43002"]', { state: 'attached' });
+    await frames(page, 2);
     if (selector === '.qw-chapter-end') await page.$eval('.qw-chapter[data-chapter="43003"] .qw-chapter-end', (e) => e.scrollIntoView({ block: 'center' }));
     if (selector === '.qw-xref') await page.$eval('.qw-chapter[data-chapter="43003"] .qw-xref', (e) => e.scrollIntoView({ block: 'center' }));
     await frames(page);
@@ -192,6 +185,72 @@ describe('landings', () => {
   });
 });
 
+describe('taps and Focus', () => {
+  const NOTE_ON_17 = [{ id: 'n', anchor: { scope: 'verse', anchor: { verseId: 43003017, quote: '', contentSha256: '', span: null } }, body: { kind: 'text', text: 'x' }, updatedAt: 1, deleted: false, stale: false }];
+
+  it('opens the verse sheet at its note from a tap on the margin glyph', async () => {
+    const { page } = await openReader(browser.context, harness.url, { notes: NOTE_ON_17, ...COARSE });
+    await landOn(page, 43003016, { offset: 0 });
+    await page.waitForSelector('.qw-v[data-v="43003017"][data-margin-mark="note"]', { state: 'attached' });
+    const spot = await page.$eval('.qw-v[data-v="43003017"][data-margin-mark]', (r) => {
+      const line = r.getClientRects()[0]!;
+      return [r.closest('p')!.getBoundingClientRect().left - 14, line.top + line.height / 2];
+    });
+    await page.mouse.click(spot[0]!, spot[1]!);
+    expect(lastOf(await events(page), 'sheet')).toEqual(['sheet', 43003017, { at: 'note' }]);
+    await page.close();
+  });
+
+  it.each<[string, boolean, [string, ...unknown[]] | undefined]>([
+    ['with a cursor clears it', true, ['card', null]],
+    ['without one toggles the bars', false, ['chrome']],
+  ])('a tap in the gutter beside the text %s', async (_, withCursor, said) => {
+    const { page } = await openReader(browser.context, harness.url, { ...COARSE, prefs: { 'read.tapToToggleChrome': true } });
+    await landOn(page, 43003016, { offset: 0 });
+    if (withCursor) {
+      await control(page, 'step', 'verse', 1);
+      await page.waitForSelector('.qw-v[aria-current="true"]', { state: 'attached' });
+    }
+    const spot = await page.$eval('.qw-column', (c) => {
+      const r = c.getBoundingClientRect();
+      return [r.left + 4, r.top + r.height / 2];
+    });
+    await page.mouse.click(spot[0]!, Math.min(spot[1]!, 400));
+    const last = (await events(page)).filter((e) => e[0] === 'card' || e[0] === 'chrome').at(-1);
+    expect(last).toEqual(said);
+    await page.close();
+  });
+
+  it('keeps the text where it was on the screen when Focus moves the box', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    // As the frame's bars do: the box starts lower and moves up when Focus hides them.
+    await page.evaluate(() => {
+      const sheet = document.styleSheets[0]!;
+      sheet.insertRule('.qw-harness { box-sizing: border-box; padding-top: 80px; }', sheet.cssRules.length);
+      sheet.insertRule('.qw-harness:has(.qw-surface[data-focus="true"]) { padding-top: 0; }', sheet.cssRules.length);
+    });
+    await landOn(page, 43003016);
+    const top = () => page.$eval('.qw-v[data-v="43003016"]:not(:empty)', (r) => r.getBoundingClientRect().top);
+    const before = await top();
+    await page.evaluate(() => (window as unknown as { __reader: { setFocus: (f: boolean) => void } }).__reader.setFocus(true));
+    await page.waitForSelector('.qw-surface[data-focus="true"]', { state: 'attached' });
+    await frames(page, 2);
+    expect(Math.abs((await top()) - before)).toBeLessThan(1);
+    await page.close();
+  });
+
+  it('ends a landing wash when a second jump lands, and washes the second place', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 43003001);
+    await control(page, 'goToVerse', 43003016, { wash: true });
+    await page.waitForSelector('.qw-v[data-v="43003016"][data-wash="landing"]', { state: 'attached' });
+    await control(page, 'goToVerse', 43003020, { wash: true });
+    await page.waitForSelector('.qw-v[data-v="43003020"][data-wash="landing"]', { state: 'attached' });
+    expect(await page.$$eval('.qw-v[data-wash]', (rs) => [...new Set(rs.map((r) => r.getAttribute('data-v')))])).toEqual(['43003020']);
+    await page.close();
+  });
+});
+
 describe('reads and writes of the page', () => {
   it('never reads layout after writing the page in the same task: first paint mid-chapter, a turn, a far jump, a band extension', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19119050, offset: 0.4 } }, LAYOUT_GUARD);
@@ -215,6 +274,79 @@ describe('reads and writes of the page', () => {
     await frames(page, 3);
     expect(await forced()).toEqual([]);
     expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('what each frame shows', () => {
+  /**
+   * Samples where the first line of `verseId` stands in the box just before each frame paints: a
+   * resize observer's callback runs after the frame's animation callbacks and layout, so a
+   * one-pixel element resized in each frame brings one callback per frame.
+   */
+  const sampler = (verseId: number) => `(() => { const start = () => {
+    const seen = [];
+    let on = true;
+    const tick = document.createElement('div');
+    tick.className = 'qw-frame-tick';
+    document.body.appendChild(tick);
+    let n = 0;
+    const ro = new ResizeObserver(() => {
+      const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
+      const box = document.querySelector('.qw-scroll');
+      if (run && box) seen.push(Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top));
+    });
+    ro.observe(tick);
+    const frame = () => {
+      tick.style.width = (++n % 2) + 1 + 'px';
+      if (on) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.__stop = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
+  }; if (document.body) start(); else document.addEventListener('DOMContentLoaded', start); })();`;
+  /** How many places the verse was painted at, from its first frame until the reader settled. */
+  const places = async (page: Page) => {
+    await frames(page, 3);
+    const seen = await page.evaluate(() => (window as unknown as { __stop: () => number[] }).__stop());
+    return seen.length === 0 ? 0 : new Set(seen).size;
+  };
+
+  it('paints a start in the middle of a chapter at its place from the first frame', async () => {
+    const { page } = await openReader(browser.context, harness.url, { opening: { verseId: 19119050, offset: 0.4 } }, sampler(19119050));
+    await settledAt(page, 19119050, 0);
+    expect(await places(page)).toBe(1);
+    await page.close();
+  });
+
+  it('paints a far jump at its place from the first frame', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001);
+    await page.evaluate(sampler(43003016));
+    const before = await positionCount(page);
+    await control(page, 'goToVerse', 43003016, {});
+    await settledAt(page, 43003016, before);
+    expect(await places(page)).toBe(1);
+    await page.close();
+  });
+
+  it('paints a turn that leaves the band at the top of its chapter from the first frame', async () => {
+    const { page } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001);
+    // Land on the band's last chapter, so the next turn leaves the band (Genesis: seq = chapter - 1).
+    let last = 0;
+    for (let i = 0; i < 5; i++) {
+      last = Math.max(...(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))));
+      await landOn(page, 1_000_000 + (last + 1) * 1000 + 1, { offset: 0 });
+      const band = await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))));
+      if (!band.includes(last + 1)) break;
+    }
+    expect(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))).not.toContain(last + 1);
+    const target = 1_000_000 + (last + 2) * 1000 + 1;
+    await page.evaluate(sampler(target));
+    const before = await positionCount(page);
+    await control(page, 'step', 'chapter', 1);
+    await settledAt(page, target, before);
+    expect(await places(page)).toBe(1);
     await page.close();
   });
 });

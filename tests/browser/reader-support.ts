@@ -6,6 +6,8 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
 import { build } from 'vite';
+import { afterAll, beforeAll } from 'vitest';
+import { launchChromium } from './chromium';
 import { startStaticServer } from './server';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
@@ -24,6 +26,31 @@ export async function serveReaderHarness() {
     close: async () => {
       await server.close();
       await rm(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** One browser and one built harness for a suite file, from its first test to its last. */
+export function readerSuite() {
+  let b: { context: BrowserContext; close: () => Promise<void> } | undefined;
+  let h: { url: string; close: () => Promise<void> } | undefined;
+  beforeAll(async () => {
+    [b, h] = await Promise.all([launchChromium(), serveReaderHarness()]);
+  });
+  afterAll(async () => {
+    await b?.close();
+    await h?.close();
+  });
+  return {
+    browser: {
+      get context() {
+        return b!.context;
+      },
+    },
+    harness: {
+      get url() {
+        return h!.url;
+      },
     },
   };
 }
@@ -67,13 +94,15 @@ export const frames = (page: Page, n = 2) =>
   page.evaluate(async (count) => {
     for (let i = 0; i < count; i++) await new Promise((r) => requestAnimationFrame(r));
   }, n);
-/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, no slot of its band is still reading, and the face has loaded. */
+/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, its band has grown past the landed chapter, no slot of it is still reading, and the face has loaded. */
 export async function settledAt(page: Page, verseId: number, after: number) {
   await page.waitForFunction(
     ([v, n]) => {
       const at = (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n);
       return (
         at.some((e) => (e[1] as { verseId?: number } | null)?.verseId === v) &&
+        // A landed chapter first stands alone; the rest of its band joins after it has painted.
+        document.querySelectorAll('.qw-slot').length > 1 &&
         [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
         document.fonts.status === 'loaded'
       );

@@ -1,7 +1,6 @@
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { ANGLE, NON_BMP } from '../support/chapters';
-import { launchChromium } from './chromium';
 import { expectAccessible } from './axe';
 import {
   control,
@@ -13,23 +12,14 @@ import {
   positionCount,
   PSALM_1,
   ready,
-  serveReaderHarness,
+  readerSuite,
   settledAt,
   SETTLE,
   slots,
   type W,
 } from './reader-support';
 
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let harness: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  [browser, harness] = await Promise.all([launchChromium(), serveReaderHarness()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-});
+const { browser, harness } = readerSuite();
 
 describe('the reading surface', () => {
   it('opens Psalm 3 as 3–7 at 3:1, then adds Psalm 2 above while the text stays put', async () => {
@@ -473,7 +463,8 @@ describe('painting', () => {
     await control(page, 'paintSpans', [{ verseId: 43003017, span: { startOffset: 0, endOffset: 3 } }]);
     await control(page, 'goToVerse', 43003017, { wash: true });
     const washes = () => page.$$eval('.qw-v[data-v="43003017"]', (els) => [...new Set(els.map((e) => e.getAttribute('data-wash')))]);
-    expect(await washes()).toEqual(['landing']);
+    // The landing is measured and written in the next frame.
+    await expect.poll(washes, SETTLE).toEqual(['landing']);
     await page.clock.runFor(2100);
     expect(await washes()).toEqual([null, 'hit']);
     await page.waitForFunction(() => document.querySelector('[data-margin-mark="both"]') !== null);
