@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 afterEach(cleanup);
 import type { Bookmark, Highlight, Note, OstraneApi } from '../client';
+import { AppProvider, useApp } from '../frame/app-state';
 import type { StudySource } from './source';
 import { VerseSheet } from './VerseSheet';
 
@@ -195,3 +196,118 @@ describe('the Note section after the editor closes', () => {
     }
   });
 });
+
+describe('the verse sheet’s writes and their outcome lines', () => {
+  let app: ReturnType<typeof useApp> | null = null;
+  const Peek = () => ((app = useApp()), null);
+  async function openInApp(over: Partial<StudySource> = {}, clientOver: Partial<OstraneApi> = {}, props: Partial<Parameters<typeof VerseSheet>[0]> = {}) {
+    const { source, client } = fakes(over, clientOver);
+    render(
+      <AppProvider>
+        <Peek />
+        <VerseSheet verseId={V} source={source} client={client} onClose={() => undefined} {...props} />
+      </AppProvider>,
+    );
+    await act(async () => undefined);
+    return { source, client };
+  }
+  const statusOf = (key: string) => within(sectionOf(key)).getByRole('status').textContent;
+  const lastToast = () => app!.toasts.at(-1)!;
+  const undo = async () => {
+    await act(async () => lastToast().action!.onClick());
+    await act(async () => undefined);
+  };
+
+  it('bookmarks, removes with Undo, and puts it back with its label', async () => {
+    const stored: Bookmark[] = [];
+    const setBookmark = vi.fn(async (a: { verseId: number; label: string; on: boolean }) => {
+      stored.length = 0;
+      if (!a.on) return null;
+      const b = { id: 'b1', verseId: a.verseId, label: a.label, reference: 'John 3:16', preview: '', updatedAt: 1, deleted: false } as Bookmark;
+      stored.push(b);
+      return b;
+    });
+    await openInApp({}, { listBookmarks: async () => [...stored], setBookmark });
+    const toggle = () => within(sectionOf('bookmark')).getByRole('button');
+    await act(async () => fireEvent.click(toggle()));
+    expect([toggle().textContent, toggle().getAttribute('aria-pressed'), statusOf('bookmark')]).toEqual(['Bookmarked ✓', 'true', 'Bookmarked.']);
+    stored[0]!.label = 'sermon';
+    await act(async () => fireEvent.click(toggle()));
+    await act(async () => undefined);
+    expect([toggle().textContent, toggle().getAttribute('aria-pressed'), statusOf('bookmark')]).toEqual(['Bookmark', 'false', 'Bookmark removed.']);
+    expect([lastToast().message, lastToast().action?.label]).toEqual(['Bookmark removed.', 'Undo']);
+    await undo();
+    expect(setBookmark).toHaveBeenLastCalledWith(expect.objectContaining({ verseId: V, label: 'sermon', on: true }));
+    expect(toggle().textContent).toBe('Bookmarked ✓');
+    expect(lastToast().message).toBe('Bookmark restored.');
+  });
+
+  it('says a refused bookmark write and leaves the toggle as the engine holds it', async () => {
+    await openInApp({}, { setBookmark: () => Promise.reject(new Error('store locked')) });
+    await act(async () => fireEvent.click(within(sectionOf('bookmark')).getByRole('button', { name: 'Bookmark' })));
+    expect(within(sectionOf('bookmark')).getByRole('alert').textContent).toBe('The bookmark could not be saved. store locked');
+    expect(within(sectionOf('bookmark')).getByRole('button').getAttribute('aria-pressed')).toBe('false');
+  });
+
+  it('saves a highlight, removes it with Undo, and says it was restored', async () => {
+    const onColorUsed = vi.fn();
+    const { source } = await openInApp({ setHighlight: vi.fn(async (a) => [mark(a.color)]) }, {}, { onColorUsed });
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Rose highlight' })));
+    expect([statusOf('highlight'), onColorUsed.mock.calls]).toEqual(['Highlight saved.', [['rose']]]);
+    await act(async () => fireEvent.click(within(sectionOf('highlight')).getByRole('button', { name: 'Remove highlight' })));
+    expect(statusOf('highlight')).toBe('Highlight removed.');
+    expect(document.querySelectorAll('.qw-chrome-swatch[aria-pressed="true"]')).toHaveLength(0);
+    expect([lastToast().message, lastToast().action?.label]).toEqual(['Highlight removed.', 'Undo']);
+    await undo();
+    expect(source.setHighlight).toHaveBeenLastCalledWith(expect.objectContaining({ color: 'rose' }));
+    expect(screen.getByRole('button', { name: 'Rose highlight' }).getAttribute('aria-pressed')).toBe('true');
+    expect([statusOf('highlight'), lastToast().message]).toEqual(['', 'Highlight restored.']);
+  });
+
+  it('says there was nothing to remove and offers no Undo', async () => {
+    await openInApp({ clearHighlight: () => Promise.resolve(0) });
+    await act(async () => fireEvent.click(within(sectionOf('highlight')).getByRole('button', { name: 'Remove highlight' })));
+    expect(statusOf('highlight')).toBe('There was no highlight to remove.');
+    expect(app!.toasts).toEqual([]);
+  });
+
+  it('says a mark whose text has changed may no longer sit on its words', async () => {
+    await openInApp({ listHighlights: () => Promise.resolve([{ ...mark('sky'), stale: true }]) });
+    expect(within(sectionOf('highlight')).getByText('The text under this mark has changed since it was made, so it may no longer sit on the words that were chosen.')).toBeTruthy();
+  });
+});
+
+describe('the verse sheet’s words and its Note section', () => {
+  it('offers Show full verse when the words run over, and Show less once shown', async () => {
+    vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('qw-chrome-verse-quote-text') ? 120 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('qw-chrome-verse-quote-text') ? 72 : 0;
+    });
+    await open();
+    const more = screen.getByRole('button', { name: 'Show full verse' });
+    expect(more.getAttribute('aria-expanded')).toBe('false');
+    expect(more.getAttribute('aria-controls')).toBe(document.querySelector('.qw-chrome-verse-quote-text')!.id);
+    fireEvent.click(more);
+    expect(screen.getByRole('button', { name: 'Show less' }).getAttribute('aria-expanded')).toBe('true');
+  });
+
+  it('offers no toggle when the words fit', async () => {
+    await open();
+    expect(screen.queryByRole('button', { name: 'Show full verse' })).toBeNull();
+  });
+
+  it.each([
+    ['opened at the note', 'note' as const, 1],
+    ['opened plainly', undefined, 0],
+  ])('scrolls to the Note section when %s', async (_, at, times) => {
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    await open({}, {}, at === undefined ? {} : { at });
+    expect(scrolled.filter((e) => e === sectionOf('note'))).toHaveLength(times);
+  });
+});
+
