@@ -1,13 +1,22 @@
 // The full search screen in the built bundle over the real engine: See all, paging to the total,
 // the book filter, new words, a refused page and whole words only.
+import { execFileSync } from 'node:child_process';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { ENGINE_FORWARD } from '../support/engine';
+import { contentDatabase, ENGINE_FORWARD } from '../support/engine';
 import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 import { disallowedStyles } from './style-allowlist';
 
 const suite = engineSuite();
+
+/** How many verses of the content database match an index query, in the whole Bible or one book. */
+function matches(query: string, book?: number): number {
+  const within = book === undefined ? '' : ` AND rowid BETWEEN ${book * 1_000_000} AND ${book * 1_000_000 + 999_999}`;
+  const sql = `SELECT count(*) FROM verses_fts WHERE verses_fts MATCH '${query}'${within};`;
+  return Number(execFileSync('sqlite3', ['-readonly', contentDatabase(), sql], { encoding: 'utf8' }).trim());
+}
+const PAGE = 50;
 
 async function open() {
   const opened = await suite.open({ size: { width: 1100, height: 800 } });
@@ -41,26 +50,29 @@ async function fromSheet(page: Page, words: string) {
 
 describe('the full search', () => {
   it('opens the sheet’s words in Bible order and pages to the total; a book filter stops at its count; new words start in the whole Bible', async () => {
+    // Words match by their beginnings; whole words only, as words.
+    const [faith, lord, proverbs] = [matches('faith*'), matches('lord*'), matches('lord*', 20)];
+    expect(Math.min(faith, proverbs)).toBeGreaterThan(PAGE);
     const { page, problems } = await open();
     await fromSheet(page, 'faith');
     expect(await screen(page).getByRole('searchbox', { name: 'Search the whole Bible' }).inputValue()).toBe('faith');
     expect(await screen(page).getByRole('radio', { name: 'Bible order' }).getAttribute('aria-checked')).toBe('true');
-    expect(await count(page)).toBe('418 verses');
-    expect(await hits(page).count()).toBe(50);
+    expect(await count(page)).toBe(`${faith} verses`);
+    expect(await hits(page).count()).toBe(PAGE);
     await expectAccessible(page, 'the search screen with its results');
-    expect(await showAll(page)).toBe(9);
-    expect(await hits(page).count()).toBe(418);
+    expect(await showAll(page)).toBe(Math.ceil(faith / PAGE));
+    expect(await hits(page).count()).toBe(faith);
     // Bible order: the first hit is in Genesis.
     expect(Number(await hits(page).first().locator('[data-verse]').getAttribute('data-verse'))).toBeLessThan(2_000_000);
 
     const search = screen(page).getByRole('searchbox', { name: 'Search the whole Bible' });
     await search.fill('lord');
-    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '6686 verses');
-    await screen(page).getByRole('radio', { name: 'Proverbs (87)' }).click();
-    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '87 in Proverbs · 6686 verses in all');
+    await page.waitForFunction((line) => document.querySelector('.qw-chrome-search-count')?.textContent === line, `${lord} verses`);
+    await screen(page).getByRole('radio', { name: `Proverbs (${proverbs})` }).click();
+    await page.waitForFunction((line) => document.querySelector('.qw-chrome-search-count')?.textContent === line, `${proverbs} in Proverbs · ${lord} verses in all`);
     await expectAccessible(page, 'the search screen narrowed to a book');
-    expect(await showAll(page)).toBe(2);
-    expect(await hits(page).count()).toBe(87);
+    expect(await showAll(page)).toBe(Math.ceil(proverbs / PAGE));
+    expect(await hits(page).count()).toBe(proverbs);
     await search.fill('lord god');
     await page.waitForFunction(() => /^\d+ verses$/.test(document.querySelector('.qw-chrome-search-count')?.textContent ?? ''));
     expect(await screen(page).getByRole('radio', { name: /^All \(/ }).getAttribute('aria-checked')).toBe('true');
@@ -78,6 +90,8 @@ describe('the full search', () => {
   });
 
   it('keeps the list when a page is refused, and narrows to whole words', async () => {
+    const whole = matches('faith');
+    expect(whole).toBeLessThan(matches('faith*'));
     const { page } = await open();
     await page.evaluate((forward) => {
       const w = window as unknown as Record<string, unknown> & { __OSTRANE_DOUBLE__: { responders: Record<string, unknown> } };
@@ -91,11 +105,11 @@ describe('the full search', () => {
     await page.evaluate(() => ((window as unknown as Record<string, unknown>).__refuse = true));
     await more(page).click();
     await screen(page).getByText('The next verses could not be read — the core gave no reason', { exact: true }).waitFor();
-    expect(await hits(page).count()).toBe(50);
+    expect(await hits(page).count()).toBe(PAGE);
     expect(await more(page).count()).toBe(1);
     await expectAccessible(page, 'the search screen saying a page was refused');
     await screen(page).getByRole('switch', { name: 'Whole words only' }).check();
-    await page.waitForFunction(() => document.querySelector('.qw-chrome-search-count')?.textContent === '241 verses');
+    await page.waitForFunction((line) => document.querySelector('.qw-chrome-search-count')?.textContent === line, `${whole} verses`);
     await screen(page).getByRole('searchbox', { name: 'Search the whole Bible' }).fill('faithx');
     await screen(page).getByText('No verses match “faithx”.', { exact: true }).waitFor();
     await screen(page).getByText('Every word must be in the verse, whole: turn off Whole words only, try fewer words, or put a phrase in “quotes”.', { exact: true }).waitFor();
