@@ -54,6 +54,13 @@ describe('the selection card', () => {
     const picture = page.getByRole('dialog', { name: 'Share as image' });
     await picture.getByRole('img', { name: 'Genesis 1:6 (BSB), as a picture' }).waitFor({ state: 'attached' });
     await expectAccessible(page, 'the share-as-image dialog');
+    // Its close button ends the title's line, as in every other dialog.
+    const [title, close] = await Promise.all(
+      ['.zvo-modal-title', '.zvo-modal-close'].map((s) => picture.locator(s).evaluate((e) => e.getBoundingClientRect().toJSON() as DOMRect)),
+    );
+    const dialogBox = (await picture.boundingBox())!;
+    expect(Math.abs(title!.top + title!.height / 2 - (close!.top + close!.height / 2))).toBeLessThanOrEqual(2);
+    expect(dialogBox.x + dialogBox.width - close!.right).toBeLessThanOrEqual(32);
     expect(await card(page).getAttribute('data-covered')).toBe('true');
     await picture.getByRole('button', { name: 'Close Share as image' }).click();
     await page.keyboard.press('Escape');
