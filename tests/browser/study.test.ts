@@ -89,6 +89,25 @@ describe('the selection card', () => {
   });
 });
 
+describe('the notes margin', () => {
+  it.each([800, 1024])('leaves the column room for a bookmark ribbon at %i px', async (width) => {
+    const { page, problems } = await openStudy(browser.context, harness.url, { prefs: { 'panels.notesMargin': true }, bookmarks: [bookmark('b1', G1)] });
+    await page.setViewportSize({ width, height: 800 });
+    await page.locator('.qw-rail').waitFor();
+    await page.waitForSelector(`.qw-v[data-v="${G1}"][data-margin-mark="bookmark"]`, { state: 'attached' });
+    const ribbon = await page.evaluate((v) => {
+      // The mark is drawn out of flow against the block that hosts it.
+      const run = document.querySelector(`.qw-v[data-v="${v}"][data-margin-mark]`)!;
+      const host = run.closest('[data-margin-host="true"]')!;
+      const left = host.getBoundingClientRect().left + parseFloat(getComputedStyle(run, '::before').insetInlineStart);
+      return { left, scroller: document.querySelector('.qw-surface .qw-scroll')!.getBoundingClientRect().left };
+    }, G1);
+    expect(ribbon.left - ribbon.scroller).toBeGreaterThanOrEqual(12);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('the selection card beside the column', () => {
   // A highlighted verse: Remove highlight joins the card once the mark is read.
   it.each([480, 1024, 1400, 1920])('lays its controls out in even rows or one column at %i px, inside the window', async (width) => {
