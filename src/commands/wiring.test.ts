@@ -82,6 +82,16 @@ describe('goToView', () => {
     expect(setView.mock.calls).toEqual(view === null ? [] : [[view]]);
   });
 
+  it.each<[string, 'topics' | 'search', string | null, string[][]]>([
+    ['leaves the Topics view for the reader once the window opened', 'topics', 'topics', [['reader']]],
+    ['keeps another view when the window opened', 'search', 'topics', []],
+    ['stays in the Topics view when no window opened', 'topics', null, [['topics']]],
+  ])('from a view in a wide window: %s', async (_, currentView, answer, views) => {
+    const setView = vi.fn();
+    await goToViewWith('topics', { setView, setOverlay: vi.fn(), windows: true, columns: 2, openWindow: () => Promise.resolve(answer), currentView });
+    expect(setView.mock.calls).toEqual(views);
+  });
+
   it('opens the Library’s notes tab for notes', async () => {
     const setView = vi.fn();
     const setOverlay = vi.fn();

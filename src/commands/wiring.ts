@@ -140,6 +140,8 @@ export interface ViewSwitches {
   windows: boolean;
   columns: number;
   openWindow: typeof openWindow;
+  /** The view shown when the command ran. */
+  currentView?: AppView;
 }
 
 /** Notes opens the Library's tab; Topics opens its own window when there is room, else the view. */
@@ -160,6 +162,8 @@ export async function goToViewWith(target: AppView, s: ViewSwitches): Promise<vo
     label = null;
   }
   if (label === null) s.setView('topics');
+  // The index now stands in its own window: this one stops showing it as its current view.
+  else if (s.currentView === 'topics') s.setView('reader');
 }
 
 /** Every menu command: true when its condition passes; empty while there is no context. */

@@ -154,8 +154,8 @@ export function Shell({ passageVerse }: ShellProps) {
   const setPresentation = useCallback((p: 'study' | 'read') => setPref('read.presentation', p), [setPref]);
   const columns = layout.columns;
   const goToView = useCallback(
-    (target: AppView) => goToViewWith(target, { setOverlay, setView, windows: getCapabilities().windows, columns, openWindow }),
-    [setOverlay, setView, columns],
+    (target: AppView) => goToViewWith(target, { setOverlay, setView, windows: getCapabilities().windows, columns, openWindow, currentView: view }),
+    [setOverlay, setView, columns, view],
   );
   const api = useMemo(() => getApi(), []);
   const refreshCommands = useCommandWiring({
