@@ -318,6 +318,16 @@ describe('the sheet and the peek in the frame', () => {
     await page.locator('.qw-chrome-topics').waitFor();
     await page.getByRole('button', { name: '← Back to verse' }).waitFor();
     await expectAccessible(page, 'a topic opened from the verse sheet');
+    // The view stands right under the bar, or under "← Reading" where that is drawn, whatever the layout.
+    for (const width of [480, 1024]) {
+      await page.setViewportSize({ width, height: 800 });
+      const gap = await page.evaluate(() => {
+        const above = document.querySelector('.qw-chrome-main > .qw-chrome-back') ?? document.querySelector('.qw-chrome-main');
+        const r = above!.getBoundingClientRect();
+        return document.querySelector('.qw-chrome-topics')!.getBoundingClientRect().top - (above!.classList.contains('qw-chrome-back') ? r.bottom : r.top);
+      });
+      expect([width, gap]).toEqual([width, 0]);
+    }
     await page.getByRole('button', { name: '← Back to verse' }).click();
     await sheet.getByRole('heading', { name: 'Genesis 1:1' }).waitFor();
     await page.keyboard.press('Escape');
