@@ -65,14 +65,15 @@ export function invokeDirect(name: string, args?: Record<string, unknown>): Prom
   }
 }
 
-/** The mark of the latest chapter answer, so a measurement can time what follows it. */
+/** The mark of a chapter's latest answer ("ostrane:chapter-answer:19:119"), so a measurement can time what follows it. */
 export const CHAPTER_ANSWER_MARK = 'ostrane:chapter-answer';
 
 function markChapterAnswer(args: Record<string, unknown> | undefined): void {
   try {
-    // Only the latest is kept: a long read leaves no trail of marks behind.
-    performance.clearMarks(CHAPTER_ANSWER_MARK);
-    performance.mark(CHAPTER_ANSWER_MARK, { detail: { book: args?.book, chapter: args?.chapter } });
+    // One mark per chapter, the latest: a long read leaves no growing trail behind.
+    const name = `${CHAPTER_ANSWER_MARK}:${String(args?.book)}:${String(args?.chapter)}`;
+    performance.clearMarks(name);
+    performance.mark(name);
   } catch {
     // A page without user timing measures nothing.
   }

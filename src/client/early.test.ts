@@ -70,6 +70,20 @@ describe('the requests asked at the client start', () => {
     expect([asked(native, 'getPosition'), asked(native, 'getChapter'), asked(native, 'getBooks')].map((a) => a.length)).toEqual([2, 3, 2]);
   });
 
+  it('leaves one mark per chapter at its latest answer, held or not', async () => {
+    performance.clearMarks();
+    start('');
+    await settle();
+    const marks = () => performance.getEntriesByName('ostrane:chapter-answer:45:8');
+    await callByName('getChapter', ROMANS_8);
+    expect(marks()).toHaveLength(1);
+    const first = marks()[0].startTime;
+    await callByName('getChapter', ROMANS_8);
+    expect(marks()).toHaveLength(1);
+    expect(marks()[0].startTime).toBeGreaterThanOrEqual(first);
+    expect(performance.getEntriesByName('ostrane:chapter-answer:45:9')).toHaveLength(0);
+  });
+
   it('lets a held position go once a position is written', async () => {
     const native = start('');
     await settle();

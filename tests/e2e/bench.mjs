@@ -4,7 +4,7 @@
 // size. Prints one table with each figure beside its target.
 import fs from 'node:fs';
 import path from 'node:path';
-import { PROGRAM, launch, tempHome, until } from './lib/app.mjs';
+import { PROGRAM, launch, tempHome, until, xdotool } from './lib/app.mjs';
 import { Key, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
 
 const median = (xs) => {
@@ -40,15 +40,37 @@ async function coldStart(home) {
   }
 }
 
+// Each turn twice over: the bench's figure, from the key's time stamp to the frame after the one
+// that shows the next chapter, found by a frame loop the driver starts after the press; and the
+// page's own, from a frame loop started in the keydown listener itself, with no driver between.
 async function chapterTurns(app, n) {
   const times = [];
+  const inPage = [];
   for (let i = 0; i < n; i++) {
     const before = await app.read(() => {
       const secs = [...document.querySelectorAll('section.qw-chapter')];
       const top = secs.find((s) => s.getBoundingClientRect().bottom > 60);
-      window.__turn = { start: null };
-      addEventListener('keydown', (e) => (window.__turn.start ??= e.timeStamp), { capture: true, once: true });
-      return Number(top?.getAttribute('data-chapter'));
+      const want = Number(top?.getAttribute('data-chapter')) + 1;
+      const seen = () => {
+        const s = document.querySelector(`section.qw-chapter[data-chapter="${want}"]`);
+        if (!s) return false;
+        const r = s.getBoundingClientRect();
+        return r.top > -4 && r.top < innerHeight / 2;
+      };
+      window.__turn = { start: null, inPage: null };
+      addEventListener(
+        'keydown',
+        (e) => {
+          window.__turn.start ??= e.timeStamp;
+          const frame = () => {
+            if (seen()) requestAnimationFrame(() => (window.__turn.inPage = performance.now() - e.timeStamp));
+            else requestAnimationFrame(frame);
+          };
+          requestAnimationFrame(frame);
+        },
+        { capture: true, once: true },
+      );
+      return want - 1;
     });
     const next = before + 1;
     await press(app, Key.ARROW_RIGHT);
@@ -71,8 +93,105 @@ async function chapterTurns(app, n) {
       next,
     );
     times.push(ms);
+    inPage.push(await until('the in-page turn figure', () => app.read(() => window.__turn.inPage)));
   }
-  return times;
+  return { times, inPage };
+}
+
+// Go to (Ctrl+G) a chapter that is not loaded: from the Enter that goes to the frame after the
+// one that shows the chapter, and from the chapter's answer reaching the page to that frame.
+async function farJump(app, reference, chapterId) {
+  await press(app, Key.CONTROL, 'g');
+  await until('the Go to field', async () => (await openDialog(app))?.name === 'Go to a reference');
+  await typeText(app, reference);
+  await until('the Go to row', () =>
+    app.read(() => [...document.querySelectorAll('[role="option"]')].some((o) => o.textContent.trim().startsWith('Go to '))),
+  );
+  const loaded = await app.read((c) => document.querySelector(`section.qw-chapter[data-chapter="${c}"]`) !== null, chapterId);
+  if (loaded) throw new Error(`chapter ${chapterId} was loaded before the jump`);
+  await app.read((want) => {
+    window.__jump = { start: null, painted: null };
+    const seen = () =>
+      [...document.querySelectorAll(`section.qw-chapter[data-chapter="${want}"] .qw-v`)].some((v) => {
+        const r = v.getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.top < innerHeight;
+      });
+    const onKey = (e) => {
+      if (e.key !== 'Enter') return;
+      removeEventListener('keydown', onKey, true);
+      window.__jump.start = e.timeStamp;
+      const frame = () => {
+        if (seen()) requestAnimationFrame(() => (window.__jump.painted = performance.now()));
+        else requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    };
+    addEventListener('keydown', onKey, true);
+  }, chapterId);
+  await press(app, Key.ENTER);
+  return until(`${reference} painted`, () =>
+    app.read((want) => {
+      const j = window.__jump;
+      if (j.painted === null) return null;
+      const mark = `ostrane:chapter-answer:${Math.floor(want / 1000)}:${want % 1000}`;
+      const answer = performance.getEntriesByName(mark).at(-1);
+      // NaN does not cross the driver; a missing mark comes back as null.
+      return { jump: j.painted - j.start, answerToPaint: answer ? j.painted - answer.startTime : null };
+    }, chapterId),
+  );
+}
+
+// Reads on with the mouse wheel (real X events) until the reader adds a chapter to its band:
+// the time from that chapter's answer to its verses in the page, the frame that took them in
+// (from the frame before to the frame after), and the longest frame from the answer until 100 ms
+// after (a long task shows as a frame of 50 ms or more).
+async function bandExtension(app) {
+  await app.read(() => {
+    const w = (window.__band = { frames: [], answers: [], filled: new Map(), had: new Set() });
+    for (const s of document.querySelectorAll('section.qw-chapter')) if (s.querySelector('.qw-v')) w.had.add(Number(s.dataset.chapter));
+    const frame = (t) => {
+      w.frames.push(t);
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    // Buffered: a chapter asked for ahead of the scroll may have answered before this.
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) {
+        const m = /^ostrane:chapter-answer:(\d+):(\d+)$/.exec(e.name);
+        if (m) w.answers.push({ t: e.startTime, chapter: Number(m[1]) * 1000 + Number(m[2]) });
+      }
+    }).observe({ type: 'mark', buffered: true });
+    new MutationObserver(() => {
+      const t = performance.now();
+      for (const s of document.querySelectorAll('section.qw-chapter')) {
+        const c = Number(s.dataset.chapter);
+        if (!w.had.has(c) && !w.filled.has(c) && s.querySelector('.qw-v')) w.filled.set(c, t);
+      }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+  xdotool('mousemove', '--window', app.xWindow(), '500', '400');
+  for (let i = 0; i < 200; i++) {
+    xdotool('click', '--repeat', '3', '--delay', '15', '5');
+    const got = await app.read(() => {
+      const w = window.__band;
+      for (const [chapter, t1] of w.filled) {
+        const answer = w.answers.filter((a) => a.chapter === chapter && a.t <= t1).at(-1);
+        if (!answer || w.frames.at(-1) < t1 + 100) continue;
+        const before = w.frames.filter((f) => f <= t1).at(-1);
+        const after = w.frames.find((f) => f > t1);
+        // From the frame before the answer to the first frame 100 ms after the chapter went in.
+        const from = Math.max(0, w.frames.findLastIndex((f) => f <= answer.t));
+        const to = w.frames.findIndex((f) => f >= t1 + 100);
+        const around = w.frames.slice(from, to + 1);
+        let longest = 0;
+        for (let k = 1; k < around.length; k++) longest = Math.max(longest, around[k] - around[k - 1]);
+        return { chapter, work: t1 - answer.t, frame: before === undefined ? null : after - before, longest };
+      }
+      return null;
+    });
+    if (got) return got;
+  }
+  return { chapter: null, work: null, frame: null, longest: null };
 }
 
 async function main() {
@@ -99,7 +218,7 @@ async function main() {
   row('cold start to first chapter (warm cache), median of 10', median(warm.map((r) => r.total)), 'ms', '<= 500');
   row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm.map((r) => r.total)), 'ms', '');
   row('  of which program start to page navigation, median', median(warm.map((r) => r.native)), 'ms', '');
-  row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '');
+  row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '<= 180');
   // A returning reader has put the tour away; one that came back would make these figures a first visit's.
   row('  warm starts that showed the tour', warm.filter((r) => r.tour).length, '', '0');
 
@@ -119,8 +238,19 @@ async function main() {
     await press(app, Key.ENTER);
     await until('John 3', () => app.read(() => document.querySelector('section.qw-chapter[data-chapter="43003"]') !== null));
     const turns = await chapterTurns(app, 15);
-    row('chapter turn, key press to next chapter painted, median of 15', median(turns), 'ms', '<= 50');
-    row('chapter turn, worst of 15', Math.max(...turns), 'ms', '');
+    row('chapter turn, key press to next chapter painted, median of 15', median(turns.times), 'ms', '<= 40');
+    row('chapter turn, worst of 15', Math.max(...turns.times), 'ms', '<= 80');
+    row('  the same in the page (frame loop from the keydown), median', median(turns.inPage), 'ms', '');
+    row('  the same in the page, worst of 15', Math.max(...turns.inPage), 'ms', '');
+    const jumps = [];
+    for (const [reference, chapter] of [['ps 119', 19119], ['isa 40', 23040], ['rev 21', 66021], ['gen 12', 1012], ['mk 4', 41004]])
+      jumps.push(await farJump(app, reference, chapter));
+    row('Go to a chapter not loaded, Enter to chapter painted, median of 5', median(jumps.map((j) => j.jump)), 'ms', '<= 100');
+    row('Psalm 119, its answer to first paint', jumps[0].answerToPaint, 'ms', '<= 50');
+    const band = await bandExtension(app);
+    row('band extension, chapter answer to its verses in the page', band.work, 'ms', '');
+    row('  the frame that took the chapter in', band.frame, 'ms', '<= 16 of work');
+    row('  longest frame from the answer to 100 ms after', band.longest, 'ms', '< 50');
     await new Promise((r) => setTimeout(r, 1000));
     row('memory after reading and finding (PSS)', app.pssKb() / 1024, 'MB', '<= 250');
   } finally {
@@ -135,7 +265,9 @@ async function main() {
 
   const w = Math.max(...rows.map((r) => r.name.length));
   console.log(`\n${'end to end (real window)'.padEnd(w)}  ${'value'.padStart(9)}  target`);
-  for (const r of rows) console.log(`${r.name.padEnd(w)}  ${r.value.toFixed(1).padStart(6)} ${r.unit.padEnd(2)}  ${r.target}`);
+  // A figure that could not be taken (null) prints as n/a.
+  const shown = (v) => (v === null || v === undefined || Number.isNaN(v) ? 'n/a' : v.toFixed(1));
+  for (const r of rows) console.log(`${r.name.padEnd(w)}  ${shown(r.value).padStart(6)} ${r.unit.padEnd(2)}  ${r.target}`);
 }
 
 main().catch((e) => {
