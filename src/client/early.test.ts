@@ -77,10 +77,10 @@ describe('the requests asked at the client start', () => {
     const marks = () => performance.getEntriesByName('ostrane:chapter-answer:45:8');
     await callByName('getChapter', ROMANS_8);
     expect(marks()).toHaveLength(1);
-    const first = marks()[0].startTime;
+    const first = marks()[0]!.startTime;
     await callByName('getChapter', ROMANS_8);
     expect(marks()).toHaveLength(1);
-    expect(marks()[0].startTime).toBeGreaterThanOrEqual(first);
+    expect(marks()[0]!.startTime).toBeGreaterThanOrEqual(first);
     expect(performance.getEntriesByName('ostrane:chapter-answer:45:9')).toHaveLength(0);
   });
 
