@@ -142,6 +142,16 @@ export function isBareShortcut(binding: string): boolean {
   return !/^f[0-9]{1,2}$/.test(p.key) && p.key !== 'escape';
 }
 
+// The chords a text field answers itself: its own undo and redo stay with it.
+const TEXT_EDITING = new Set(['mod+z', 'mod+shift+z', 'mod+y']);
+
+/** True for a chord a field being typed in keeps for itself, whichever command it is bound to. */
+export function isTextEditingChord(binding: string): boolean {
+  const p = parseShortcut(binding);
+  if (!p.mod || p.alt || p.ctrl) return false;
+  return TEXT_EDITING.has(`mod+${p.shift ? 'shift+' : ''}${p.key}`);
+}
+
 const NON_TYPING_INPUTS = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit']);
 
 export function isTypingTarget(el: Element | null): boolean {

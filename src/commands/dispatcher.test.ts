@@ -1,32 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dispatchKey } from './dispatcher';
-import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
-import { DEFAULT_COMMANDS } from './table';
-
-function fakeContext(extra: Partial<CommandContext> = {}): CommandContext {
-  const noop = () => undefined;
-  return {
-    api: {} as CommandContext['api'],
-    capabilities: {} as CommandContext['capabilities'],
-    toast: noop,
-    openSettings: noop,
-    openHelp: vi.fn(),
-    openPalette: vi.fn(),
-    openBookmarks: noop,
-    openTour: noop,
-    openHighlights: noop,
-    openSearch: vi.fn(),
-    goToView: noop,
-    currentView: 'reader',
-    toggleThemeMode: noop,
-    toggleFocus: noop,
-    togglePanel: noop,
-    stepTextSize: noop,
-    setPresentation: noop,
-    currentPresentation: 'study',
-    ...extra,
-  };
-}
+import { registerCommands, resetRegistryForTests, setCommandContext, } from './registry';
+import { COMMANDS } from '../frame/command-table';
+import { testContext } from './context.fixture';
 
 function key(k: string, mods: { ctrl?: boolean; shift?: boolean } = {}) {
   return new KeyboardEvent('keydown', { key: k, ctrlKey: mods.ctrl ?? false, shiftKey: mods.shift ?? false, cancelable: true });
@@ -42,22 +18,22 @@ function focusOn(html: string): Element {
 }
 
 beforeEach(() => {
-  registerCommands(DEFAULT_COMMANDS);
+  registerCommands(COMMANDS);
 });
 afterEach(() => resetRegistryForTests());
 
 describe('the global dispatcher', () => {
   it('stands down for a press another handler claimed, and claims the ones it runs', () => {
-    const ctx = fakeContext();
+    const ctx = testContext();
     setCommandContext(ctx);
     const claimed = key('k', { ctrl: true });
     claimed.preventDefault();
     expect(dispatchKey(claimed, {}, document.body)).toBeNull();
-    expect(ctx.openPalette).not.toHaveBeenCalled();
+    expect(ctx.frame.open).not.toHaveBeenCalled();
     const fresh = key('k', { ctrl: true });
     expect(dispatchKey(fresh, {}, document.body)).toBe('app.palette');
     expect(fresh.defaultPrevented).toBe(true);
-    expect(ctx.openPalette).toHaveBeenCalledOnce();
+    expect(ctx.frame.open).toHaveBeenCalledExactlyOnceWith({ kind: 'palette' });
   });
 
   it.each<[string, string, ReturnType<typeof key>, string | null]>([
@@ -70,8 +46,10 @@ describe('the global dispatcher', () => {
     ['Shift+j extends the selection', '<div data-t tabindex="0">x</div>', key('J', { shift: true }), 'verse.extendNext'],
     ['/ opens search', '<div data-t tabindex="0">x</div>', key('/'), 'search.open'],
     ['Ctrl+K in a text box opens the palette', '<input data-t>', key('k', { ctrl: true }), 'app.palette'],
+    ['Ctrl+Z on the page takes the toast’s Undo', '<div data-t tabindex="0">x</div>', key('z', { ctrl: true }), 'edit.undo'],
+    ['Ctrl+Z in a note’s text box is the box’s own undo', '<textarea data-t></textarea>', key('z', { ctrl: true }), null],
   ])('%s', (_, html, event, ran) => {
-    setCommandContext(fakeContext({ step: vi.fn(), page: vi.fn(), extendSelection: vi.fn() }));
+    setCommandContext(testContext({ undoArmed: true, controller: { step: vi.fn(), page: vi.fn(), extendSelection: vi.fn() } }));
     const target = focusOn(html);
     expect(dispatchKey(event, {}, target)).toBe(ran);
     expect(event.defaultPrevented).toBe(ran !== null);
@@ -84,8 +62,7 @@ describe('the global dispatcher', () => {
   });
 
   it('follows the overrides: an emptied binding frees its key, a new one takes it', () => {
-    const ctx = fakeContext();
-    setCommandContext(ctx);
+    setCommandContext(testContext());
     expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': '' }, document.body)).toBeNull();
     expect(dispatchKey(key('y', { ctrl: true }), { 'app.palette': 'mod+Y' }, document.body)).toBe('app.palette');
     expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': { bad: true } }, document.body)).toBe('app.palette');

@@ -1,6 +1,6 @@
 // The global keyboard dispatcher: the first offered command whose binding matches claims the press.
 import { useEffect, useRef } from 'react';
-import { eventMatchesShortcut, isBareShortcut, isKeyConsumingControl, isTypingTarget } from './bindings';
+import { eventMatchesShortcut, isBareShortcut, isKeyConsumingControl, isTextEditingChord, isTypingTarget } from './bindings';
 import { getCommands, runCommand } from './registry';
 import { bindingsFor } from './shortcuts';
 
@@ -14,7 +14,7 @@ export function dispatchKey(event: KeyboardEvent, overrides: Overrides, focused:
     for (const binding of bindingsFor(c, overrides)) {
       if (!eventMatchesShortcut(event, binding)) continue;
       const bare = isBareShortcut(binding);
-      if (bare && typing) continue;
+      if ((bare || isTextEditingChord(binding)) && typing) continue;
       if (bare && isKeyConsumingControl(focused, event.key)) continue;
       event.preventDefault();
       runCommand(c.id);

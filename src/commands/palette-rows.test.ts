@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { filterCommands, fuzzyScore, getPaletteCommands } from './palette-rows';
 import { commandLabel, registerCommands, registerDynamicProvider, resetRegistryForTests, setCommandContext, type Command, type CommandContext } from './registry';
-import { DEFAULT_COMMANDS } from './table';
+import { COMMANDS } from '../frame/command-table';
+import { testContext } from './context.fixture';
 
 afterEach(() => resetRegistryForTests());
 
@@ -17,9 +18,9 @@ describe('fuzzyScore', () => {
   });
 
   it('ranks Next Chapter first for "next ch" and drops Page Forward for "grace"', () => {
-    const ranked = filterCommands(DEFAULT_COMMANDS, 'next ch', label);
+    const ranked = filterCommands(COMMANDS, 'next ch', label);
     expect(ranked[0]?.id).toBe('bible.nextChapter');
-    expect(filterCommands(DEFAULT_COMMANDS, 'grace', label).map((c) => c.id)).not.toContain('bible.pageForward');
+    expect(filterCommands(COMMANDS, 'grace', label).map((c) => c.id)).not.toContain('bible.pageForward');
   });
 
   it('keeps equal scores in their order, and a blank query keeps every row', () => {
@@ -30,10 +31,10 @@ describe('fuzzyScore', () => {
 });
 
 describe('the palette rows', () => {
-  const ctx = { capabilities: { windows: true }, currentPresentation: 'study', api: {} } as unknown as CommandContext;
+  const ctx = testContext();
 
   it('drops mac-only, hidden and, on a coarse pointer, desktop-only rows; groups in order', () => {
-    registerCommands(DEFAULT_COMMANDS);
+    registerCommands(COMMANDS);
     setCommandContext(ctx);
     const fine = getPaletteCommands(false, '', false).map((c) => c.id);
     expect(fine).not.toContain('window.minimize');
@@ -47,7 +48,7 @@ describe('the palette rows', () => {
   });
 
   it('adds dynamic rows, and a provider that throws adds none', () => {
-    registerCommands(DEFAULT_COMMANDS);
+    registerCommands(COMMANDS);
     setCommandContext(ctx);
     registerDynamicProvider(() => {
       throw new Error('boom');
@@ -61,9 +62,9 @@ describe('the palette rows', () => {
   });
 
   it('lists the presentation switch by what it would switch to', () => {
-    const presentation = DEFAULT_COMMANDS.find((c) => c.id === 'view.presentation')!;
+    const presentation = COMMANDS.find((c) => c.id === 'view.presentation')!;
     expect(commandLabel(presentation, ctx)).toBe('Read Presentation');
-    expect(commandLabel(presentation, { ...ctx, currentPresentation: 'read' })).toBe('Study Presentation');
+    expect(commandLabel(presentation, testContext({ presentation: 'read' }))).toBe('Study Presentation');
     expect(commandLabel(presentation, null)).toBe('Study / Read');
   });
 });

@@ -2,7 +2,7 @@
 // user's shortcut overrides.
 import { useSyncExternalStore } from 'react';
 import type { Capabilities, OstraneApi } from '../client';
-import type { AppView, Direction, HelpTopic, HighlightOptions, SearchMode, SettingsCategory, ShareDelivery, StepUnit } from '../frame/seams';
+import type { AppView, Overlay, ReaderController, ShareDelivery } from '../frame/seams';
 import { bindingRefusal } from './bindings';
 
 export type CommandGroup = 'Bible' | 'Verse' | 'Annotate' | 'Topics' | 'View' | 'App';
@@ -14,47 +14,55 @@ export interface ToastAction {
   onClick: () => void;
 }
 
-export interface CommandContext {
-  api: OstraneApi;
-  capabilities: Capabilities;
+/** What the commands read of the reader: named facts, and the controller their runs call. */
+export interface ReaderState {
+  /** The reader is the view and no dialog but the palette is over it: its commands may act. */
+  readonly active: boolean;
+  /** The reader's verse cursor exists (read when asked: it moves without a render). */
+  readonly hasCursor: boolean;
+  /** The reader's place as text, or null before the first chapter. */
+  readonly reference: string | null;
+  /** What the reader's source can do. */
+  readonly can: { readonly goTo: boolean; readonly copy: boolean; readonly share: boolean; readonly highlight: boolean };
+  readonly controller: ReaderController | null;
+}
+
+/** The frame's own services. */
+export interface FrameServices {
   toast: (kind: ToastKind, message: string, action?: ToastAction) => void;
-  openSettings: (category?: SettingsCategory) => void;
-  openHelp: (topic?: HelpTopic) => void;
-  openPalette: () => void;
-  openBookmarks: () => void;
-  openTour: () => void;
-  openHighlights: () => void;
-  openSearch: (mode?: SearchMode) => void;
+  open: (overlay: Overlay) => void;
   goToView: (view: AppView) => void | Promise<void>;
-  currentView: AppView;
-  toggleThemeMode: () => void;
   toggleFocus: () => void;
   togglePanel: (panel: 'outline' | 'notesMargin') => void;
   stepTextSize: (direction: -1 | 0 | 1) => void;
   setPresentation: (presentation: 'study' | 'read') => void;
-  currentPresentation: 'study' | 'read';
-  undoLast?: () => void;
-  // The reader's members, present only while the reader is the view.
-  goTo?: (ref: string) => unknown;
-  step?: (unit: StepUnit, direction: Direction) => void;
-  page?: (direction: Direction) => void;
-  extendSelection?: (direction: Direction) => void;
-  back?: () => void;
-  forward?: () => void;
-  continueReading?: (options?: { push?: boolean }) => unknown;
-  openBooksPicker?: () => void;
-  hasCursor?: () => boolean;
-  openVerseSheet?: () => void;
-  copyWithReference?: () => unknown;
-  share?: (deliver: ShareDelivery) => unknown;
-  currentReference?: () => string | null;
-  highlight?: (color?: string, options?: HighlightOptions) => unknown;
-  note?: () => void;
-  // The shell's members.
-  exportAnnotations?: () => Promise<void>;
-  importAnnotations?: () => Promise<void>;
-  exportMarkdown?: (scope: 'all' | 'book') => Promise<void>;
-  print?: () => Promise<void>;
+  toggleThemeMode: () => void;
+  undoLatest: () => boolean;
+}
+
+/** The shell's services (file choosers, printing, windows, the share sheet). */
+export interface ShellServices {
+  exportAnnotations: () => Promise<void>;
+  importAnnotations: () => Promise<void>;
+  exportMarkdown: (scope: 'all' | 'book') => Promise<void>;
+  print: () => Promise<void>;
+  openPassageWindow: (reference: string) => Promise<unknown>;
+  minimize: () => Promise<unknown>;
+  zoom: () => Promise<unknown>;
+  share: ShareDelivery;
+}
+
+/** The one live context: named state the preconditions read, and the services the runs call. */
+export interface CommandContext {
+  api: OstraneApi;
+  capabilities: Capabilities;
+  view: AppView;
+  presentation: 'study' | 'read';
+  /** A toast offers Undo. */
+  undoArmed: boolean;
+  reader: ReaderState;
+  frame: FrameServices;
+  shell: ShellServices;
 }
 
 export type MenuPath = 'File' | 'Edit' | 'View' | 'Bible' | 'Window' | 'Help';

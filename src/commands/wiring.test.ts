@@ -2,9 +2,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { MergeReport, OstraneApi } from '../client';
 import { createReferenceProvider } from './reference-row';
 import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
-import { DEFAULT_COMMANDS } from './table';
+import { COMMANDS as DEFAULT_COMMANDS } from '../frame/command-table';
+import { testContext } from './context.fixture';
 import { performMenuUndo, resetUndoClockForTests, noteAppUndoTaken, undoRoute, watchNativeTextUndo } from './undo';
-import { goToViewWith, menuEnablement, runMenuCommand, shellBodies, wiredCommands, type ShellServices } from './wiring';
+import { buildContext, goToViewWith, menuEnablement, runMenuCommand, shellBodies, type ShellServices, type WiringInputs } from './wiring';
 
 afterEach(() => {
   resetRegistryForTests();
@@ -168,34 +169,79 @@ describe('the shell commands', () => {
 });
 
 describe('the native menu', () => {
-  const ctx = (extra: Partial<CommandContext> = {}) =>
-    ({ capabilities: { windows: true, filesystem: true, print: true }, api: {}, currentPresentation: 'study', ...extra }) as unknown as CommandContext;
-
   it('is enabled row by row from the context, empty without one', () => {
     registerCommands(DEFAULT_COMMANDS);
     expect(menuEnablement()).toEqual({});
-    setCommandContext(ctx());
+    setCommandContext(testContext());
     const map = menuEnablement();
     expect(Object.keys(map)).toHaveLength(45);
     expect(map['bible.nextChapter']).toBe(false);
     expect(map['app.settings']).toBe(true);
-    setCommandContext(ctx({ step: () => undefined }));
+    setCommandContext(testContext({ controller: { step: () => undefined } }));
     expect(menuEnablement()['bible.nextChapter']).toBe(true);
   });
 
   it('runs a clicked id even when its condition is false, and ignores unknown ids', () => {
     registerCommands(DEFAULT_COMMANDS);
     const highlight = vi.fn();
-    setCommandContext(ctx({ highlight, hasCursor: () => false }));
+    setCommandContext(testContext({ controller: { highlight, hasCursor: () => false } }));
     runMenuCommand('annotate.highlight');
     runMenuCommand('no.such.command');
     expect(highlight).toHaveBeenCalledOnce();
   });
+});
+
+describe('the live context', () => {
+  const inputs = (over: Partial<WiringInputs> = {}): WiringInputs => ({
+    api: {} as WiringInputs['api'],
+    commands: DEFAULT_COMMANDS,
+    toast: () => undefined,
+    setOverlay: () => undefined,
+    goToView: () => undefined,
+    currentView: 'reader',
+    modalOpen: false,
+    toggleFocus: () => undefined,
+    undoArmed: false,
+    undoLatest: () => false,
+    effectiveMode: 'light',
+    setMode: () => undefined,
+    togglePanel: () => undefined,
+    stepTextSize: () => undefined,
+    presentation: 'study',
+    setPresentation: () => undefined,
+    overrides: {},
+    reader: null,
+    ...over,
+  });
+  const caps = { windows: true, filesystem: true, print: true, share: false } as Parameters<typeof buildContext>[1];
+
+  it.each<[string, Partial<WiringInputs>, boolean]>([
+    ['the reader as the view', {}, true],
+    ['another view', { currentView: 'topics' }, false],
+    ['a dialog over the reader', { modalOpen: true }, false],
+  ])('lets the reader’s commands act with %s: %s', (_, over, active) => {
+    const reader = { hasCursor: () => true, currentReference: () => 'John 3:16' } as unknown as WiringInputs['reader'];
+    const ctx = buildContext(inputs({ reader, ...over }), caps);
+    expect(ctx.reader.active).toBe(active);
+    // The place is named even while the reader rests, for New Window with Passage.
+    expect(ctx.reader.reference).toBe('John 3:16');
+  });
+
+  it('reads the cursor when asked, so a move needs no new context', () => {
+    let cursor = false;
+    const reader = { hasCursor: () => cursor, currentReference: () => null } as unknown as WiringInputs['reader'];
+    const ctx = buildContext(inputs({ reader }), caps);
+    expect(ctx.reader.hasCursor).toBe(false);
+    cursor = true;
+    expect(ctx.reader.hasCursor).toBe(true);
+  });
 
   it('shares through the shell’s share sheet, which this build answers as unavailable', async () => {
     const share = vi.fn((deliver: (text: string, reference: string) => Promise<unknown>) => deliver('For God so loved the world. John 3:16', 'John 3:16'));
-    const row = wiredCommands().find((c) => c.id === 'verse.share')!;
-    await expect(row.run(ctx({ share, hasCursor: () => true }))).rejects.toThrow('this build has no share sheet');
+    const reader = { share, hasCursor: () => true, currentReference: () => 'John 3:16' } as unknown as WiringInputs['reader'];
+    const ctx = buildContext(inputs({ reader }), caps);
+    const row = DEFAULT_COMMANDS.find((c) => c.id === 'verse.share')!;
+    await expect(row.run(ctx)).rejects.toThrow('this build has no share sheet');
     expect(share).toHaveBeenCalledOnce();
   });
 });

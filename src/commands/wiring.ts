@@ -19,7 +19,7 @@ import {
   type OstraneApi,
   toggleMaximizeThisWindow,
 } from '../client';
-import type { AppView, Direction, Overlay, PreparePrint, ReaderController, ReducedReaderController, StepUnit } from '../frame/seams';
+import type { AppView, Overlay, PreparePrint, ReaderController } from '../frame/seams';
 import { useGlobalShortcuts } from './dispatcher';
 import {
   getAllCommands,
@@ -32,11 +32,11 @@ import {
   subscribeCommands,
   type Command,
   type CommandContext,
+  type ReaderState,
   type ToastAction,
   type ToastKind,
 } from './registry';
 import { overridesForShell, refusedOverrides } from './shortcuts';
-import { DEFAULT_COMMANDS } from './table';
 import { performMenuUndo, UNDO_COMMAND_ID, watchNativeTextUndo } from './undo';
 
 type Toast = (kind: ToastKind, message: string, action?: ToastAction) => void;
@@ -191,29 +191,15 @@ export function runMenuCommand(id: string): void {
   }
 }
 
-/** The table with the shell bodies of its placeholder rows. */
-export function wiredCommands(): Command[] {
-  const bodies: Record<string, Command['run']> = {
-    // The shell's share sheet with no anchor; the reader reads the passage and says what failed.
-    'verse.share': (c) => c.share?.((text) => shareText(text).then(() => 'shared' as const)),
-    'window.passage': (c) => {
-      const ref = c.currentReference?.() ?? null;
-      if (ref === null) return undefined;
-      return openWindow({ kind: 'passage', ref, title: ref });
-    },
-    'window.minimize': () => minimizeThisWindow(),
-    'window.zoom': () => toggleMaximizeThisWindow(),
-  };
-  return DEFAULT_COMMANDS.map((c) => (bodies[c.id] === undefined ? c : { ...c, run: bodies[c.id]! }));
-}
-
 export interface WiringInputs {
   api: OstraneApi;
+  /** The rows to register, every area's. */
+  commands: readonly Command[];
   toast: Toast;
   setOverlay: (o: Overlay) => void;
   goToView: (view: AppView) => void | Promise<void>;
   currentView: AppView;
-  /** True while any modal other than the palette is open (the reader is reduced). */
+  /** True while any modal other than the palette is open (the reader's commands rest). */
   modalOpen: boolean;
   toggleFocus: () => void;
   undoArmed: boolean;
@@ -226,77 +212,60 @@ export interface WiringInputs {
   setPresentation: (p: 'study' | 'read') => void;
   overrides: Readonly<Record<string, unknown>>;
   reader: ReaderController | null;
-  /** The picker slot exists. */
-  canPickBooks: boolean;
   preparePrint?: PreparePrint;
 }
 
-function readerMembers(reader: ReaderController | ReducedReaderController | null, full: boolean, canPickBooks: boolean, setOverlay: (o: Overlay) => void): Partial<CommandContext> {
-  if (reader === null) return {};
-  if (!full) return { currentReference: () => reader.currentReference() };
-  const r = reader as ReaderController;
-  const out: Partial<CommandContext> = {
-    step: (unit: StepUnit, direction: Direction) => r.step(unit, direction),
-    page: (direction: Direction) => r.page(direction),
-    extendSelection: (direction: Direction) => r.extendSelection(direction),
-    back: () => r.back(),
-    forward: () => r.forward(),
-    continueReading: (o?: { push?: boolean }) => r.continueReading(o),
-    hasCursor: () => r.hasCursor(),
-    openVerseSheet: () => r.openVerseSheet(),
-    note: () => r.note(),
-    currentReference: () => r.currentReference(),
+function readerState(reader: ReaderController | null, active: boolean): ReaderState {
+  return {
+    active: active && reader !== null,
+    get hasCursor() {
+      return reader !== null && reader.hasCursor();
+    },
+    get reference() {
+      return reader?.currentReference() ?? null;
+    },
+    can: {
+      goTo: reader?.goTo !== undefined,
+      copy: reader?.copyWithReference !== undefined,
+      share: reader?.share !== undefined,
+      highlight: reader?.highlight !== undefined,
+    },
+    controller: reader,
   };
-  if (r.goTo !== undefined) {
-    const goTo = r.goTo;
-    out.goTo = (ref: string) => goTo(ref);
-    if (canPickBooks) out.openBooksPicker = () => setOverlay({ kind: 'picker' });
-  }
-  if (r.copyWithReference !== undefined) {
-    const copy = r.copyWithReference;
-    out.copyWithReference = () => copy();
-  }
-  if (r.share !== undefined) out.share = r.share;
-  if (r.highlight !== undefined) {
-    const highlight = r.highlight;
-    out.highlight = (color, options) => highlight(color, options);
-  }
-  return out;
 }
+
+/** The shell's share sheet, answered "shared" once it has taken the text. */
+const shellShare = (text: string) => shareText(text).then(() => 'shared' as const);
 
 export function buildContext(inputs: WiringInputs, capabilities: Capabilities = getCapabilities()): CommandContext {
   const { api, toast, setOverlay } = inputs;
   const bodies = shellBodies(api, toast, inputs.preparePrint);
-  const ctx: CommandContext = {
+  return {
     api,
     capabilities,
-    toast,
-    openSettings: (category) => setOverlay(category === undefined ? { kind: 'settings' } : { kind: 'settings', category }),
-    openHelp: (topic) => setOverlay(topic === undefined ? { kind: 'help' } : { kind: 'help', topic }),
-    openPalette: () => setOverlay({ kind: 'palette' }),
-    openBookmarks: () => setOverlay({ kind: 'bookmarks' }),
-    openTour: () => setOverlay({ kind: 'tour' }),
-    openHighlights: () => setOverlay({ kind: 'highlights' }),
-    openSearch: (mode = 'search') => setOverlay({ kind: 'search', mode }),
-    goToView: inputs.goToView,
-    currentView: inputs.currentView,
-    toggleThemeMode: () => inputs.setMode(inputs.effectiveMode === 'dark' ? 'light' : 'dark'),
-    toggleFocus: inputs.toggleFocus,
-    togglePanel: inputs.togglePanel,
-    stepTextSize: inputs.stepTextSize,
-    setPresentation: inputs.setPresentation,
-    currentPresentation: inputs.presentation,
+    view: inputs.currentView,
+    presentation: inputs.presentation,
+    undoArmed: inputs.undoArmed,
+    reader: readerState(inputs.reader, inputs.currentView === 'reader' && !inputs.modalOpen),
+    frame: {
+      toast,
+      open: setOverlay,
+      goToView: inputs.goToView,
+      toggleFocus: inputs.toggleFocus,
+      togglePanel: inputs.togglePanel,
+      stepTextSize: inputs.stepTextSize,
+      setPresentation: inputs.setPresentation,
+      toggleThemeMode: () => inputs.setMode(inputs.effectiveMode === 'dark' ? 'light' : 'dark'),
+      undoLatest: inputs.undoLatest,
+    },
+    shell: {
+      ...bodies,
+      openPassageWindow: (ref) => openWindow({ kind: 'passage', ref, title: ref }),
+      minimize: () => minimizeThisWindow(),
+      zoom: () => toggleMaximizeThisWindow(),
+      share: shellShare,
+    },
   };
-  if (inputs.undoArmed) ctx.undoLast = () => void inputs.undoLatest();
-  if (capabilities.filesystem) {
-    if (typeof api.exportAnnotations === 'function') ctx.exportAnnotations = bodies.exportAnnotations;
-    if (typeof api.importAnnotations === 'function') ctx.importAnnotations = bodies.importAnnotations;
-    if (typeof api.exportMarkdown === 'function') ctx.exportMarkdown = bodies.exportMarkdown;
-  }
-  if (capabilities.print && inputs.currentView === 'reader' && inputs.preparePrint !== undefined) ctx.print = bodies.print;
-  const readerShown = inputs.currentView === 'reader';
-  Object.assign(ctx, readerShown ? readerMembers(inputs.reader, !inputs.modalOpen, inputs.canPickBooks, setOverlay) : {});
-  return ctx;
 }
 
 /**
@@ -308,13 +277,14 @@ export function useCommandWiring(inputs: WiringInputs): () => void {
   const latest = useRef(inputs);
   latest.current = inputs;
 
+  const commands = inputs.commands;
   useEffect(() => {
-    const remove = registerCommands(wiredCommands());
+    const remove = registerCommands(commands);
     return () => {
       remove();
       setCommandContext(null);
     };
-  }, []);
+  }, [commands]);
 
   const ctx = useMemo(
     () => buildContext(inputs),
@@ -335,7 +305,6 @@ export function useCommandWiring(inputs: WiringInputs): () => void {
       inputs.presentation,
       inputs.setPresentation,
       inputs.reader,
-      inputs.canPickBooks,
       inputs.preparePrint,
     ],
   );

@@ -8,6 +8,7 @@ import { createReferenceProvider } from '../commands/reference-row';
 import { notifyCommandsChanged, registerDynamicProvider } from '../commands/registry';
 import { goToViewWith, useCommandWiring } from '../commands/wiring';
 import { useApp, useAppStore } from './app-state';
+import { COMMANDS } from './command-table';
 import { useHasBackLayer } from './back-layers';
 import { ErrorBoundary } from './ErrorBoundary';
 import { FocusExit } from './FocusExit';
@@ -160,6 +161,7 @@ export function Shell({ passageVerse }: ShellProps) {
   const api = useMemo(() => getApi(), []);
   const refreshCommands = useCommandWiring({
     api,
+    commands: COMMANDS,
     toast,
     setOverlay,
     goToView,
@@ -176,7 +178,6 @@ export function Shell({ passageVerse }: ShellProps) {
     setPresentation,
     overrides: prefs['shortcuts.overrides'],
     reader: controller,
-    canPickBooks: true,
     preparePrint: screens.preparePrint,
   });
 

@@ -12,48 +12,48 @@ const std::array<std::string_view, 7> SECTION_TITLES = {"File", "Edit", "View", 
                                                         "Ostrane Bible App"};
 
 const std::array<MenuItemSpec, 42> MENU_ITEMS = {{
-    {"window.passage", "New Window with Passage", 2, 0, false, false},
-    {"annotate.exportNotes", "Export Notes\u2026", 20, 0, true, false},
-    {"annotate.importNotes", "Import Notes\u2026", 21, 0, false, false},
-    {"annotate.exportMarkdown", "Export as Markdown\u2026", 22, 0, false, false},
-    {"app.print", "Print\u2026", 30, 0, true, false},
-    {"app.settings", "Settings\u2026", 90, 0, true, false},
-    {"edit.undo", "Undo", 1, 1, false, false},
-    {"verse.copyWithRef", "Copy with Reference", 10, 1, true, false},
-    {"verse.share", "Share\u2026", 11, 1, false, false},
-    {"search.open", "Search\u2026", 20, 1, true, false},
-    {"view.reader", "Reader", 1, 2, false, false},
-    {"view.topics", "Topics", 2, 2, false, false},
-    {"view.notes", "Notes", 3, 2, false, false},
-    {"view.search", "Search Results", 4, 2, false, false},
-    {"view.presentation", "Study / Read", 10, 2, true, false},
-    {"view.focus", "Focus", 11, 2, false, false},
-    {"view.outline", "Outline", 12, 2, false, false},
-    {"view.notesMargin", "Notes Margin", 13, 2, false, false},
-    {"view.larger", "Larger", 20, 2, true, false},
-    {"view.smaller", "Smaller", 21, 2, false, false},
-    {"view.actualSize", "Actual Size", 22, 2, false, false},
-    {"view.themeMode", "Light / Dark", 30, 2, true, false},
-    {"bible.goTo", "Go to\u2026", 1, 3, false, false},
-    {"bible.books", "Books & Chapters\u2026", 2, 3, false, false},
-    {"bible.nextChapter", "Next Chapter", 10, 3, true, false},
-    {"bible.prevChapter", "Previous Chapter", 11, 3, false, false},
-    {"bible.nextBook", "Next Book", 12, 3, false, false},
-    {"bible.prevBook", "Previous Book", 13, 3, false, false},
-    {"bible.pageForward", "Page Forward", 14, 3, false, false},
-    {"bible.pageBack", "Page Back", 15, 3, false, false},
-    {"bible.continue", "Continue Reading", 20, 3, true, false},
-    {"bible.back", "Back", 21, 3, false, false},
-    {"bible.forward", "Forward", 22, 3, false, false},
-    {"annotate.highlight", "Highlight", 30, 3, true, false},
-    {"annotate.note", "Note", 31, 3, false, false},
-    {"verse.details", "Verse Details", 40, 3, true, false},
-    {"bookmark.list", "Bookmarks", 45, 3, true, false},
-    {"highlight.list", "Highlights", 46, 3, false, false},
-    {"app.help", "Ostrane Bible Help", 1, 5, false, false},
-    {"app.tour", "Take the Tour", 2, 5, false, false},
-    {"app.shortcuts", "Keyboard Shortcuts", 3, 5, false, false},
-    {"app.about", "About Ostrane Bible", 10, 5, true, false},
+    {"window.passage", "New Window with Passage", 2, 0, false, false, "mod+Shift+N"},
+    {"annotate.exportNotes", "Export Notes\u2026", 20, 0, true, false, ""},
+    {"annotate.importNotes", "Import Notes\u2026", 21, 0, false, false, ""},
+    {"annotate.exportMarkdown", "Export as Markdown\u2026", 22, 0, false, false, ""},
+    {"app.print", "Print\u2026", 30, 0, true, false, "mod+P"},
+    {"app.settings", "Settings\u2026", 90, 0, true, false, "mod+,"},
+    {"edit.undo", "Undo", 1, 1, false, false, "mod+Z"},
+    {"verse.copyWithRef", "Copy with Reference", 10, 1, true, false, "mod+Shift+C"},
+    {"verse.share", "Share\u2026", 11, 1, false, false, ""},
+    {"search.open", "Search\u2026", 20, 1, true, false, "mod+F"},
+    {"view.reader", "Reader", 1, 2, false, false, "mod+1"},
+    {"view.topics", "Topics", 2, 2, false, false, "mod+2"},
+    {"view.notes", "Notes", 3, 2, false, false, "mod+3"},
+    {"view.search", "Search Results", 4, 2, false, false, ""},
+    {"view.presentation", "Study / Read", 10, 2, true, false, "mod+Shift+R"},
+    {"view.focus", "Focus", 11, 2, false, false, "mod+Shift+F"},
+    {"view.outline", "Outline", 12, 2, false, false, "mod+\\"},
+    {"view.notesMargin", "Notes Margin", 13, 2, false, false, "mod+|"},
+    {"view.larger", "Larger", 20, 2, true, false, "mod+="},
+    {"view.smaller", "Smaller", 21, 2, false, false, "mod+-"},
+    {"view.actualSize", "Actual Size", 22, 2, false, false, "mod+0"},
+    {"view.themeMode", "Light / Dark", 30, 2, true, false, "mod+Shift+L"},
+    {"bible.goTo", "Go to\u2026", 1, 3, false, false, "mod+G"},
+    {"bible.books", "Books & Chapters\u2026", 2, 3, false, false, "mod+B"},
+    {"bible.nextChapter", "Next Chapter", 10, 3, true, false, "ArrowRight"},
+    {"bible.prevChapter", "Previous Chapter", 11, 3, false, false, "ArrowLeft"},
+    {"bible.nextBook", "Next Book", 12, 3, false, false, "Shift+ArrowRight"},
+    {"bible.prevBook", "Previous Book", 13, 3, false, false, "Shift+ArrowLeft"},
+    {"bible.pageForward", "Page Forward", 14, 3, false, false, "Space"},
+    {"bible.pageBack", "Page Back", 15, 3, false, false, "Shift+Space"},
+    {"bible.continue", "Continue Reading", 20, 3, true, false, ""},
+    {"bible.back", "Back", 21, 3, false, false, "mod+["},
+    {"bible.forward", "Forward", 22, 3, false, false, "mod+]"},
+    {"annotate.highlight", "Highlight", 30, 3, true, false, "h"},
+    {"annotate.note", "Note", 31, 3, false, false, "n"},
+    {"verse.details", "Verse Details", 40, 3, true, false, "Enter"},
+    {"bookmark.list", "Bookmarks", 45, 3, true, false, "mod+Shift+D"},
+    {"highlight.list", "Highlights", 46, 3, false, false, "mod+Shift+H"},
+    {"app.help", "Ostrane Bible Help", 1, 5, false, false, "F1"},
+    {"app.tour", "Take the Tour", 2, 5, false, false, ""},
+    {"app.shortcuts", "Keyboard Shortcuts", 3, 5, false, false, ""},
+    {"app.about", "About Ostrane Bible", 10, 5, true, false, ""},
 }};
 
 namespace {
@@ -67,12 +67,15 @@ std::string_view shown_label(const MenuItemSpec& row) {
   return row.id == "app.settings" ? std::string_view("Preferences") : row.label;
 }
 
+std::string binding_in_force(const MenuItemSpec& row);
+
 MenuEntry item_of(const MenuItemSpec& row) {
   MenuEntry e;
   e.kind = MenuEntry::Kind::Item;
   e.id = std::string(row.id);
   e.label = menu_text(shown_label(row));
-  if (row.id == "edit.undo") e.accelerator = "CmdOrCtrl+Z";
+  // Shown beside the item only: the page handles its keys, so nothing fires twice.
+  e.accel_label = accelerator_text(binding_in_force(row)).value_or("");
   return e;
 }
 
@@ -101,7 +104,59 @@ std::map<std::string, std::string>& overrides_map() {
   return *m;
 }
 
+std::string binding_in_force(const MenuItemSpec& row) {
+  std::lock_guard<std::mutex> g(overrides_lock());
+  auto it = overrides_map().find(std::string(row.id));
+  return it == overrides_map().end() ? std::string(row.keys) : it->second;
+}
+
+// The front end's key names that differ from the framework's accelerator text.
+constexpr std::pair<std::string_view, std::string_view> kKeyNames[] = {
+    {"arrowright", "Right"}, {"arrowleft", "Left"}, {"arrowup", "Up"},    {"arrowdown", "Down"},
+    {"space", "space"},      {"enter", "Return"},   {"escape", "Escape"}, {"[", "bracketleft"},
+    {"]", "bracketright"},   {"\\", "backslash"},  {"|", "bar"},         {"=", "equal"},
+    {"-", "minus"},          {",", "comma"},        {".", "period"},      {"/", "slash"},
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> accelerator_text(std::string_view binding) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < binding.size()) {
+    std::size_t plus = binding.find('+', start);
+    // A "+" as the last key names the plus key.
+    if (plus == start && plus + 1 == binding.size()) plus = std::string_view::npos;
+    std::string_view part = binding.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+    if (plus == std::string_view::npos) {
+      const std::string key = lower(part);
+      std::string name = key.size() == 1 ? key : std::string(part);
+      for (const auto& [from, to] : kKeyNames)
+        if (key == from) name = std::string(to);
+      return out + name;
+    }
+    const std::string mod = lower(part);
+    if (mod == "mod") out += "CmdOrCtrl+";
+    else if (mod == "ctrl") out += "Ctrl+";
+    else if (mod == "shift") out += "Shift+";
+    else if (mod == "alt") out += "Alt+";
+    else return std::nullopt;
+    start = plus + 1;
+  }
+  return std::nullopt;
+}
+
+std::map<std::string, std::string> accelerator_labels() {
+  std::map<std::string, std::string> out;
+  for (const auto& row : MENU_ITEMS) out[std::string(row.id)] = accelerator_text(binding_in_force(row)).value_or("");
+  return out;
+}
 
 std::string menu_text(std::string_view label) {
   std::string out;

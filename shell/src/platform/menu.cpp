@@ -88,6 +88,7 @@ struct MenuHost::Impl {
   std::map<std::string, GSimpleAction*, std::less<>> actions;  // by item id
   std::vector<std::string> order;
   std::vector<std::pair<std::string, std::vector<std::string>>> layout;
+  std::vector<Submenu> bar;
   bool installed = false;
 };
 
@@ -147,9 +148,7 @@ bool valid_id(std::string_view id) {
 
 }  // namespace
 
-Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<void(const std::string& id)> on_click) {
-  if (impl_->installed) return Error::io("the menu bar is already installed");
-  // Check everything before touching the application, so a failure leaves no half menu.
+Result<void> MenuHost::check(const std::vector<Submenu>& bar) {
   std::vector<std::string> seen;
   for (const auto& sub : bar) {
     for (const auto& e : sub.entries) {
@@ -158,11 +157,18 @@ Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<vo
       if (std::find(seen.begin(), seen.end(), e.id) != seen.end())
         return Error::io("the menu item id \"" + e.id + "\" appears twice");
       seen.push_back(e.id);
-      if (!e.accelerator.empty() && !gtk_accelerator_for(e.accelerator))
-        return Error::io("the accelerator \"" + e.accelerator + "\" is not understood");
+      for (const std::string* accel : {&e.accelerator, &e.accel_label})
+        if (!accel->empty() && !gtk_accelerator_for(*accel))
+          return Error::io("the accelerator \"" + *accel + "\" is not understood");
     }
   }
-  impl_->on_click = std::move(on_click);
+  return ok();
+}
+
+namespace {
+
+// The bar as a menu model over the actions already in the application.
+GMenu* model_of(const std::vector<Submenu>& bar, std::vector<std::pair<std::string, std::vector<std::string>>>* layout) {
   GMenu* menubar = g_menu_new();
   for (const auto& sub : bar) {
     GMenu* menu = g_menu_new();
@@ -179,9 +185,48 @@ Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<vo
         labels.emplace_back();
         continue;
       }
-      std::string action_name;
+      const std::string action_name = e.kind == MenuEntry::Kind::Item ? "menu." + e.id : std::string(standard_action(e.standard));
+      const std::string label = gtk_menu_label(e.label);
+      const std::string detailed = "app." + action_name;
+      GMenuItem* item = g_menu_item_new(label.c_str(), detailed.c_str());
+      // The label only: the toolkit shows it and binds nothing, so the page keeps the key.
+      if (auto accel = e.accel_label.empty() ? std::nullopt : gtk_accelerator_for(e.accel_label))
+        g_menu_item_set_attribute(item, "accel", "s", accel->c_str());
+      g_menu_append_item(section, item);
+      g_object_unref(item);
+      labels.push_back(e.label);
+    }
+    flush();
+    g_object_unref(section);
+    std::string title = gtk_menu_label(sub.title);
+    g_menu_append_submenu(menubar, title.c_str(), G_MENU_MODEL(menu));
+    g_object_unref(menu);
+    if (layout != nullptr) layout->emplace_back(sub.title, std::move(labels));
+  }
+  return menubar;
+}
+
+// The toolkit turns an item's "accel" attribute into a live accelerator when the bar is set;
+// only the items that ask for one keep it, so every other key reaches the page.
+void keep_labels_only(GtkApplication* app, const std::vector<Submenu>& bar) {
+  const char* none[] = {nullptr};
+  for (const auto& sub : bar)
+    for (const auto& e : sub.entries)
+      if (e.kind == MenuEntry::Kind::Item && e.accelerator.empty())
+        gtk_application_set_accels_for_action(app, ("app.menu." + e.id).c_str(), none);
+}
+
+}  // namespace
+
+Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<void(const std::string& id)> on_click) {
+  if (impl_->installed) return Error::io("the menu bar is already installed");
+  // Check everything before touching the application, so a failure leaves no half menu.
+  TRY(check(bar));
+  impl_->on_click = std::move(on_click);
+  for (const auto& sub : bar) {
+    for (const auto& e : sub.entries) {
       if (e.kind == MenuEntry::Kind::Item) {
-        action_name = "menu." + e.id;
+        const std::string action_name = "menu." + e.id;
         GSimpleAction* action = g_simple_action_new(action_name.c_str(), nullptr);
         auto* item = new ItemData{impl_.get(), e.id};
         g_signal_connect_data(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
@@ -199,8 +244,8 @@ Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<vo
           std::string detailed = "app." + action_name;
           gtk_application_set_accels_for_action(impl_->app, detailed.c_str(), accels);
         }
-      } else {
-        action_name = standard_action(e.standard);
+      } else if (e.kind == MenuEntry::Kind::Standard) {
+        const std::string action_name = standard_action(e.standard);
         if (!g_action_map_lookup_action(G_ACTION_MAP(impl_->app), action_name.c_str())) {
           GSimpleAction* action = g_simple_action_new(action_name.c_str(), nullptr);
           auto* data = new StandardData{impl_.get(), e.standard};
@@ -219,22 +264,42 @@ Result<void> MenuHost::install(const std::vector<Submenu>& bar, std::function<vo
           g_object_unref(action);
         }
       }
-      std::string label = gtk_menu_label(e.label);
-      std::string detailed = "app." + action_name;
-      g_menu_append(section, label.c_str(), detailed.c_str());
-      labels.push_back(e.label);
     }
-    flush();
-    g_object_unref(section);
-    std::string title = gtk_menu_label(sub.title);
-    g_menu_append_submenu(menubar, title.c_str(), G_MENU_MODEL(menu));
-    g_object_unref(menu);
-    impl_->layout.emplace_back(sub.title, std::move(labels));
   }
+  GMenu* menubar = model_of(bar, &impl_->layout);
   gtk_application_set_menubar(impl_->app, G_MENU_MODEL(menubar));
   g_object_unref(menubar);
+  keep_labels_only(impl_->app, bar);
+  impl_->bar = bar;
   impl_->installed = true;
   return ok();
+}
+
+void MenuHost::set_accel_labels(const std::map<std::string, std::string>& labels) {
+  if (!impl_->installed) return;
+  bool changed = false;
+  for (auto& sub : impl_->bar)
+    for (auto& e : sub.entries) {
+      if (e.kind != MenuEntry::Kind::Item) continue;
+      auto it = labels.find(e.id);
+      if (it == labels.end() || it->second == e.accel_label) continue;
+      // A label the toolkit cannot show is left off rather than shown wrong.
+      e.accel_label = it->second.empty() || gtk_accelerator_for(it->second) ? it->second : std::string();
+      changed = true;
+    }
+  if (!changed) return;
+  GMenu* menubar = model_of(impl_->bar, nullptr);
+  gtk_application_set_menubar(impl_->app, G_MENU_MODEL(menubar));
+  g_object_unref(menubar);
+  keep_labels_only(impl_->app, impl_->bar);
+}
+
+std::optional<std::string> MenuHost::accel_label(std::string_view id) const {
+  for (const auto& sub : impl_->bar)
+    for (const auto& e : sub.entries)
+      if (e.kind == MenuEntry::Kind::Item && e.id == id)
+        return e.accel_label.empty() ? std::string() : gtk_accelerator_for(e.accel_label).value_or("");
+  return std::nullopt;
 }
 
 bool MenuHost::installed() const { return impl_->installed; }

@@ -3,6 +3,7 @@
 // window), clicks routed to one callback, and the standard editing items acting on the focused
 // web view.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct MenuEntry {
   std::string id;           // Item: the id handed to the click callback (letters, digits, ".", "-")
   std::string label;        // "&&" shows one "&"; a single "&" marks the mnemonic letter
   std::string accelerator;  // e.g. "CmdOrCtrl+Z"; empty for none
+  std::string accel_label;  // shown beside the item only, never bound: e.g. "CmdOrCtrl+G"; empty for none
   StandardItem standard = StandardItem::Undo;
 
   static MenuEntry item(std::string id, std::string label, std::string accelerator = {});
@@ -49,8 +51,15 @@ class MenuHost {
   MenuHost(const MenuHost&) = delete;
   MenuHost& operator=(const MenuHost&) = delete;
 
-  // Main thread; once. Fails on a malformed id, a repeated id or a bad accelerator.
+  // The checks a bar must pass before it is installed: usable ids, each once, accelerators and
+  // accelerator labels the toolkit understands.
+  static Result<void> check(const std::vector<Submenu>& bar);
+  // Main thread; once. Fails as check() does, or when a bar is already installed.
   Result<void> install(const std::vector<Submenu>& bar, std::function<void(const std::string& id)> on_click);
+  // Main thread: shows these labels (item id to accelerator text, "" for none) beside the items.
+  void set_accel_labels(const std::map<std::string, std::string>& labels);
+  // The toolkit's accelerator shown beside an item ("<Control>g"), "" for none; none for an unknown id.
+  std::optional<std::string> accel_label(std::string_view id) const;
   bool installed() const;
   std::vector<std::string> item_ids() const;  // the plain items, in bar order
   bool set_enabled(std::string_view id, bool enabled);

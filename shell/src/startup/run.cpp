@@ -58,7 +58,7 @@ class AppHost final : public commands::Host {
     windows::set_menu_enabled(app_, enabled);
   }
   void set_shortcut_overrides(const std::map<std::string, std::string>& overrides) override {
-    menu::set_shortcut_overrides(overrides);
+    menu::apply_shortcut_overrides(app_, overrides);
   }
   Result<std::string> open_or_focus(const windows::WindowRequest& request) override {
     return windows::open_or_focus(app_, shell_.slot, request);
@@ -116,8 +116,7 @@ Result<void> setup(App& app, Shell& shell, EngineOutcome outcome) {
   events::pump(std::move(started.receiver),
                events::PumpTargets{[&app](std::string payload) { app.emit(events::kPageEvent, std::move(payload)); },
                                    [&app] { windows::raise_main(app); }});
-  if (auto installed = menu::install(app); !installed)
-    write_stderr("ostrane: the menu bar could not be installed \u2014 " + installed.error().message() + "\n");
+  if (auto line = menu::install(app)) write_stderr(*line);
   shell.loop->start();
   return show_first_surface(app, started.sentence);
 }

@@ -25,6 +25,7 @@
 #include "content_locate/content_locate.hpp"
 #include "db/sqlite.hpp"
 #include "json/json.hpp"
+#include "menu/menu_app.hpp"
 #include "menu/menu_model.hpp"
 #include "platform/app.hpp"
 #include "platform/json_text.hpp"
@@ -237,6 +238,17 @@ std::vector<std::pair<std::string, std::vector<std::string>>> expected_layout() 
     out.emplace_back(sub.title, labels);
   }
   return out;
+}
+
+TEST(MenuInstall, ABarThatFailsItsChecksIsReportedAsNotBuiltAndTouchesNothing) {
+  platform::MenuHost host(nullptr, nullptr, nullptr);
+  std::vector<platform::Submenu> bar = {{"File", {platform::MenuEntry::item("app.print", "Print"), platform::MenuEntry::item("app.print", "Again")}}};
+  EXPECT_EQ(menu::install_bar(host, bar, nullptr),
+            "ostrane: the menu bar could not be built \u2014 I/O error: the menu item id \"app.print\" appears twice\n");
+  bar = {{"File", {platform::MenuEntry::item("app.print", "Print", "Hyper+P")}}};
+  EXPECT_EQ(menu::install_bar(host, bar, nullptr),
+            "ostrane: the menu bar could not be built \u2014 I/O error: the accelerator \"Hyper+P\" is not understood\n");
+  EXPECT_FALSE(host.installed());
 }
 
 class ShellApp : public ::testing::Test {
@@ -523,8 +535,22 @@ TEST_F(ShellApp, MenuClicksGoToOneWindowAndEnablingSparesUndo) {
     EXPECT_EQ(app.menu().is_enabled("annotate.highlight"), false);
     EXPECT_EQ(invoke(app, "main", "menuEnabledSet", "{enabled: {'annotate.highlight': true}}"), "{\"ok\":null}");
     EXPECT_EQ(app.menu().is_enabled("annotate.highlight"), true);
-    EXPECT_EQ(invoke(app, "main", "menuShortcutsSet", "{overrides: {'bible.goTo': 'mod+g'}}"), "{\"ok\":null}");
-    EXPECT_EQ(menu::shortcut_overrides(), (std::map<std::string, std::string>{{"bible.goTo", "mod+g"}}));
+    // Each item shows its binding beside it; the user's replaces the default, an empty one shows none.
+    EXPECT_EQ(app.menu().accel_label("bible.goTo"), "<Control>g");
+    EXPECT_EQ(app.menu().accel_label("edit.undo"), "<Control>z");
+    EXPECT_EQ(app.menu().accel_label("bible.continue"), "");
+    EXPECT_EQ(invoke(app, "main", "menuShortcutsSet", "{overrides: {'bible.goTo': 'mod+Y', 'edit.undo': ''}}"), "{\"ok\":null}");
+    EXPECT_EQ(menu::shortcut_overrides(), (std::map<std::string, std::string>{{"bible.goTo", "mod+Y"}, {"edit.undo", ""}}));
+    EXPECT_EQ(app.menu().accel_label("bible.goTo"), "<Control>y");
+    EXPECT_EQ(app.menu().accel_label("edit.undo"), "");
+    EXPECT_EQ(invoke(app, "main", "menuShortcutsSet", "{overrides: {}}"), "{\"ok\":null}");
+    EXPECT_EQ(app.menu().accel_label("edit.undo"), "<Control>z");
+    // Labels only: no press is taken by the toolkit before the page sees it.
+    for (const char* action : {"app.menu.edit.undo", "app.menu.bible.goTo", "app.menu.annotate.highlight"}) {
+      gchar** live = gtk_application_get_accels_for_action(GTK_APPLICATION(g_application_get_default()), action);
+      EXPECT_EQ(live == nullptr ? nullptr : live[0], nullptr) << action << " " << (live && live[0] ? live[0] : "");
+      g_strfreev(live);
+    }
     return false;
   });
 }

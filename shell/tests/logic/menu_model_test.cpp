@@ -1,6 +1,7 @@
 // The menu bar as built from the item table, click routing and the enabling rule.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "menu/menu_model.hpp"
@@ -25,7 +26,8 @@ std::vector<std::string> render(const std::vector<platform::Submenu>& bar) {
       line += first ? " " : ", ";
       first = false;
       line += e.label;
-      if (!e.accelerator.empty()) line += " (" + e.accelerator + ")";
+      if (!e.accelerator.empty()) line += " (live " + e.accelerator + ")";
+      if (!e.accel_label.empty()) line += " [" + e.accel_label + "]";
       if (e.kind == MenuEntry::Kind::Standard) line += "*";
     }
     out.push_back(line);
@@ -34,15 +36,21 @@ std::vector<std::string> render(const std::vector<platform::Submenu>& bar) {
 }
 
 TEST(MenuModel, TheBarAsBuilt) {
+  // Every item shows the binding in force as a label; none is a live accelerator.
   const std::vector<std::string> expected = {
-      "File: New Window with Passage | Export Notes\u2026, Import Notes\u2026, Export as Markdown\u2026 | Print\u2026 "
-      "| Preferences | Exit*",
-      "Edit: Undo (CmdOrCtrl+Z), Redo* | Cut*, Copy*, Paste*, Select All* | Copy with Reference | Search\u2026",
-      "View: Reader, Topics, Notes, Search Results | Study / Read, Focus, Outline, Notes Margin | Larger, Smaller, "
-      "Actual Size | Light / Dark",
-      "Bible: Go to\u2026, Books && Chapters\u2026 | Next Chapter, Previous Chapter, Next Book, Previous Book, Page "
-      "Forward, Page Back | Continue Reading, Back, Forward | Highlight, Note | Verse Details | Bookmarks, Highlights",
-      "Help: Ostrane Bible Help, Take the Tour, Keyboard Shortcuts | About Ostrane Bible",
+      "File: New Window with Passage [CmdOrCtrl+Shift+n] | Export Notes\u2026, Import Notes\u2026, Export as "
+      "Markdown\u2026 | Print\u2026 [CmdOrCtrl+p] | Preferences [CmdOrCtrl+comma] | Exit*",
+      "Edit: Undo [CmdOrCtrl+z], Redo* | Cut*, Copy*, Paste*, Select All* | Copy with Reference [CmdOrCtrl+Shift+c] | "
+      "Search\u2026 [CmdOrCtrl+f]",
+      "View: Reader [CmdOrCtrl+1], Topics [CmdOrCtrl+2], Notes [CmdOrCtrl+3], Search Results | Study / Read "
+      "[CmdOrCtrl+Shift+r], Focus [CmdOrCtrl+Shift+f], Outline [CmdOrCtrl+backslash], Notes Margin [CmdOrCtrl+bar] | "
+      "Larger [CmdOrCtrl+equal], Smaller [CmdOrCtrl+minus], Actual Size [CmdOrCtrl+0] | Light / Dark "
+      "[CmdOrCtrl+Shift+l]",
+      "Bible: Go to\u2026 [CmdOrCtrl+g], Books && Chapters\u2026 [CmdOrCtrl+b] | Next Chapter [Right], Previous Chapter "
+      "[Left], Next Book [Shift+Right], Previous Book [Shift+Left], Page Forward [space], Page Back [Shift+space] | "
+      "Continue Reading, Back [CmdOrCtrl+bracketleft], Forward [CmdOrCtrl+bracketright] | Highlight [h], Note [n] | "
+      "Verse Details [Return] | Bookmarks [CmdOrCtrl+Shift+d], Highlights [CmdOrCtrl+Shift+h]",
+      "Help: Ostrane Bible Help [F1], Take the Tour, Keyboard Shortcuts | About Ostrane Bible",
   };
   EXPECT_EQ(render(menu::build()), expected);
 }
@@ -105,6 +113,26 @@ TEST(MenuEnabling, UndoIsNeverDisabledAndAbsentIdsKeepTheirState) {
   EXPECT_EQ(menu::enabled_for("app.print", map), true);
   EXPECT_EQ(menu::enabled_for("annotate.note", map), std::nullopt);
   EXPECT_EQ(menu::enabled_for("annotate.highlight", {}), std::nullopt);
+}
+
+TEST(MenuShortcuts, BindingsReadAsAcceleratorText) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"mod+G", "CmdOrCtrl+g"},       {"mod+Shift+R", "CmdOrCtrl+Shift+r"}, {"ArrowRight", "Right"},
+      {"Shift+Space", "Shift+space"}, {"mod+[", "CmdOrCtrl+bracketleft"}, {"mod++", "CmdOrCtrl++"},
+      {"ctrl+alt+b", "Ctrl+Alt+b"},   {"F1", "F1"},                         {"", std::nullopt},
+      {"hyper+k", std::nullopt},      {"mod+", std::nullopt},
+  };
+  for (const auto& [binding, text] : cases) EXPECT_EQ(menu::accelerator_text(binding), text) << binding;
+}
+
+TEST(MenuShortcuts, TheUsersBindingReplacesTheDefaultLabelAndAnEmptyOneRemovesIt) {
+  menu::set_shortcut_overrides({{"bible.goTo", "mod+Y"}, {"edit.undo", ""}});
+  auto labels = menu::accelerator_labels();
+  EXPECT_EQ(labels["bible.goTo"], "CmdOrCtrl+y");
+  EXPECT_EQ(labels["edit.undo"], "");
+  EXPECT_EQ(labels["app.print"], "CmdOrCtrl+p");
+  menu::set_shortcut_overrides({});
+  EXPECT_EQ(menu::accelerator_labels()["edit.undo"], "CmdOrCtrl+z");
 }
 
 TEST(MenuShortcuts, TheLatestMapReplacesTheEarlier) {

@@ -1,8 +1,10 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { physicalChord } from './bindings';
-import { DEFAULT_COMMANDS } from './table';
-import { ALT_SHORTCUTS, getAllCommands, registerCommands, resetRegistryForTests, type Command } from './registry';
-import { bindingsFor, overridesForShell, refusedOverrides, shortcutAlreadyBound, shortcutProblem } from './shortcuts';
+import { physicalChord } from '../commands/bindings';
+import { COMMANDS as DEFAULT_COMMANDS } from './command-table';
+import { ALT_SHORTCUTS, getAllCommands, registerCommands, resetRegistryForTests, type Command } from '../commands/registry';
+import { bindingsFor, overridesForShell, refusedOverrides, shortcutAlreadyBound, shortcutProblem } from '../commands/shortcuts';
 
 afterEach(() => resetRegistryForTests());
 
@@ -64,5 +66,33 @@ describe('overrides', () => {
     expect(shortcutProblem(byId('app.palette'), overrides)).toBeNull();
     expect(overridesForShell(overrides)).toEqual({ 'app.help': '', 'app.palette': '', 'view.focus': 'mod+Y' });
     expect(refusedOverrides(overrides)).toEqual(['app.help']);
+  });
+});
+
+describe('the native menu’s table', () => {
+  // The shell's own copy of every menu row: id, label, order, section, separator, mac only, default keys.
+  const source = readFileSync(resolve(process.cwd(), 'shell/src/menu/menu_model.cpp'), 'utf8');
+  const unescape = (text: string) => text.replace(/\\u([0-9a-fA-F]{4})/g, (_, h: string) => String.fromCharCode(parseInt(h, 16))).replace(/\\\\/g, '\\');
+  const sections = [...source.matchAll(/SECTION_TITLES = \{([^}]*)\}/g)][0]![1]!.match(/"([^"]*)"/g)!.map((t) => t.slice(1, -1));
+  const rows = [...source.matchAll(/\{"([\w.]+)", "((?:[^"\\]|\\.)*)", (\d+), (\d), (true|false), (true|false), "((?:[^"\\]|\\.)*)"\}/g)].map((m) => ({
+    id: m[1],
+    label: unescape(m[2]!),
+    path: sections[Number(m[4])],
+    order: Number(m[3]),
+    separatorBefore: m[5] === 'true',
+    keys: unescape(m[7]!),
+  }));
+
+  it('holds every menu row of the front end, with its place, label and default keys', () => {
+    const front = DEFAULT_COMMANDS.filter((c) => c.menu !== undefined && c.menu.macOnly !== true).map((c) => ({
+      id: c.id,
+      label: c.label,
+      path: c.menu!.path,
+      order: c.menu!.order,
+      separatorBefore: c.menu!.separatorBefore === true,
+      keys: c.shortcut ?? '',
+    }));
+    expect(rows).toHaveLength(42);
+    expect([...rows].sort((a, b) => a.id!.localeCompare(b.id!))).toEqual([...front].sort((a, b) => a.id.localeCompare(b.id)));
   });
 });
