@@ -91,10 +91,30 @@ describe('ReturnPill', () => {
     expect(bar().dataset.away).toBe('false');
   });
 
-  it('removes its listeners when it goes', () => {
-    const remove = vi.spyOn(document, 'removeEventListener');
-    const { view } = mount();
+  it('leaves nothing listening on the page when it goes', () => {
+    // Every listener it adds, the very same function for the same event, is taken off again.
+    const live = new Set<string>();
+    const ids = new WeakMap<object, number>();
+    let next = 0;
+    const key = (type: string, fn: unknown) => {
+      const f = fn as object;
+      if (!ids.has(f)) ids.set(f, ++next);
+      return `${type}#${ids.get(f)}`;
+    };
+    const add = document.addEventListener.bind(document);
+    const remove = document.removeEventListener.bind(document);
+    vi.spyOn(document, 'addEventListener').mockImplementation((type: string, fn: EventListenerOrEventListenerObject, o?: boolean | AddEventListenerOptions) => {
+      live.add(key(type, fn));
+      add(type, fn, o);
+    });
+    vi.spyOn(document, 'removeEventListener').mockImplementation((type: string, fn: EventListenerOrEventListenerObject, o?: boolean | EventListenerOptions) => {
+      live.delete(key(type, fn));
+      remove(type, fn, o);
+    });
+    const { view, wheel } = mount();
+    expect(live.size).toBeGreaterThan(0);
+    wheel(screen.getByTestId('text'), 40);
     view.unmount();
-    expect(remove.mock.calls.map((c) => c[0]).sort()).toEqual(['keydown', 'touchend', 'touchmove', 'touchstart', 'wheel']);
+    expect([...live]).toEqual([]);
   });
 });

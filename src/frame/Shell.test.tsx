@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Profiler, useEffect } from 'react';
 import { AppBarSlot, StatusStripSlot } from '../chrome/bars';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -316,5 +316,37 @@ describe('the way back', () => {
       seen.at('Romans 8:28');
     });
     expect(pill()?.textContent).toContain('John 3:16');
+  });
+});
+
+describe('the keyboard after a dialog', () => {
+  function BoxReader() {
+    return <div className="qw-scroll" tabIndex={0} data-testid="box" />;
+  }
+  function FocusingDialog({ onClose }: OverlaySlotProps) {
+    return (
+      <div role="dialog" aria-modal="true" aria-label="Settings">
+        <button type="button" autoFocus onClick={onClose}>
+          Close
+        </button>
+      </div>
+    );
+  }
+
+  it.each([
+    ['Settings', 'app.settings'],
+    ['the palette', 'app.palette'],
+  ])('goes back to the reader’s text when %s closes with nothing to hand it to', async (_, id) => {
+    mount({}, undefined, { reader: BoxReader, overlays: { settings: FocusingDialog } });
+    await act(async () => undefined);
+    act(() => {
+      runCommand(id);
+    });
+    expect(document.activeElement).not.toBe(document.body);
+    if (id === 'app.settings') act(() => screen.getByRole('button', { name: 'Close' }).click());
+    else fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    await act(async () => new Promise((r) => setTimeout(r, 5)));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(screen.getByTestId('box'));
   });
 });

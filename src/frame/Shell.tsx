@@ -28,6 +28,7 @@ import { useContinueOffer } from './use-continue-offer';
 import { useContinuing } from './use-continuing';
 import { useEngineEvents } from './use-engine-events';
 import { useFirstRun } from './use-first-run';
+import { useFocusHome } from './use-focus-home';
 import { useFrameKeys } from './use-frame-keys';
 import { useModalFocus } from './use-modal-focus';
 import { useWayBack } from './use-way-back';
@@ -41,6 +42,7 @@ const VIEW_NAMES: Record<AppView, string> = {
   aboutBsb: 'About the Berean Standard Bible',
 };
 
+export const SHELL_RUNNING_MARK = 'ostrane:shell-running';
 const NO_PLACE: ReaderSnapshot = { verse: null, referenceText: null, historyDepth: 0 };
 const nothingPublished = () => () => undefined;
 
@@ -124,6 +126,11 @@ export function Shell({ passageVerse }: ShellProps) {
   const setFirstRun = useCallback((v: 'show' | 'dismissed') => setPref('app.firstRunStrip', v), [setPref]);
   useFirstRun({ isMain, store, loaded, freshStore, firstRun: prefs['app.firstRunStrip'], setFirstRun, source });
 
+  // The benches time the page's start to here: the frame drawn with its preferences.
+  useEffect(() => {
+    if (loaded && performance.getEntriesByName(SHELL_RUNNING_MARK).length === 0) performance.mark(SHELL_RUNNING_MARK);
+  }, [loaded]);
+
   // The screens the first chapter did not need load while the reader reads it.
   const chapterUp = snapshot.verse !== null;
   useEffect(() => (chapterUp ? whenIdle(screens.preload) : undefined), [chapterUp, screens]);
@@ -195,6 +202,7 @@ export function Shell({ passageVerse }: ShellProps) {
   }, [source, goToText]);
 
   const dialogUp = useModalFocus(store, mainRef);
+  useFocusHome(store, mainRef);
 
   // Compact layout: the bars lie over the reading region, and their room is published.
   const barsOver = compact && view === 'reader';

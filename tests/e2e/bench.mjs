@@ -29,12 +29,13 @@ async function coldStart(home) {
   try {
     await app.waitForChapter();
     const start = processStartEpochMs(app.programPid());
-    const { origin, mark, tour } = await app.read(() => ({
+    const { origin, mark, shell, tour } = await app.read(() => ({
       origin: performance.timeOrigin,
       mark: performance.getEntriesByName('ostrane:first-chapter')[0].startTime,
+      shell: performance.getEntriesByName('ostrane:shell-running')[0]?.startTime ?? NaN,
       tour: document.querySelector('[aria-label="Tour"]') !== null,
     }));
-    return { total: origin + mark - start, native: origin - start, page: mark, tour };
+    return { total: origin + mark - start, native: origin - start, page: mark, shell, tour };
   } finally {
     await app.close();
   }
@@ -219,6 +220,7 @@ async function main() {
   row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm.map((r) => r.total)), 'ms', '');
   row('  of which program start to page navigation, median', median(warm.map((r) => r.native)), 'ms', '');
   row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '<= 180');
+  row('  page navigation to the shell running, median', median(warm.map((r) => r.shell)), 'ms', '<= 150');
   // A returning reader has put the tour away; one that came back would make these figures a first visit's.
   row('  warm starts that showed the tour', warm.filter((r) => r.tour).length, '', '0');
 
@@ -258,6 +260,10 @@ async function main() {
   }
 
   const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size / (1024 * 1024) : NaN);
+  // The script the page loads before anything else, as the build that is embedded wrote it.
+  const assets = path.resolve(import.meta.dirname, '../../dist/assets');
+  const mainScript = fs.existsSync(assets) ? fs.readdirSync(assets).find((f) => /^index-.*\.js$/.test(f)) : undefined;
+  row('main script (dist/assets/index-*.js)', mainScript === undefined ? NaN : fs.statSync(path.join(assets, mainScript)).size / 1024, 'KiB', '<= 350');
   row('program size (build/bench/shell/ostrane)', size(PROGRAM), 'MB', '');
   row('load average (1 min) when the figures were taken', Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]), '', '');
   row('embedded asset table (compressed)', size(path.join(path.dirname(PROGRAM), 'app_assets.bin')), 'MB', '');
