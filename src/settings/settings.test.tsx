@@ -9,6 +9,7 @@ import { PrefsProvider, usePrefs, type PrefsStore } from '../frame/prefs-provide
 import { AdvancedPane } from './AdvancedPane';
 import { chordCandidate, chordRefusal } from './chord';
 import { getSettingsPanes, registerSettingsPane, useSettingsPanes } from './registry';
+import { SettingsScreen } from './SettingsScreen';
 import { ShortcutsPane } from './ShortcutsPane';
 import { SyncPane } from './SyncPane';
 import { arrived, lastSync, peerName, staleSentence, when } from './sync-text';
@@ -360,3 +361,39 @@ describe('Reset settings', () => {
     expect(screen.queryByRole('group', { name: 'Reset every setting?' })).toBeNull();
   });
 });
+
+describe('Settings by pointer', () => {
+  const pointer = (coarse: boolean) =>
+    vi.stubGlobal('matchMedia', (q: string) => ({ matches: coarse && q === '(pointer: coarse)', media: q, addEventListener: () => undefined, removeEventListener: () => undefined }));
+  afterEach(() => vi.unstubAllGlobals());
+  const description = (label: string) => screen.getByText(label, { selector: '.zvo-settings-label, .zvo-settings-label *' }).closest('.zvo-settings-row')!.querySelector('.zvo-setting-desc')!.textContent;
+
+  it.each<[string, boolean, string[], string, string, string]>([
+    [
+      'with a mouse',
+      false,
+      ['Appearance', 'Reading', 'Sync', 'Shortcuts', 'Advanced', 'About'],
+      'Links, markers and the verse cursor. Scripture stays ink, apart from the words of Christ when those are set in blue.',
+      '18',
+      'On a touch screen, tapping a blank part of the page hides and shows the bars. A mouse and keyboard use Focus in the View menu, and Escape to leave it.',
+    ],
+    [
+      'under a coarse pointer',
+      true,
+      ['Appearance', 'Reading', 'Sync', 'Advanced', 'About'],
+      'Links and markers. Scripture stays ink, apart from the words of Christ when those are set in blue.',
+      'Size 18',
+      'Tapping a blank part of the page, beside or between the verses, hides and shows the bars. Tapping a verse selects it. Focus in the menu hides them too.',
+    ],
+  ])('%s: its categories and the words that name the pointer', async (_, coarse, categories, accent, size, tap) => {
+    pointer(coarse);
+    shell({ getSyncStatus: OFF });
+    render(withPrefs(<SettingsScreen onClose={() => undefined} />));
+    await waitFor(() => expect(screen.getAllByRole('tab').map((t) => t.textContent)).toEqual(categories));
+    expect(description('Accent')).toBe(accent);
+    fireEvent.click(screen.getByRole('tab', { name: 'Reading' }));
+    expect(description('Size')).toBe(size);
+    expect(description('Tap to show the toolbars')).toBe(tap);
+  });
+});
+
