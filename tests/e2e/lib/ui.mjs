@@ -9,8 +9,9 @@ export { By, Key };
 export const byText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${JSON.stringify(text)}]`);
 
 // Closes the first-launch tour the way a reader does, with its Skip button.
+// The tour's card is loaded on first use, so it may come a moment after the first chapter.
 export async function skipTour(app) {
-  const skip = await app.driver.findElement(byText('button', 'Skip'));
+  const skip = await until('the tour', async () => (await app.driver.findElements(byText('button', 'Skip')))[0]);
   await skip.click();
   await until('the tour to close', () => app.read(() => document.querySelector('[aria-label="Tour"]') === null));
 }
