@@ -315,6 +315,7 @@ async function main() {
   });
   const rows = [];
   let mainScript = null;
+  let missed = false;
   try {
     rows.push({ name: 'page load to the shell running', target: 150, ...summary(await pageLoad(context, bundle.url, 15)) });
     rows.push({ name: 'one palette keystroke', target: 8, ...summary(await paletteKeystroke(context, harness.url, 20)) });
@@ -339,9 +340,18 @@ async function main() {
     const main = (await readdir(join(bundleDir, 'assets'))).find((f) => /^index-.*\.js$/.test(f));
     const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
     mainScript = { kib: size / 1024, file: main ?? 'none' };
-    rows.push(...(await readerRows(context, { buildInto, serve, repo })));
-    rows.push(...(await studyRows(context, study.url, summary)));
-    rows.push(...(await findingRows(context, { url: bundle.url, repo, summary, doubleScript: (o) => doubleScript(o) })));
+    // A section that fails is reported and the others still print.
+    const section = async (name, rowsOf) => {
+      try {
+        rows.push(...(await rowsOf()));
+      } catch (e) {
+        console.error(`ostrane: the ${name} measurements failed`, e);
+        missed = true;
+      }
+    };
+    await section('reader', () => readerRows(context, { buildInto, serve, repo }));
+    await section('study', () => studyRows(context, study.url, summary));
+    await section('finding', () => findingRows(context, { url: bundle.url, repo, summary, doubleScript: (o) => doubleScript(o) }));
   } finally {
     await context.close();
     await bundle.close();
@@ -356,7 +366,6 @@ async function main() {
   }
   console.log('page benchmarks (chromium, ms, measured inside the page)');
   console.log(`${'measurement'.padEnd(56)} ${'median'.padStart(8)} ${'worst'.padStart(8)} ${'target'.padStart(8)}`);
-  let missed = false;
   for (const r of rows) {
     const ok = r.median <= r.target && (r.extra === undefined || r.extra.endsWith(': 0') || r.extra.endsWith(' MB'));
     if (!ok) missed = true;

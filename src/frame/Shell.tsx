@@ -238,7 +238,7 @@ export function Shell({ passageVerse }: ShellProps) {
 
   const readerProps: ReaderScreenProps = {
     source,
-    prefs: prefs as unknown as Record<string, unknown>,
+    prefs,
     scriptureSize: size.size,
     layout,
     panels: { outline: prefs['panels.outline'], notesMargin: prefs['panels.notesMargin'] },
@@ -248,7 +248,6 @@ export function Shell({ passageVerse }: ShellProps) {
     focus,
     barsAway,
     highlightColor: lastColor(prefs),
-    position: null,
     active: view === 'reader',
     controllerRef: controllerSink,
     onNavigate: jumpToVerse,
@@ -259,8 +258,6 @@ export function Shell({ passageVerse }: ShellProps) {
     onNotice: sayInfo,
     onTextSelection: setSelection,
     onVerseCard: setVerseCard,
-    onPositionChange: () => undefined,
-    onHistoryDepth: () => undefined,
     onSelectionChange: refreshCommands,
   };
 

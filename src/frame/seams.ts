@@ -3,6 +3,7 @@
 // Keep these names stable: add members, never rename them.
 import type { ComponentType, ReactNode } from 'react';
 import type { Position, Span, VerseId } from '../client';
+import type { Prefs } from './prefs';
 
 /** Where the reader is: the verse under the anchor line and how far into it (0 to 1). */
 export interface ReaderPosition {
@@ -183,8 +184,8 @@ export interface LayoutFacts {
 /** What the frame hands the reader screen it mounts in the main region. */
 export interface ReaderScreenProps {
   source: FrameReaderSource;
-  /** Every stored preference; the reader reads its own keys. */
-  prefs: Readonly<Record<string, unknown>>;
+  /** The preferences, typed; the reader picks its own keys. */
+  prefs: Readonly<Prefs>;
   /** The scripture size in px, as the size resolver gives it. */
   scriptureSize: number;
   layout: LayoutFacts;
@@ -195,8 +196,6 @@ export interface ReaderScreenProps {
   focus: boolean;
   barsAway: boolean;
   highlightColor: string;
-  /** Always null: the frame drives the surface through the controller. */
-  position: ReaderPosition | null;
   /** Whether the reader is the visible view (the screen is hidden, never unmounted). */
   active: boolean;
   controllerRef: ControllerSink;
@@ -208,8 +207,6 @@ export interface ReaderScreenProps {
   onNotice: (message: string) => void;
   onTextSelection: (selection: ReaderSelection | null) => void;
   onVerseCard: (card: VerseCard | null) => void;
-  onPositionChange: (position: ReaderPosition, shownVerse: VerseId | null) => void;
-  onHistoryDepth: (depth: number) => void;
   /** The verse cursor's range changed (the frame re-evaluates what the commands offer). */
   onSelectionChange?: (range: { start: VerseId; end: VerseId } | null) => void;
 }

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
 import type { ReaderScreenProps as FrameScreenProps } from '../frame/seams';
 import { OutlineRail } from './OutlineRail';
-import { readerPrefs } from './prefs';
+import { pickReaderPrefs } from './prefs';
 import { ReaderSurface, type ChapterProgressView, type ReaderPosition } from './ReaderSurface';
 import type { OutlineEntryView, ReaderBook, ReaderSource } from './source';
 
@@ -13,6 +13,10 @@ export interface ReaderScreenProps extends Omit<FrameScreenProps, 'source'> {
   onOpenPicker?: () => void;
   /** A footnote was opened at its marker. */
   onFootnote?: (footnote: Footnote, marker: HTMLElement) => void;
+  /** Where to open without the frame (the frame drives the reader through its controller). */
+  position?: ReaderPosition | null;
+  onPositionChange?: (position: ReaderPosition, shownVerse: VerseId | null) => void;
+  onHistoryDepth?: (depth: number) => void;
 }
 
 export interface ProgressHandle {
@@ -46,9 +50,9 @@ type MutableHandle = { current: ProgressHandle | null };
 
 export function ReaderScreen(props: ReaderScreenProps) {
   const { source, layout, focus, barsAway, panels, active } = props;
-  const prefs = useMemo(() => readerPrefs({ ...props.prefs, 'read.scriptureSize': props.scriptureSize }), [props.prefs, props.scriptureSize]);
+  const prefs = useMemo(() => pickReaderPrefs(props.prefs, props.scriptureSize), [props.prefs, props.scriptureSize]);
   const [books, setBooks] = useState<ReaderBook[] | null>(null);
-  const [position, setPosition] = useState<ReaderPosition | null>(props.position);
+  const [position, setPosition] = useState<ReaderPosition | null>(props.position ?? null);
   const [entries, setEntries] = useState<OutlineEntryView[]>([]);
   const progress = useRef<ProgressHandle | null>(null) as MutableHandle;
   const controller = useRef<Parameters<FrameScreenProps['controllerRef']>[0]>(null);
@@ -124,7 +128,7 @@ export function ReaderScreen(props: ReaderScreenProps) {
         layout={layout}
         focus={focus}
         barsAway={barsAway}
-        position={props.position}
+        position={props.position ?? null}
         highlightColor={props.highlightColor}
         controllerRef={(c) => {
           controller.current = c;
@@ -132,7 +136,7 @@ export function ReaderScreen(props: ReaderScreenProps) {
         }}
         onPositionChange={(p, shown) => {
           setPosition((old) => (old && old.verseId === p.verseId && old.offset === p.offset ? old : p));
-          props.onPositionChange(p, shown);
+          props.onPositionChange?.(p, shown);
         }}
         onChapterProgress={(v) => progress.current?.set(v)}
         onNavigate={props.onNavigate}

@@ -34,6 +34,12 @@ export function readerPrefs(stored: Readonly<Record<string, unknown>> | undefine
   return out as unknown as ReaderPrefs;
 }
 
+/** The reader's share of the typed preferences, the scripture size as the size resolver gives it. */
+export function pickReaderPrefs(prefs: Readonly<Prefs>, scriptureSize: number): ReaderPrefs {
+  const out = Object.fromEntries(READER_KEYS.map((k) => [k, prefs[k]])) as unknown as ReaderPrefs;
+  return { ...out, 'read.scriptureSize': scriptureSize };
+}
+
 export interface MeasureVerdict {
   band: 'wide' | 'narrow' | 'tight';
   justify: boolean;

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 afterEach(cleanup);
 import { fixtures } from '../../tests/support/chapters';
 import type { BookSummary } from '../client/records';
+import { DEFAULT_PREFS } from '../frame/prefs';
 import { BookPicker, typedPath } from './BookPicker';
 import { ancestorsOf, buildTree, currentEntry } from './outline';
 import { RailPane } from './RailPane';
@@ -155,7 +156,7 @@ describe('the reader screen', () => {
   };
   const base = (over: Partial<ReaderScreenProps>): ReaderScreenProps => ({
     source,
-    prefs: {},
+    prefs: DEFAULT_PREFS,
     scriptureSize: 18,
     layout: { columns: 2, hover: true, coarse: false },
     panels: { outline: true, notesMargin: true },
@@ -183,7 +184,7 @@ describe('the reader screen', () => {
     ['two columns with the rail: the margin yields', { outlineEnabled: true }, 'on', 'off'],
     ['three columns: both', { outlineEnabled: true, layout: { columns: 3, hover: true, coarse: false } }, 'on', 'on'],
     ['the rail not enabled: the margin shows at two', {}, 'off', 'on'],
-    ['Read hides the rail', { outlineEnabled: true, prefs: { 'read.presentation': 'read' } }, 'off', 'on'],
+    ['Read hides the rail', { outlineEnabled: true, prefs: { ...DEFAULT_PREFS, 'read.presentation': 'read' } }, 'off', 'on'],
     ['focus hides both', { outlineEnabled: true, focus: true }, 'off', 'off'],
     ['one column: neither', { outlineEnabled: true, layout: { columns: 1, hover: true, coarse: false } }, 'off', 'off'],
   ])('%s', async (_, over, rail, margin) => {
@@ -204,7 +205,7 @@ describe("the reader screen's footnotes", () => {
     const { container } = render(
       <ReaderScreen
         source={source}
-        prefs={{}}
+        prefs={DEFAULT_PREFS}
         scriptureSize={18}
         layout={{ columns: 1, hover: true, coarse: false }}
         panels={{ outline: false, notesMargin: false }}

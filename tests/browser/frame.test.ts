@@ -256,6 +256,30 @@ describe('the command palette', () => {
   });
 });
 
+describe('toasts over a dialog', () => {
+  it.each([1024, 480])('stand clear of an open dialog’s head at %i px and stay put', async (width) => {
+    const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
+    await page.setViewportSize({ width, height: 700 });
+    await frameReady(page);
+    await page.click('.fake-announce');
+    const toast = page.locator('.zvo-toast-success');
+    await toast.waitFor();
+    const before = await toast.boundingBox();
+    await page.keyboard.press('Control+,');
+    const dialog = page.getByRole('dialog', { name: 'Settings' });
+    await dialog.waitFor();
+    const head = await dialog.locator('.fake-first').boundingBox();
+    const box = await toast.boundingBox();
+    const overlap = (a: NonNullable<typeof box>, b: NonNullable<typeof box>) =>
+      Math.max(0, Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y));
+    expect(overlap(box!, head!)).toBe(0);
+    // A toast that jumped would land under a resting pointer and be held there.
+    expect(box!.y).toBe(before!.y);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('undo and the native menu', () => {
   it('takes an Undo toast once for Ctrl+Z, even with the menu’s edit.undo arriving at once; in a text field Ctrl+Z is the field’s', async () => {
     const { page, problems } = await open('index.html', (p) => withDouble(p), harness.url);
