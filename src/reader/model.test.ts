@@ -67,6 +67,13 @@ describe('the reader model', () => {
     expect({ wash: p.wash, end: p.end, spans: p.spans?.length ?? 0, depth: model.getSnapshot().historyDepth }).toEqual(want);
   });
 
+  it('opens an empty book list with an empty band', async () => {
+    const model = new ReaderModel(sourceWith({ books: () => Promise.resolve([]) }));
+    model.open(null);
+    await vi.waitFor(() => expect(model.spine).not.toBeNull());
+    expect(model.band).toEqual([]);
+  });
+
   it('holds a jump made before the book list answered and lands it after', async () => {
     let answer!: (b: typeof books) => void;
     const model = new ReaderModel(sourceWith({ books: () => new Promise((r) => (answer = r)) }));

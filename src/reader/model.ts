@@ -18,6 +18,7 @@ import { copyPassageToClipboard, passageWithLayout, sharePassage } from './copy'
 import { removeHighlights, toggleBookmark, writeHighlight, type WriteHooks, type WriteTarget } from './marks';
 import type { ReaderSource } from './source';
 import {
+  bandFrom,
   buildSpine,
   chapterAt,
   cursorRange,
@@ -197,7 +198,8 @@ export class ReaderModel {
           this.pending = { verseId: opening.verseId, end: null, offset: opening.offset, wash: false, spans: null };
         }
         // The opened chapter alone first; the view adds the rest of the band once it has painted.
-        this.set({ band: [first] });
+        // An empty book list has no chapter to open.
+        this.set({ band: bandFrom(spine, first).slice(0, 1) });
       },
       (e: unknown) => {
         if (!this.live || answered || round !== this.round) return;

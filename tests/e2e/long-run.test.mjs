@@ -34,9 +34,16 @@ const pick = (list) => list[Math.floor(rand() * list.length)];
 // app.print hands the page to the system's print dialog and from there to a printer.
 const EXCLUDED_COMMANDS = new Set(['app.print']);
 
-// The default keys of the shortcut table, read from its source.
+// The default keys of the command table, read from each area's commands file.
 function shortcutTable() {
-  const text = fs.readFileSync(path.join(ROOT, 'src', 'commands', 'table.ts'), 'utf8');
+  const src = path.join(ROOT, 'src');
+  const files = fs
+    .readdirSync(src, { withFileTypes: true })
+    .filter((d) => d.isDirectory())
+    .map((d) => path.join(src, d.name, 'commands.ts'))
+    .filter((f) => fs.existsSync(f));
+  if (files.length === 0) throw new Error('no commands files under src/');
+  const text = files.map((f) => fs.readFileSync(f, 'utf8')).join('\n');
   const rows = [...text.matchAll(/id: '([\w.]+)',[^}]*?shortcut: '((?:\\.|[^'\\])+)'/g)].map((m) => ({
     id: m[1],
     binding: m[2].replace(/\\(.)/g, '$1'),
