@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "json/json.hpp"
@@ -74,6 +75,35 @@ Result<void> KeyValueStores::check_name(std::string_view name) {
   return ok();
 }
 
+namespace {
+
+std::size_t rendered_size(const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (entries.empty()) return 3;  // "{}\n"
+  std::size_t n = 4;              // "{\n" and "}\n"
+  for (const auto& [k, v] : entries) n += 2 + json_quote(k).size() + 2 + v.size() + 2;
+  return n - 1;  // the last member ends without a comma
+}
+
+std::string megabytes(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
+}  // namespace
+
+// A new store counts against the others the page has, loaded or on disk.
+Result<void> KeyValueStores::room_for(std::string_view name) const {
+  std::error_code ec;
+  if (is_loaded(name) || fs::exists(folder_ / std::string(name), ec)) return ok();
+  std::set<std::string, std::less<>> names;
+  for (const auto& [n, s] : stores_) names.insert(n);
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (check_name(n).ok()) names.insert(n);
+  }
+  if (names.size() >= kMaxStores)
+    return Error::io("the store name \"" + ostrane::text::to_valid_utf8(name) + "\" would make more than the " +
+                     std::to_string(kMaxStores) + " stores a page may keep");
+  return ok();
+}
+
 Result<void> KeyValueStores::usable(std::string_view name) const {
   TRY(check_name(name));
   if (!has_folder())
@@ -90,9 +120,18 @@ Result<KeyValueStores::Store> KeyValueStores::read_file(const std::string& name)
     if (errno == ENOENT) return Store{};
     return Error::io(name + " could not be read: " + std::strerror(errno));
   }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxStoreBytes) {
+    ::close(fd);
+    return Error::io(name + " is larger than " + megabytes(kMaxStoreBytes) + ", more than a store may hold, so it was not read");
+  }
   std::string text;
   char buf[65536];
   for (;;) {
+    if (text.size() > kMaxStoreBytes) {
+      ::close(fd);
+      return Error::io(name + " is larger than " + megabytes(kMaxStoreBytes) + ", more than a store may hold, so it was not read");
+    }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -123,6 +162,7 @@ Result<KeyValueStores::Store> KeyValueStores::read_file(const std::string& name)
 Result<void> KeyValueStores::load(std::string_view name) {
   TRY(usable(name));
   if (is_loaded(name)) return ok();
+  TRY(room_for(name));
   Store s = TRY(read_file(std::string(name)));
   stores_.emplace(std::string(name), std::move(s));
   return ok();
@@ -130,6 +170,7 @@ Result<void> KeyValueStores::load(std::string_view name) {
 
 Result<void> KeyValueStores::reload(std::string_view name) {
   TRY(usable(name));
+  TRY(room_for(name));
   Store s = TRY(read_file(std::string(name)));
   stores_.insert_or_assign(std::string(name), std::move(s));
   return ok();
@@ -149,11 +190,17 @@ Result<std::optional<std::string>> KeyValueStores::get(std::string_view name, st
 
 Result<void> KeyValueStores::set(std::string_view name, std::string_view key, std::string value_json) {
   Store* s = TRY(ready(name));
-  for (auto& [k, v] : s->entries) {
-    if (k == key) {
-      v = std::move(value_json);
-      return ok();
-    }
+  auto same = std::find_if(s->entries.begin(), s->entries.end(), [&](const auto& e) { return e.first == key; });
+  // Measured with the new value in place; refused, the store stays as it was.
+  std::size_t size = rendered_size(s->entries);
+  if (same != s->entries.end()) size = size - same->second.size() + value_json.size();
+  else size += 6 + json_quote(key).size() + value_json.size();  // the indent, ": " and the line's end
+  if (size > kMaxStoreBytes)
+    return Error::io("the store \"" + std::string(name) + "\" would hold more than " + megabytes(kMaxStoreBytes) +
+                     ", more than a page may keep in one store");
+  if (same != s->entries.end()) {
+    same->second = std::move(value_json);
+    return ok();
   }
   s->entries.emplace_back(std::string(key), std::move(value_json));
   return ok();

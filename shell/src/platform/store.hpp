@@ -26,6 +26,11 @@ class KeyValueStores {
   // engine's files ("content-verified.json", the annotations database and its companions).
   static Result<void> check_name(std::string_view name);
 
+  // A page keeps few, small stores ("prefs.json" is a few kilobytes): a new store beyond the
+  // count, a value that would take a store's file past the size, and a larger file are refused.
+  static constexpr std::size_t kMaxStores = 16;
+  static constexpr std::size_t kMaxStoreBytes = 1024 * 1024;
+
   // Reads the file on first use. A file that does not parse as a JSON object is renamed aside
   // ("<name>.unreadable-<ms>") and the store starts empty; if it cannot be renamed the store
   // refuses every operation, so the file is never overwritten.
@@ -56,6 +61,7 @@ class KeyValueStores {
   };
   Result<void> usable(std::string_view name) const;
   Result<Store*> ready(std::string_view name);
+  Result<void> room_for(std::string_view name) const;
   Result<Store> read_file(const std::string& name);
 
   std::filesystem::path folder_;

@@ -485,6 +485,56 @@ TEST(Store, ReloadRereadsTheFile) {
   EXPECT_EQ(*s.length("prefs.json"), 0u);
 }
 
+// A page cannot fill the data folder: new stores stop at the count, and a store's file at its size.
+TEST(Store, CountAndSizeOfStoresAreCapped) {
+  TempDir dir;
+  spit(dir.path / "content-verified.json", "{}");  // the engine's, not counted
+  KeyValueStores s(dir.path);
+  for (std::size_t i = 0; i + 1 < KeyValueStores::kMaxStores; ++i)
+    spit(dir.path / ("s" + std::to_string(i) + ".json"), "{}");
+  ASSERT_TRUE(s.load("last.json").ok());  // the last one there is room for, in memory only
+  struct Case {
+    const char* what;
+    ostrane::Result<void> result;
+  };
+  const Case refused[] = {{"load", s.load("more.json")},
+                          {"reload", s.reload("more.json")},
+                          {"set", s.set("more.json", "k", "1")},
+                          {"save", s.save("more.json")}};
+  for (const Case& c : refused) {
+    ASSERT_FALSE(c.result.ok()) << c.what;
+    EXPECT_EQ(c.result.error().message(),
+              "I/O error: the store name \"more.json\" would make more than the 16 stores a page may keep")
+        << c.what;
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "more.json"));
+  // Stores already there still load.
+  EXPECT_TRUE(s.load("s0.json").ok());
+
+  // {"k": "<filler>"} is 14 bytes besides the filler; a file of exactly the size is kept.
+  const std::size_t filler = KeyValueStores::kMaxStoreBytes - 14;
+  ASSERT_TRUE(s.set("last.json", "k", "\"" + std::string(filler, 'x') + "\"").ok());
+  ASSERT_TRUE(s.save("last.json").ok());
+  EXPECT_EQ(fs::file_size(dir.path / "last.json"), KeyValueStores::kMaxStoreBytes);
+  const std::string too_much = "the store \"last.json\" would hold more than 1 MB, more than a page may keep in one store";
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"k", "\"" + std::string(filler + 1, 'x') + "\""},
+                                   std::pair<std::string, std::string>{"j", "1"}}) {
+    auto r = s.set("last.json", key, value);
+    ASSERT_FALSE(r.ok()) << key;
+    EXPECT_EQ(r.error().message(), "I/O error: " + too_much);
+  }
+  EXPECT_EQ(*s.length("last.json"), 1u);
+  EXPECT_TRUE(s.set("last.json", "k", "2").ok());
+
+  // A larger file put there from outside is not read, and stays as it was.
+  const std::string big(KeyValueStores::kMaxStoreBytes + 1, ' ');
+  spit(dir.path / "s1.json", big);
+  auto r = s.load("s1.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "I/O error: s1.json is larger than 1 MB, more than a store may hold, so it was not read");
+  EXPECT_EQ(slurp(dir.path / "s1.json"), big);
+}
+
 TEST(Store, SaveCreatesTheFolder) {
   TempDir dir;
   KeyValueStores s(dir.path / "not" / "yet");
