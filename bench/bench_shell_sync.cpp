@@ -32,14 +32,17 @@ void BM_IdleSyncTick(benchmark::State& state) {
   std::string tmpl = (fs::temp_directory_path() / "ostrane-bench-tick-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
   const fs::path dir = tmpl;
+  // The sync folder sits beside the data folder, never inside it.
+  const fs::path data = dir / "data";
+  fs::create_directory(data);
   {
-    auto core = std::make_shared<OstraneCore>(dir);
+    auto core = std::make_shared<OstraneCore>(data);
     auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!conn || !conn->exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, text);"
                              "INSERT INTO verses VALUES (43003016, 'For God so loved the world');"))
       std::abort();
     facade::PartsForTest::set_content(*core, std::move(conn).value());
-    auto store = user::Store::open((dir / "ostrane.sqlite").string(), "Bench", std::string(64, 'a'),
+    auto store = user::Store::open((data / "ostrane.sqlite").string(), "Bench", std::string(64, 'a'),
                                    [] { return std::int64_t{5'000}; });
     if (!store) std::abort();
     facade::PartsForTest::set_store(*core, std::shared_ptr<user::Store>(std::move(store).value()));
@@ -50,7 +53,8 @@ void BM_IdleSyncTick(benchmark::State& state) {
       std::ofstream(dir / "shared" / (std::string(id) + ".ostrane-annotations.json")) << peer(i);
     }
     security_scope::PlatformScope scope;
-    if (!core->set_sync_folder(dir / "shared", scope)) std::abort();
+    auto chosen = core->set_sync_folder(dir / "shared", scope);
+    if (!chosen || chosen->status != model::SetSyncFolderResult::Status::Ok) std::abort();
 
     int lines = 0;
     sync_loop::Environment env;

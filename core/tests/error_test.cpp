@@ -26,6 +26,23 @@ TEST(ErrorMessages, EveryVariantRendersItsSentence) {
       {Error::text_shape("footnote 3", "empty"), "text shape at footnote 3: empty"},
       {Error::part_missing("getChapter", "content database reader"),
        "getChapter needs the content database reader, which is not in this build"},
+      {Error::refused(Error::Refusal::NotChosenSave, "/h/a.json"),
+       "Ostrane writes an export only to a file chosen in this window's Save dialog, and /h/a.json was not "
+       "chosen there."},
+      {Error::refused(Error::Refusal::NotChosenOpen, "/h/a.json"),
+       "Ostrane imports only a file chosen in this window's Open dialog, and /h/a.json was not chosen there."},
+      {Error::refused(Error::Refusal::NotChosenFolder, "/h/s"),
+       "Ostrane syncs only with a folder chosen in this window's folder dialog, and /h/s was not chosen there."},
+      {Error::refused(Error::Refusal::OwnFile, "/d/ostrane.sqlite"),
+       "/d/ostrane.sqlite is one of Ostrane's own files, so an export will not write over it. Choose another name."},
+      {Error::refused(Error::Refusal::NotRegular, "/dev/null"),
+       "/dev/null is not a regular file, so an export will not write over it. Choose another name."},
+      {Error::refused(Error::Refusal::TooLarge, "/h/big.json", 64ull << 20),
+       "/h/big.json is larger than 64 MB, more than any annotations file holds, so it was not read."},
+      {Error::refused(Error::Refusal::SyncInDataFolder, "/d"),
+       "/d is Ostrane's data folder or inside it. Choose a folder of its own for syncing."},
+      {Error::refused(Error::Refusal::SyncInContentFolder, "/c"),
+       "/c is the folder of Ostrane's content database or inside it. Choose a folder of its own for syncing."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.expected);
 }

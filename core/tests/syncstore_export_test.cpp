@@ -1,5 +1,11 @@
 // The store as one annotations file: what the snapshot reads and the JSON export writes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include "syncstore_fixture.hpp"
 #include "sync/snapshot.hpp"
@@ -165,4 +171,67 @@ TEST_F(Export, ChosenPathIsWrittenThroughALinkAndReplaced) {
   auto r = store->export_annotations(dir.file("link.json"));
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(store_test::read_file(target).size(), r->bytes);
+}
+
+// What is in the folder besides the given names: a failed or refused export leaves no temporary.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Export, TargetsThatAreNotRegularFilesAreRefusedWithoutOpeningThem) {
+  ASSERT_EQ(::mkfifo(dir.file("pipe.json").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.file("folder.json"));
+  std::filesystem::create_symlink(dir.file("pipe.json"), dir.file("to-pipe.json"));
+  const auto before = names_in(dir.file(""));
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Opening the FIFO for writing would wait for a reader; the refusal comes at once.
+      {dir.file("pipe.json"), dir.file("pipe.json") + " is not a regular file, so an export will not write over it. "
+                                                      "Choose another name."},
+      {dir.file("to-pipe.json"), dir.file("to-pipe.json") + " is not a regular file, so an export will not write "
+                                                            "over it. Choose another name."},
+      {"/dev/null", "/dev/null is not a regular file, so an export will not write over it. Choose another name."},
+      {dir.file("folder.json"), "I/O error: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    auto r = store->export_annotations(c.path);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+  EXPECT_EQ(names_in(dir.file("")), before);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.json")));
+}
+
+TEST_F(Export, AFailedWriteLeavesTheEarlierFileWholeAndNoTemporary) {
+  const std::string target = dir.file("out.json");
+  { std::ofstream(target) << "the earlier export\n"; }
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  const auto before = names_in(dir.file(""));
+  // A file size limit makes the write fail part way, as a full disk would.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = store->export_annotations(target);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "I/O error: File too large");
+  EXPECT_EQ(store_test::read_file(target), "the earlier export\n");
+  EXPECT_EQ(names_in(dir.file("")), before);
+
+  // Replaced whole once it can be, keeping the file's own mode.
+  auto again = store->export_annotations(target);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  EXPECT_EQ(store_test::read_file(target).size(), again->bytes);
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(names_in(dir.file("")), before);
 }

@@ -8,6 +8,7 @@
 
 #include "sync/folder.hpp"
 #include "syncstore_fixture.hpp"
+#include "sync/file_io.hpp"
 
 using namespace syncstore_test;
 namespace fs = std::filesystem;
@@ -315,6 +316,10 @@ TEST_F(Folder, ImportDueAndFolderImport) {
   fs::create_directory(shared / ("dir" + std::string(folder::kSuffix)));
   ASSERT_EQ(::mkfifo((shared / ("fifo" + std::string(folder::kSuffix))).c_str(), 0600), 0);
   fs::create_symlink(shared / "nowhere", shared / ("link" + std::string(folder::kSuffix)));
+  // A file larger than any export is not read at all.
+  const fs::path huge = shared / ("huge" + std::string(folder::kSuffix));
+  touch(huge, "{");
+  fs::resize_file(huge, sync::file_io::kMaxReadBytes + 1);
   // A link to a complete peer file is read through.
   sync::SyncFile g = peer_file(PEER2, "Linked");
   g.bookmarks.push_back(sync::SyncBookmark{"b1", J16, "", common(1, 2, PEER2)});
@@ -326,12 +331,16 @@ TEST_F(Folder, ImportDueAndFolderImport) {
   EXPECT_EQ(r->files_read, 2u);
   EXPECT_EQ(r->highlights_added, 1u);
   EXPECT_EQ(r->bookmarks_added, 1u);
-  ASSERT_EQ(r->files_rejected.size(), 3u);
+  ASSERT_EQ(r->files_rejected.size(), 4u);
   EXPECT_EQ(r->files_rejected[0], (model::RejectedFile{std::nullopt, "dir.ostrane-annotations.json",
                                                        "unreadable: Is a directory"}));
   EXPECT_EQ(r->files_rejected[1], (model::RejectedFile{std::nullopt, "fifo.ostrane-annotations.json",
                                                        "unreadable: not a regular file"}));
-  EXPECT_EQ(r->files_rejected[2], (model::RejectedFile{std::nullopt, "link.ostrane-annotations.json",
+  EXPECT_EQ(r->files_rejected[2],
+            (model::RejectedFile{std::nullopt, "huge.ostrane-annotations.json",
+                                 huge.string() + " is larger than 64 MB, more than any annotations file holds, so "
+                                                 "it was not read."}));
+  EXPECT_EQ(r->files_rejected[3], (model::RejectedFile{std::nullopt, "link.ostrane-annotations.json",
                                                        "unreadable: No such file or directory"}));
   EXPECT_FALSE(*store->import_due());
   EXPECT_EQ(store->pending_change_at.load(), 0);

@@ -4,6 +4,7 @@
 
 #include "sync/folder.hpp"
 #include "syncstore_fixture.hpp"
+#include "sync/file_io.hpp"
 #include "user/position.hpp"
 
 using namespace syncstore_test;
@@ -278,4 +279,22 @@ TEST_F(Import, ChosenFileIsReadWholeOrRefused) {
     ASSERT_FALSE(e.ok()) << p;
     EXPECT_EQ(e.error().kind(), Error::Kind::Io) << p;
   }
+}
+
+TEST_F(Import, AFileLargerThanAnyExportIsRefusedUnread) {
+  // Sparse files: their size is what counts, and reading one would take its whole length.
+  const std::string at_limit = dir.file("at-limit.json"), over = dir.file("over.json");
+  for (const auto& [p, size] : {std::pair{at_limit, sync::file_io::kMaxReadBytes},
+                                std::pair{over, sync::file_io::kMaxReadBytes + 1}}) {
+    { std::ofstream(p) << "{"; }
+    std::filesystem::resize_file(p, size);
+  }
+  auto refused = store->import_annotations(over, verses);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), over + " is larger than 64 MB, more than any annotations file holds, so it was "
+                                              "not read.");
+  // At the limit it is read, and rejected for what it holds.
+  auto read = store->import_annotations(at_limit, verses);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read->files_rejected.size(), 1u);
 }

@@ -144,6 +144,7 @@ function truncatedExport() {
   const whole = path.join(files, 'whole.json');
   bridge(path.join(scratch, 'data'), [
     { cmd: 'setHighlight', args: { args: { startVerseId: 1001001, endVerseId: 1001001, color: 'sage' } } },
+    { grant: 'save', path: whole },
     { cmd: 'exportAnnotations', args: { path: whole } },
   ]);
   fs.rmSync(scratch, { recursive: true, force: true });
@@ -160,13 +161,21 @@ function fifo() {
   return p;
 }
 
-// 100 MB of arrays inside arrays.
+// 1 MB of arrays inside arrays.
 function deep() {
   const p = path.join(files, 'deep.json');
-  const half = 50 * 1024 * 1024;
+  const half = 512 * 1024;
   const buf = Buffer.alloc(2 * half, '[');
   buf.fill(']', half);
   fs.writeFileSync(p, buf);
+  return p;
+}
+
+// Sparse: its size alone is what the import looks at before reading.
+function huge() {
+  const p = path.join(files, 'huge.json');
+  fs.writeFileSync(p, '{');
+  fs.truncateSync(p, 64 * 1024 * 1024 + 1);
   return p;
 }
 
@@ -175,7 +184,8 @@ test('hostile files offered to the import are refused, each with its sentence', 
   for (const [what, make, sentence] of [
     ['a truncated export', truncatedExport, /Not imported — unreadable JSON: EOF while parsing .* at line \d+ column \d+/],
     ['a FIFO', fifo, /The import failed — I\/O error: not a regular file/],
-    ['100 MB of nesting', deep, /Not imported — unreadable JSON: recursion limit exceeded at line 1 column \d+/],
+    ['1 MB of nesting', deep, /Not imported — unreadable JSON: recursion limit exceeded at line 1 column \d+/],
+    ['a file larger than any export', huge, /The import failed — \S*huge\.json is larger than 64 MB, more than any annotations file holds, so it was not read\./],
   ]) {
     const file = make();
     await openSettings(app, 'Sync');

@@ -38,8 +38,9 @@ function seedFile() {
   assert.deepEqual(failed, [], 'the seed store refused a write');
   const group = answers[answers.length - 1].ok;
   const shepherd = answers[answers.length - 3].ok;
-  const [member, exported] = answersOf(bridge(seedDir, [
+  const [member, , exported] = answersOf(bridge(seedDir, [
     { cmd: 'setBookmarkGroupMember', args: { args: { groupId: group.id, bookmarkId: shepherd.id, on: true } } },
+    { grant: 'save', path: file },
     { cmd: 'exportAnnotations', args: { path: file } },
   ]));
   assert.ok(member.ok && exported.ok, JSON.stringify([member, exported]));
@@ -78,7 +79,7 @@ test('the JSON export through the save dialog is the engine export of the same s
   await exportThroughChooser('annotate.exportNotes', 'Export Notes', file);
   await until('the export to be told', async () => /Exported 3 highlights, 3 notes and 2 bookmarks\./.test(await toastText()));
   const engineFile = path.join(out, 'engine.json');
-  const [answer] = answersOf(bridge(app.dataDir, [{ cmd: 'exportAnnotations', args: { path: engineFile } }]));
+  const [, answer] = answersOf(bridge(app.dataDir, [{ grant: 'save', path: engineFile }, { cmd: 'exportAnnotations', args: { path: engineFile } }]));
   assert.ok(answer.ok, JSON.stringify(answer));
   const shown = fs.readFileSync(file, 'utf8');
   assert.equal(withoutExportTime(shown), withoutExportTime(fs.readFileSync(engineFile, 'utf8')));
@@ -95,7 +96,7 @@ test('the Markdown export replaces a file the user agreed to replace with the en
   await exportThroughChooser('annotate.exportMarkdown', 'Export as Markdown', file);
   await until('the export to be told', async () => /Wrote 2 highlights, 3 notes and 2 bookmarks as Markdown\./.test(await toastText()));
   const engineFile = path.join(out, 'engine.md');
-  const [answer] = answersOf(bridge(app.dataDir, [{ cmd: 'exportMarkdown', args: { path: engineFile, currentBook: false } }]));
+  const [, answer] = answersOf(bridge(app.dataDir, [{ grant: 'save', path: engineFile }, { cmd: 'exportMarkdown', args: { path: engineFile, currentBook: false } }]));
   assert.ok(answer.ok, JSON.stringify(answer));
   const shown = fs.readFileSync(file, 'utf8');
   assert.equal(shown, fs.readFileSync(engineFile, 'utf8'));

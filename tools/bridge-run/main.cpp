@@ -9,6 +9,10 @@
 // by one {"event": ...} line per event emitted while the command ran. "openWindow" answers the
 // label or the error the window code computes; no window is opened.
 //
+// No dialog runs here: a line {"grant": "save" | "open" | "folder", "path": PATH} stands in for a
+// dialog of the window that returned PATH for that use, and is answered {"ok":null}. A line may
+// name its window with "window" (both kinds; "main" when absent).
+//
 // With --sync-loop the background sync loop runs as in the app (a forced tick at start, then one
 // every second), and events are printed as they come instead of after each command.
 #include <sys/stat.h>
@@ -18,6 +22,8 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <string>
 #include <system_error>
 
@@ -95,9 +101,16 @@ class HeadlessHost final : public commands::Host {
     return plan->label;
   }
   void spawn(std::function<void()> task) override { task(); }
+  bool dialog_returned(std::string_view window, security_scope::PathUse use, std::string_view path) override {
+    return granted_.count({std::string(window), use, std::string(path)}) > 0;
+  }
+  void grant(std::string window, security_scope::PathUse use, std::string path) {
+    granted_.emplace(std::move(window), use, std::move(path));
+  }
 
  private:
   std::shared_ptr<OstraneCore> core_;
+  std::set<std::tuple<std::string, security_scope::PathUse, std::string>> granted_;
 };
 
 bool is_plain_file(const std::filesystem::path& p) {
@@ -158,11 +171,31 @@ std::string event_line(const OstraneEvent& event) {
   return out;
 }
 
+std::optional<security_scope::PathUse> path_use(std::string_view name) {
+  if (name == "save") return security_scope::PathUse::Save;
+  if (name == "open") return security_scope::PathUse::Open;
+  if (name == "folder") return security_scope::PathUse::Folder;
+  return std::nullopt;
+}
+
+std::string window_of(const json::Value& req) {
+  const json::Value* w = req.find("window");
+  return w && w->is_string() ? w->as_string() : std::string("main");
+}
+
 // One request line to one reply line.
-std::string serve(commands::Host& host, const std::string& line) {
+std::string serve(HeadlessHost& host, const std::string& line) {
   auto parsed = json::parse(line);
   if (!parsed) return "{\"err\":" + commands::json_string("bridge-run: " + parsed.error().message()) + "}";
   const json::Value& req = *parsed;
+  if (const json::Value* grant = req.is_object() ? req.find("grant") : nullptr) {
+    const json::Value* path = req.find("path");
+    const auto use = grant->is_string() ? path_use(grant->as_string()) : std::nullopt;
+    if (!use || !path || !path->is_string())
+      return "{\"err\":" + commands::json_string("bridge-run: a grant names \"save\", \"open\" or \"folder\" and a \"path\"") + "}";
+    host.grant(window_of(req), *use, path->as_string());
+    return "{\"ok\":null}";
+  }
   const json::Value* cmd = req.is_object() ? req.find("cmd") : nullptr;
   if (!cmd || !cmd->is_string()) return "{\"err\":" + commands::json_string("bridge-run: a line needs \"cmd\" (a string)") + "}";
   const json::Value* args = req.find("args");
@@ -173,7 +206,8 @@ std::string serve(commands::Host& host, const std::string& line) {
   const std::string& name = cmd->as_string();
 
   std::optional<commands::Reply> reply;
-  const bool handled = commands::handle(host, name, std::move(payload), [&](commands::Reply r) { reply = std::move(r); });
+  const bool handled = commands::handle(
+      host, name, std::move(payload), [&](commands::Reply r) { reply = std::move(r); }, window_of(req));
   if (!handled) return "{\"err\":" + commands::json_string("Command " + name + " not found") + "}";
   if (!reply) return "{\"err\":" + commands::json_string("bridge-run: the command did not answer") + "}";
   return std::string(reply->ok ? "{\"ok\":" : "{\"err\":") + reply->json + "}";

@@ -25,6 +25,7 @@
 #include "model/quick_search_result.hpp"
 #include "model/sync_records.hpp"
 #include "model/sync_scope.hpp"
+#include "sync/own_files.hpp"
 #include "ostrane/canon.hpp"
 #include "ostrane/result.hpp"
 #include "refs/format.hpp"
@@ -52,6 +53,7 @@ const char* part_name(Part part);
 struct ContentReader {
   std::mutex lock;
   db::Connection conn;
+  std::filesystem::path path;  // the database file, which no export may replace
 };
 
 // The login name from USER, else USERNAME (each counts when set and valid UTF-8, the empty
@@ -156,6 +158,8 @@ class OstraneCore {
   Result<bool> delete_note(const std::string& id);
 
   // ---- sync and export operations (the sync loop calls the last five) ----
+  // An export onto one of the program's own files (sync::own_files) is refused before anything
+  // is written; a sync folder may not be the data folder, the content's folder or inside either.
   Result<model::ExportResult> export_annotations(const std::filesystem::path& path);
   // Emits annotationsChanged with an empty list after success.
   Result<model::MergeReport> import_annotations(const std::filesystem::path& path);
@@ -182,6 +186,7 @@ class OstraneCore {
     return std::forward<F>(f)(content_->conn);
   }
   void emit(OstraneEvent event) { bus_.emit(std::move(event)); }
+  sync::own_files::Places own_places() const;
 
   std::unique_ptr<facade::ContentReader> content_;
   std::filesystem::path data_dir_;

@@ -27,6 +27,19 @@ class Error {
     CanonMismatch,
     TextShape,
     PartMissing,
+    Refused,
+  };
+
+  // Paths the page may not use and files that are not read; each renders a sentence of its own.
+  enum class Refusal : std::uint8_t {
+    NotChosenSave,
+    NotChosenOpen,
+    NotChosenFolder,
+    OwnFile,
+    NotRegular,
+    TooLarge,
+    SyncInDataFolder,
+    SyncInContentFolder,
   };
 
   // The library errors carry their own wording (errno text, SQLite's message, the JSON reader's).
@@ -45,10 +58,17 @@ class Error {
   static Error canon_mismatch(std::string text);
   static Error text_shape(std::string place, std::string detail);
   static Error part_missing(std::string operation, std::string part);
+  // `shown` is the path as the user sees it; TooLarge also names the limit in bytes.
+  static Error refused(Refusal why, std::string shown, std::uint64_t limit = 0);
 
   Error(Problem problem) : Error(invalid_annotation(std::move(problem))) {}
 
   Kind kind() const { return kind_; }
+  // The refusal of Kind::Refused, else none.
+  std::optional<Refusal> refusal() const {
+    if (kind_ != Kind::Refused) return std::nullopt;
+    return static_cast<Refusal>(n1_);
+  }
   // The message with its placeholders filled, one line, no trailing newline.
   std::string message() const;
   // The carried problem of InvalidAnnotation, else null.

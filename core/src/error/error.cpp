@@ -37,6 +37,44 @@ Error Error::part_missing(std::string operation, std::string part) {
   Error e(Kind::PartMissing); e.text1_ = std::move(operation); e.text2_ = std::move(part); return e;
 }
 
+Error Error::refused(Refusal why, std::string shown, std::uint64_t limit) {
+  Error e(Kind::Refused);
+  e.n1_ = static_cast<std::int64_t>(why);
+  e.n2_ = static_cast<std::int64_t>(limit);
+  e.text1_ = std::move(shown);
+  return e;
+}
+
+namespace {
+std::string refusal_sentence(Error::Refusal why, const std::string& shown, std::int64_t limit) {
+  using R = Error::Refusal;
+  switch (why) {
+    case R::NotChosenSave:
+      return "Ostrane writes an export only to a file chosen in this window's Save dialog, and " + shown +
+             " was not chosen there.";
+    case R::NotChosenOpen:
+      return "Ostrane imports only a file chosen in this window's Open dialog, and " + shown +
+             " was not chosen there.";
+    case R::NotChosenFolder:
+      return "Ostrane syncs only with a folder chosen in this window's folder dialog, and " + shown +
+             " was not chosen there.";
+    case R::OwnFile:
+      return shown + " is one of Ostrane's own files, so an export will not write over it. Choose another name.";
+    case R::NotRegular:
+      return shown + " is not a regular file, so an export will not write over it. Choose another name.";
+    case R::TooLarge:
+      return shown + " is larger than " + std::to_string(limit / (1024 * 1024)) +
+             " MB, more than any annotations file holds, so it was not read.";
+    case R::SyncInDataFolder:
+      return shown + " is Ostrane's data folder or inside it. Choose a folder of its own for syncing.";
+    case R::SyncInContentFolder:
+      return shown + " is the folder of Ostrane's content database or inside it. Choose a folder of its own "
+                     "for syncing.";
+  }
+  return {};
+}
+}  // namespace
+
 std::string Error::message() const {
   switch (kind_) {
     case Kind::Io: return "I/O error: " + text1_;
@@ -60,6 +98,7 @@ std::string Error::message() const {
     case Kind::CanonMismatch: return "GATE 10 FAILED: canon and the corpus disagree: " + text1_;
     case Kind::TextShape: return "text shape at " + text1_ + ": " + text2_;
     case Kind::PartMissing: return text1_ + " needs the " + text2_ + ", which is not in this build";
+    case Kind::Refused: return refusal_sentence(static_cast<Refusal>(n1_), text1_, n2_);
   }
   return {};
 }

@@ -11,6 +11,7 @@ Result<void> OstraneCore::attach_content(verify::VerifiedContent content) {
   // The new parts stay local until everything succeeded; dropping them closes them.
   auto reader = std::make_unique<facade::ContentReader>();
   reader->conn = TRY(content::open::open(content.path()));
+  reader->path = content.path();
 
   const std::filesystem::path store_path = data_dir_ / user::Store::FILE_NAME;
   std::shared_ptr<user::Store> store =

@@ -4,6 +4,7 @@
 #include "facade/sync_due.hpp"
 #include "ostrane/core.hpp"
 #include "sync/apply.hpp"
+#include "sync/own_files.hpp"
 #include "user/kv.hpp"
 #include "user/store.hpp"
 
@@ -18,9 +19,16 @@ constexpr std::string_view kSyncLastError = "sync_last_error";
 
 }  // namespace
 
+sync::own_files::Places OstraneCore::own_places() const {
+  sync::own_files::Places places{data_dir_, std::nullopt};
+  if (content_ && !content_->path.empty()) places.content = content_->path;
+  return places;
+}
+
 Result<model::ExportResult> OstraneCore::export_annotations(const std::filesystem::path& path) {
   // Both parts, although the export itself reads only the store.
   TRY(check_part("exportAnnotations", Part::Both));
+  TRY(sync::own_files::check_export_target(path, own_places()));
   return store_->export_annotations(path);
 }
 
@@ -35,6 +43,7 @@ Result<model::MergeReport> OstraneCore::import_annotations(const std::filesystem
 
 Result<model::ExportResult> OstraneCore::export_markdown(const std::filesystem::path& path, bool current_book_only) {
   TRY(check_part("exportMarkdown", Part::Both));
+  TRY(sync::own_files::check_export_target(path, own_places()));
   facade::ContentVerses verses(*content_);
   return store_->export_markdown(path, current_book_only, verses);
 }
@@ -42,6 +51,10 @@ Result<model::ExportResult> OstraneCore::export_markdown(const std::filesystem::
 Result<model::SetSyncFolderResult> OstraneCore::set_sync_folder(const std::optional<std::filesystem::path>& folder,
                                                                 sync::SyncScope& scope) {
   TRY(check_part("setSyncFolder", Part::Store));
+  if (folder) {
+    if (auto refusal = sync::own_files::check_sync_folder(*folder, own_places()))
+      return model::SetSyncFolderResult::refused(std::move(*refusal));
+  }
   return store_->set_sync_folder(folder, scope);
 }
 

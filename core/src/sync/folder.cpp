@@ -204,7 +204,7 @@ Result<model::MergeReport> Store::import_folder(const std::filesystem::path& fol
     if (bytes) {
       inputs.push_back(sync::InputFile::read(p.name, std::move(bytes).value()));
     } else {
-      inputs.push_back(sync::InputFile::unreadable(p.name, "unreadable: " + bytes.error().detail()));
+      inputs.push_back(sync::InputFile::unreadable(p.name, sync::file_io::unreadable_reason(bytes.error())));
     }
   }
   model::MergeReport report = TRY(merge_files(std::move(inputs), verses));

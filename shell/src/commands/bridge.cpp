@@ -104,7 +104,7 @@ void write_value(std::string& out, bool v) { out += v ? "true" : "false"; }
 void write_value(std::string& out, std::uint32_t v) { out += std::to_string(v); }
 void write_value(std::string& out, const std::string& v) { out += json_string(v); }
 
-bool handle(Host& host, std::string_view name, Payload payload, Responder respond) {
+bool handle(Host& host, std::string_view name, Payload payload, Responder respond, std::string_view window) {
   const Entry* entry = find(name);
   if (!entry) return false;
   // Arguments are looked up as a map: each key once, the last occurrence winning, members in
@@ -117,7 +117,7 @@ bool handle(Host& host, std::string_view name, Payload payload, Responder respon
     });
     return true;
   }
-  Call call(host, entry->name, payload);
+  Call call(host, entry->name, payload, window);
   respond(entry->fn(call));
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/security_scope.hpp"
 #include "commands/window_request.hpp"
 #include "json/json.hpp"
 #include "ostrane/core.hpp"
@@ -47,10 +48,17 @@ class Host {
   virtual Result<std::string> open_or_focus(const windows::WindowRequest& request) = 0;
   // Runs the task on the asynchronous runtime; it may answer its request later.
   virtual void spawn(std::function<void()> task) = 0;
+  // Whether a native dialog of the window returned exactly this absolute path for the use.
+  // Nothing is granted unless the host says so.
+  virtual bool dialog_returned(std::string_view window, security_scope::PathUse use, std::string_view path) {
+    (void)window, (void)use, (void)path;
+    return false;
+  }
 };
 
-// Handles the request when `name` is one of the 50 commands (exact, case-sensitive).
-bool handle(Host& host, std::string_view name, Payload payload, Responder respond);
+// Handles the request when `name` is one of the 50 commands (exact, case-sensitive). `window` is
+// the label of the window whose page sent it.
+bool handle(Host& host, std::string_view name, Payload payload, Responder respond, std::string_view window = {});
 
 // The command names, in the order of the command table.
 const std::array<std::string_view, 50>& command_names();

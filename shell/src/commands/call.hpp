@@ -11,9 +11,11 @@ namespace ostrane::commands {
 
 class Call {
  public:
-  Call(Host& host, std::string_view name, const Payload& payload) : host_(host), name_(name), payload_(payload) {}
+  Call(Host& host, std::string_view name, const Payload& payload, std::string_view window = {})
+      : host_(host), name_(name), payload_(payload), window_(window) {}
 
   std::string_view name() const { return name_; }
+  std::string_view window() const { return window_; }  // the label of the sending window
   Host& host() { return host_; }
 
   // The engine state, or null with the "state not managed" refusal recorded.
@@ -87,6 +89,7 @@ class Call {
   Host& host_;
   std::string_view name_;
   const Payload& payload_;
+  std::string_view window_;
   std::optional<std::string> rejection_;
 };
 

@@ -34,6 +34,9 @@ inline constexpr bool kDebugBuild = true;
 #endif
 inline constexpr std::string_view kApplicationId = "app.ostrane.BibleApp";
 
+// What a native dialog's path was chosen for: a file to write, a file to read, a folder.
+enum class DialogUse : unsigned char { Save, Open, Folder };
+
 // Logical pixels throughout (GTK 3 already reports them; nothing here is divided by the scale).
 struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
@@ -164,6 +167,8 @@ class App {
   // Page services.
   KeyValueStores& stores();
   void set_dialogs(std::unique_ptr<Dialogs> dialogs);
+  // Whether a native dialog of the window returned exactly this path for the use (main thread).
+  bool dialog_returned(std::string_view label, DialogUse use, std::string_view path) const;
   void set_opener(std::unique_ptr<Opener> opener);
   void set_printer(std::unique_ptr<Printer> printer);
 

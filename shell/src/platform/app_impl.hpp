@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,8 +24,12 @@ struct WindowEntry {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content_manager = nullptr;
+  std::string channel_key;  // what the bridge script sends with every request (page_channel.cpp)
   App::Impl* impl = nullptr;
   int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
+  // Every path this window's native dialogs returned, with the use it was chosen for; they go
+  // with the window.
+  std::set<std::pair<DialogUse, std::string>, std::less<>> dialog_paths;
 };
 
 struct App::Impl {

@@ -172,6 +172,12 @@ void print(FrameworkCall& c) {
   });
 }
 
+// The answer is kept by the window that asked, if it is still open: the commands that take a
+// path from its page accept only what its dialogs returned.
+void remember_choice(App::Impl& impl, const std::string& label, DialogUse use, const std::string& path) {
+  if (WindowEntry* w = impl.find_window(label)) w->dialog_paths.emplace(use, path);
+}
+
 void open_dialog(FrameworkCall& c) {
   OpenDialogOptions opts;
   DialogOptionsReader read(c);
@@ -181,8 +187,10 @@ void open_dialog(FrameworkCall& c) {
   read.text("defaultPath", opts.default_path);
   read.text("title", opts.title);
   if (!read.ok()) return;
+  const DialogUse use = opts.directory ? DialogUse::Folder : DialogUse::Open;
   c.impl.dialogs->open(GTK_WINDOW(c.window.window), opts,
-                       [r = c.reply, multiple = opts.multiple](std::optional<std::vector<std::string>> paths) {
+                       [r = c.reply, multiple = opts.multiple, impl = &c.impl, label = c.window.label,
+                        use](std::optional<std::vector<std::string>> paths) {
                          if (!paths || paths->empty()) return r.resolve("null");
                          std::vector<std::string> quoted;
                          for (const auto& p : *paths) {
@@ -190,6 +198,7 @@ void open_dialog(FrameworkCall& c) {
                            if (!q) return r.reject_text(unusable_path_sentence(p));
                            quoted.push_back(std::move(*q));
                          }
+                         for (const auto& p : *paths) remember_choice(*impl, label, use, p);
                          r.resolve(multiple ? json_list(quoted, false) : quoted.front());
                        });
 }
@@ -201,12 +210,14 @@ void save_dialog(FrameworkCall& c) {
   read.text("defaultPath", opts.default_path);
   read.text("title", opts.title);
   if (!read.ok()) return;
-  c.impl.dialogs->save(GTK_WINDOW(c.window.window), opts, [r = c.reply](std::optional<std::string> path) {
-    if (!path) return r.resolve("null");
-    auto q = path_json(*path);
-    if (!q) return r.reject_text(unusable_path_sentence(*path));
-    r.resolve(*q);
-  });
+  c.impl.dialogs->save(GTK_WINDOW(c.window.window), opts,
+                       [r = c.reply, impl = &c.impl, label = c.window.label](std::optional<std::string> path) {
+                         if (!path) return r.resolve("null");
+                         auto q = path_json(*path);
+                         if (!q) return r.reject_text(unusable_path_sentence(*path));
+                         remember_choice(*impl, label, DialogUse::Save, *path);
+                         r.resolve(*q);
+                       });
 }
 
 void open_url(FrameworkCall& c) {
@@ -383,6 +394,12 @@ void App::Impl::run_framework_command(WindowEntry* w, const std::string& name, c
   }
   FrameworkCall call(*this, *w, short_name, std::move(args).value(), reply);
   command->run(call);
+}
+
+bool App::dialog_returned(std::string_view label, DialogUse use, std::string_view path) const {
+  impl_->expect_main_thread("dialog_returned");
+  const WindowEntry* w = impl_->find_window(label);
+  return w && w->dialog_paths.find(std::make_pair(use, std::string(path))) != w->dialog_paths.end();
 }
 
 }  // namespace ostrane::platform

@@ -3,6 +3,10 @@
 // __OSTRANE_LABEL__ at the end is replaced per web view with the window's label as a JSON string.
 (function (windowLabel) {
   'use strict';
+  // Replaced per web view with a secret of the window's channel. Only this script, injected into
+  // the top frame alone, sends it; a message posted to the channel any other way (by a frame
+  // inside the page, say) lacks it and is refused.
+  const channelKey = '__OSTRANE_CHANNEL_KEY__';
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.ostrane;
   if (!channel) return;
@@ -28,7 +32,7 @@
       }
       if (text === undefined) text = 'null';
     }
-    return post({ kind: 'invoke', name: name, args: text, bytes: bytes }).then((reply) => {
+    return post({ kind: 'invoke', name: name, args: text, bytes: bytes, key: channelKey }).then((reply) => {
       const r = parse(reply);
       if (r.ok) return r.value;
       throw r.error;

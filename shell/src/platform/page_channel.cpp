@@ -1,6 +1,9 @@
 // The page channel: requests from pages (origin check, grants, hand-over), their replies, events
 // to pages, and the bridge script every page of the application gets.
 #include <jsc/jsc.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include <mutex>
 
@@ -57,6 +60,25 @@ bool message_flag(JSCValue* message, const char* key) {
   JSCValue* v = jsc_value_object_get_property(message, key);
   bool out = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
   g_object_unref(v);
+  return out;
+}
+
+// 128 random bits as hex, or empty when the system gives none.
+std::string channel_key() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
   return out;
 }
 
@@ -125,9 +147,10 @@ void App::Impl::on_page_request(WindowEntry* w, JSCValue* message, WebKitScriptM
     responder.reject_text("malformed request");
     return;
   }
-  // Only pages of the application may reach native code.
+  // Only pages of the application may reach native code, and only through the bridge script of
+  // the top frame: a frame's own message does not carry the channel's key.
   const char* uri = webkit_web_view_get_uri(w->view);
-  if (!uri || !is_app_url(uri)) {
+  if (!uri || !is_app_url(uri) || w->channel_key.empty() || message_string(message, "key") != w->channel_key) {
     responder.reject_text("Command " + name + " not allowed by ACL");
     return;
   }
@@ -161,9 +184,16 @@ WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& 
   }
   g_signal_connect(channel, "script-message-with-reply-received::ostrane", G_CALLBACK(on_page_message), w);
 
+  w->channel_key = channel_key();
+  if (w->channel_key.empty()) {
+    g_object_unref(channel);
+    return nullptr;
+  }
   std::string bridge = ostrane_page_bridge_js;
   constexpr std::string_view kLabelSlot = "__OSTRANE_LABEL__";
   bridge.replace(bridge.rfind(kLabelSlot), kLabelSlot.size(), json_quote(config.label));
+  constexpr std::string_view kKeySlot = "__OSTRANE_CHANNEL_KEY__";
+  bridge.replace(bridge.find(kKeySlot), kKeySlot.size(), w->channel_key);
   // The globals are quoted here, so a value can never become code.
   for (const auto& [name, value] : config.init_globals)
     bridge += "\nwindow[" + json_quote(name) + "] = " + json_quote(value) + ";";

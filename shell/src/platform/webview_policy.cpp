@@ -121,6 +121,10 @@ void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir) {
   if (!hardware_rendering_available(dri_dir)) ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
 }
 
+void keep_pages_from_outside_inspectors() {
+  for (const char* name : kInspectorVariables) ::unsetenv(name);
+}
+
 WebKitWebContext* new_web_context(App::Impl* impl) {
   WebKitWebContext* context = nullptr;
   if (!impl->options.web_data_dir.empty()) {

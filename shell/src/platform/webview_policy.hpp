@@ -26,6 +26,14 @@ bool hardware_rendering_available(const std::filesystem::path& dri_dir = "/dev/d
 // set stands.
 void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir = "/dev/dri");
 
+// The variables that make WebKit offer the pages to an inspector outside the program: a TCP
+// server any local user can reach, an HTTP one, or a pipe.
+inline constexpr const char* kInspectorVariables[] = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER",
+                                                      "WEBKIT_INSPECTOR_PIPE"};
+// Without developer tools no one outside may inspect or script the pages, whatever the
+// environment says: the variables go before any thread or web process starts.
+void keep_pages_from_outside_inspectors();
+
 // The web context every window shares, with the application's scheme registered on it.
 WebKitWebContext* new_web_context(App::Impl* impl);
 

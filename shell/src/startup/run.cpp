@@ -64,6 +64,16 @@ class AppHost final : public commands::Host {
     return windows::open_or_focus(app_, shell_.slot, request);
   }
   void spawn(std::function<void()> task) override { app_.spawn(std::move(task)); }
+  bool dialog_returned(std::string_view window, security_scope::PathUse use, std::string_view path) override {
+    const auto kind = use == security_scope::PathUse::Save   ? platform::DialogUse::Save
+                      : use == security_scope::PathUse::Open ? platform::DialogUse::Open
+                                                             : platform::DialogUse::Folder;
+    return app_
+        .call_on_main([this, label = std::string(window), kind, p = std::string(path)] {
+          return app_.dialog_returned(label, kind, p);
+        })
+        .value_or(false);
+  }
 
  private:
   App& app_;
@@ -84,10 +94,13 @@ bool handle_command(commands::Host& host, platform::CommandRequest& request) {
     payload = commands::Payload::json(std::move(parsed).value());
   }
   platform::Responder responder = request.responder;
-  return commands::handle(host, request.name, std::move(payload), [responder](commands::Reply reply) {
-    if (reply.ok) responder.resolve(std::move(reply.json));
-    else responder.reject(std::move(reply.json));
-  });
+  return commands::handle(
+      host, request.name, std::move(payload),
+      [responder](commands::Reply reply) {
+        if (reply.ok) responder.resolve(std::move(reply.json));
+        else responder.reject(std::move(reply.json));
+      },
+      request.window_label);
 }
 
 // The steps of the setup hook that need no window: the data folder, the facade, the content
@@ -157,6 +170,7 @@ int run() { return run(RunOptions{}); }
 int run(const RunOptions& options) {
   // Before any thread exists: it sets the environment the web processes inherit.
   platform::paint_on_cpu_without_gpu();
+  if (!options.developer_tools) platform::keep_pages_from_outside_inspectors();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();
     if (!name) name = std::getenv("DISPLAY");
@@ -186,6 +200,7 @@ int run(const RunOptions& options) {
     }
     app_options.assets = options.assets ? options.assets : &platform::app_assets();
     app_options.automation = options.automation;
+    app_options.developer_tools = options.developer_tools;
   });
   App& app = App::create(app_options);
   shell->app = &app;

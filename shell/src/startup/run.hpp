@@ -20,6 +20,7 @@ struct RunOptions {
   // Called on the main thread once the setup hook has shown the first surface.
   std::function<void(platform::App&)> after_setup;
   bool automation = false;  // test builds started with --automation: a WebDriver session may drive it
+  bool developer_tools = platform::kDebugBuild;  // the web inspector, in debug builds only
 };
 
 // Builds and runs the application; returns the exit status when it quits.

@@ -90,7 +90,7 @@ got=$(grep -A6 '^ostrane: ' "$work/nodata/err" || true)
 # --- a sync folder chosen earlier: the running app writes its own file within seconds ---
 lay_out sync
 mkdir -p "$work/sync/shared" "$work/sync/xdg/app.ostrane.BibleApp"
-printf '{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$work/sync/shared" \
+printf '{"grant":"folder","path":"%s"}\n{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$work/sync/shared" "$work/sync/shared" \
   | "$bridge" --data-dir "$work/sync/xdg/app.ostrane.BibleApp" --content "$work/sync/bin/content/bsb.sqlite" \
       >"$work/sync/bridge.out" 2>&1 || fail "sync: bridge-run failed: $(cat "$work/sync/bridge.out")"
 start sync

@@ -4,7 +4,10 @@
 // Every wait is bounded.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -29,6 +32,7 @@
 #include "menu/menu_model.hpp"
 #include "platform/app.hpp"
 #include "platform/json_text.hpp"
+#include "platform/webview_policy.hpp"
 #include "startup/engine_start.hpp"
 #include "startup/run.hpp"
 #include "verify/verify.hpp"
@@ -173,7 +177,8 @@ class ChildGroup {
 // Runs the real start-up in a child; `probe` runs on its main thread once the first surface is
 // up, and the app quits after it unless it says it ended the app itself. The child's exit
 // status: 0 when every expectation held and the app ended with status 0.
-void run_child(const Layout& l, const std::function<bool(App&)>& probe) {
+void run_child(const Layout& l, const std::function<bool(App&)>& probe,
+               const std::function<void(startup::RunOptions&)>& arrange = {}) {
   std::fflush(stdout);
   const pid_t parent = ::getpid();
   pid_t pid = ::fork();
@@ -190,6 +195,7 @@ void run_child(const Layout& l, const std::function<bool(App&)>& probe) {
       startup::RunOptions options;
       options.resource_dir = l.resources;
       options.assets = &shell_test_assets();
+      if (arrange) arrange(options);
       // The probe runs from a source of its own, so the platform's posted work (which it waits
       // for) is still dispatched while it pumps the loop.
       struct Job {
@@ -304,6 +310,91 @@ TEST_F(ShellApp, WhatACaseLeftRunningEndsWithIt) {
   const bool gone = ::kill(stray, 0) != 0 && errno == ESRCH;
   if (!gone) ::kill(stray, SIGKILL);
   EXPECT_TRUE(gone) << "process " << stray << " outlived its case";
+}
+
+// The processes of the child's group other than itself: the web processes it started.
+std::vector<pid_t> group_members() {
+  std::vector<pid_t> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid pgrp ...; comm may hold spaces, so the fields are read after ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t ppid = 0, pgrp = 0;
+    rest >> state >> ppid >> pgrp;
+    const pid_t pid = std::stoi(name);
+    if (pgrp == ::getpgrp() && pid != ::getpid()) out.push_back(pid);
+  }
+  return out;
+}
+
+bool environment_names(pid_t pid, const std::string& variable) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::string entry;
+  while (std::getline(in, entry, '\0'))
+    if (entry.rfind(variable + "=", 0) == 0) return true;
+  return false;
+}
+
+int unused_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool something_listens(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// A program without developer tools offers its pages to no inspector outside it, whatever its
+// environment asks for: nothing listens at the address given, and neither the program nor any
+// web process it started still holds the variable.
+TEST_F(ShellApp, WithoutDeveloperToolsNoOutsideInspectorReachesThePages) {
+  for (const char* variable : platform::kInspectorVariables) {
+    SCOPED_TRACE(variable);
+    Layout l = make_layout("inspector");
+    link_content(l);
+    const int port = unused_port();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    run_child(
+        l,
+        [&](App& app) {
+          EXPECT_TRUE(loaded(app, "main"));
+          EXPECT_EQ(std::getenv(variable), nullptr);
+          const std::vector<pid_t> web = group_members();
+          EXPECT_FALSE(web.empty()) << "no web process to look at";
+          for (pid_t pid : web) EXPECT_FALSE(environment_names(pid, variable)) << "process " << pid;
+          EXPECT_FALSE(something_listens(port)) << address;
+          return false;
+        },
+        [&](startup::RunOptions& options) {
+          options.developer_tools = false;
+          ::setenv(variable, address.c_str(), 1);
+        });
+  }
 }
 
 struct RefusalCase {

@@ -49,10 +49,13 @@ class SyncLoopTest : public ::testing::Test {
     core = std::make_shared<OstraneCore>(dir);
     store = facade_test::attach_one_verse_and_store(*core, dir, [this] { return store_ms.load(); });
     ASSERT_NE(store, nullptr);
-    shared = dir / "shared";
+    // Beside the data folder: a sync folder may not lie inside it.
+    shared = dir.string() + "-shared";
     fs::create_directory(shared);
     security_scope::PlatformScope scope;
-    ASSERT_TRUE(core->set_sync_folder(shared, scope).ok());
+    auto chosen = core->set_sync_folder(shared, scope);
+    ASSERT_TRUE(chosen.ok());
+    ASSERT_EQ(chosen->status, model::SetSyncFolderResult::Status::Ok) << chosen->text;
     own = shared / (store->device_id() + ".ostrane-annotations.json");
   }
   void TearDown() override {
@@ -60,6 +63,7 @@ class SyncLoopTest : public ::testing::Test {
     core.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
+    fs::remove_all(shared, ec);
   }
 
   std::shared_ptr<SyncLoop> make_loop(std::shared_ptr<OstraneCore> state) {

@@ -580,6 +580,65 @@ TEST_F(WebView, DialogsAnswerLaterAndCancelIsNull) {
   EXPECT_EQ(g_dialogs->calls, (std::vector<std::string>{"open", "open", "open", "save", "open", "save"}));
 }
 
+// What a window's dialogs returned is kept by that window, for the use it was chosen for, and
+// goes with the window; a cancelled dialog and another window's answers count for nothing.
+TEST_F(WebView, DialogAnswersAreKeptByTheWindowForTheirUse) {
+  open("main", "index.html");
+  open("topics", "index.html?view=topics");
+  const std::string chosen = "/home/reader/chosen.json", folder = "/home/reader/sync";
+  g_dialogs->answer = std::vector<std::string>{chosen};
+  ASSERT_EQ(js("main", "return await window.__OSTRANE__.dialog.save({});"), q(chosen));
+  g_dialogs->answer = std::vector<std::string>{folder};
+  ASSERT_EQ(js("main", "return await window.__OSTRANE__.dialog.open({directory: true});"), q(folder));
+  g_dialogs->answer.reset();
+  ASSERT_EQ(js("topics", "return await window.__OSTRANE__.dialog.open({});"), "null");
+  struct Case {
+    const char* window;
+    DialogUse use;
+    std::string path;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"main", DialogUse::Save, chosen, true},      {"main", DialogUse::Open, chosen, false},
+      {"main", DialogUse::Folder, folder, true},    {"main", DialogUse::Open, folder, false},
+      {"topics", DialogUse::Save, chosen, false},   {"main", DialogUse::Save, chosen + "x", false},
+      {"absent", DialogUse::Save, chosen, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app().dialog_returned(c.window, c.use, c.path), c.kept) << c.window << " " << c.path;
+  app().close_window("main");
+  ASSERT_TRUE(pump_until([&] { return !app().has_window("main"); }));
+  open("main", "index.html");
+  EXPECT_FALSE(app().dialog_returned("main", DialogUse::Save, chosen)) << "a new window under the label starts afresh";
+}
+
+// Only the bridge of the window's top frame reaches native code: a message posted straight to
+// the channel, from the page or from a frame inside it, is refused before any handler sees it.
+TEST_F(WebView, OnlyTheTopFramesBridgeReachesNativeCode) {
+  std::vector<std::string> seen;
+  app().set_command_handler([&](CommandRequest& r) {
+    seen.push_back(r.name);
+    r.responder.resolve("\"answered\"");
+    return true;
+  });
+  open("main", "index.html");
+  auto f = fields(js("main", R"(
+    const post = (w) => w.webkit.messageHandlers.ostrane
+        .postMessage({kind: 'invoke', name: 'echo', args: '{}', bytes: false})
+        .then((reply) => { const r = JSON.parse(reply); return [r.ok, r.error]; });
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    const out = {};
+    out.bridge = await window.__OSTRANE__.invoke('echo', {});
+    out.page = await post(window);
+    out.frame = await post(frame.contentWindow);
+    return out;)"));
+  EXPECT_EQ(f["bridge"], "\"answered\"");
+  EXPECT_EQ(f["page"], R"([false,"Command echo not allowed by ACL"])");
+  EXPECT_EQ(f["frame"], R"([false,"Command echo not allowed by ACL"])");
+  EXPECT_EQ(seen, std::vector<std::string>{"echo"});
+}
+
 TEST_F(WebView, WindowControlAndShare) {
   open("topics", "index.html?view=topics");
   auto f = fields(js("topics", R"(

@@ -14,7 +14,8 @@ failures=0
 expect() {
   local name=$1
   shift
-  "$run" "$@" <"$work/$name.in" >"$work/$name.got" 2>"$work/$name.got-err"
+  # A command that blocked would never answer; the time limit turns that into a failure.
+  timeout 120 "$run" "$@" <"$work/$name.in" >"$work/$name.got" 2>"$work/$name.got-err"
   local status=$?
   if [ $status -ne 0 ]; then
     echo "FAIL $name: exit status $status"; failures=$((failures + 1))
@@ -171,6 +172,11 @@ IN
   peer=0190f3a2-0000-7000-8000-00000000beef
   printf '%s' '{"format":"ostrane-annotations","version":1,"exportedAt":'$(date +%s%3N)',"device":{"id":"'$peer'","name":"Phone"},"contentVersion":"x","highlights":[{"id":"h1","anchor":{"verseId":43003016,"quote":"For God so loved the world","contentSha256":"s"},"color":"amber","createdAt":1,"updatedAt":2,"deviceId":"'$peer'","contentVersion":"x"}]}' >"$work/phone.json"
   cat >"$work/sync.in" <<IN
+{"grant":"folder","path":"$work/absent"}
+{"grant":"folder","path":"$work/shared"}
+{"grant":"open","path":"$work/phone.json"}
+{"grant":"open","path":"$work/absent.json"}
+{"grant":"save","path":"$work/out.md"}
 {"cmd":"setSyncFolder","args":{"path":"$work/absent"}}
 {"cmd":"setSyncFolder","args":{"path":"$work/shared"}}
 {"cmd":"importAnnotations","args":{"path":"$work/phone.json"}}
@@ -180,6 +186,7 @@ IN
 {"cmd":"setSyncFolder","args":{"path":null}}
 IN
   {
+    for _ in 1 2 3 4 5; do echo '{"ok":null}'; done
     echo '{"ok":{"status":"refused","value":{"reason":"'"$work"'/absent does not exist"}}}'
     echo '{"ok":{"status":"ok","value":{"path":"'"$work"'/shared"}}}'
     echo '{"ok":{"filesRead":1,"filesRejected":[],"highlightsAdded":1,"highlightsUpdated":0,"notesAdded":0,"notesUpdated":0,"bookmarksAdded":0,"bookmarksUpdated":0,"recordsDropped":[],"noteConflictsRecorded":0,"clockWarnings":[]}}'
@@ -192,6 +199,66 @@ IN
   } >"$work/sync.out"
   echo "ostrane-bridge-run: content verified" >"$work/sync.err"
   expect sync --data-dir "$work/data-sync" --content "$content"
+
+  # --- the program's own files and places: refused promptly, and nothing on disk changes ---
+  own=$work/own
+  data=$own/data
+  mkdir -p "$own/content" "$data/webview/LocalStorage" "$own/elsewhere"
+  cp "$content" "$own/content/bsb.sqlite"
+  echo '{"cmd":"getSyncStatus","args":{}}' | "$run" --data-dir "$data" --content "$own/content/bsb.sqlite" >/dev/null 2>&1
+  echo '{"theme": "dark"}' >"$data/prefs.json"
+  echo 'kept' >"$data/webview/LocalStorage/app.localstorage"
+  ln -s "$data/ostrane.sqlite" "$own/link.json"
+  ln -s "$data" "$own/alias"
+  ln "$own/content/bsb.sqlite" "$own/hard.sqlite"
+  mkfifo "$own/pipe.json"
+  printf '%s' '{"format":"ostrane-annotations","version":1' >"$own/huge.json"
+  truncate -s $((64 * 1024 * 1024 + 1)) "$own/huge.json"
+  snapshot() {
+    (cd "$own" && find . -path ./data/ostrane.sqlite-wal -prune -o -path ./data/ostrane.sqlite-shm -prune -o -print \
+      | sort && find . -type f ! -name 'ostrane.sqlite*' -exec sha256sum {} + | sort && stat -c '%n %F' pipe.json)
+  }
+  snapshot >"$work/own.before"
+  targets=("$data/ostrane.sqlite" "$data/ostrane.sqlite-wal" "$data/ostrane.sqlite-shm" "$data/prefs.json"
+           "$data/content-verified.json" "$data/webview/LocalStorage/app.localstorage" "$data/webview/new.json"
+           "$own/content/bsb.sqlite" "$own/link.json" "$own/alias/ostrane.sqlite" "$own/hard.sqlite")
+  {
+    for t in "${targets[@]}" "$own/pipe.json" /dev/null; do printf '{"grant":"save","path":"%s"}\n' "$t"; done
+    for t in "${targets[@]}"; do printf '{"cmd":"exportAnnotations","args":{"path":"%s"}}\n' "$t"; done
+    printf '{"cmd":"exportMarkdown","args":{"path":"%s","currentBook":false}}\n' "$data/ostrane.sqlite" "$own/pipe.json" /dev/null
+    printf '{"cmd":"exportAnnotations","args":{"path":"%s"}}\n' "$own/pipe.json" /dev/null
+    printf '{"grant":"open","path":"%s"}\n{"cmd":"importAnnotations","args":{"path":"%s"}}\n' "$own/huge.json" "$own/huge.json"
+    for f in "$data" "$data/webview" "$own/alias" "$own/content" "$own/content/" "$own/elsewhere"; do
+      printf '{"grant":"folder","path":"%s"}\n{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$f" "$f"
+    done
+    echo '{"cmd":"listAllHighlights","args":{}}'
+  } >"$work/own.in"
+  own_file() { printf '{"err":"%s is one of Ostrane'"'"'s own files, so an export will not write over it. Choose another name."}\n' "$1"; }
+  not_regular() { printf '{"err":"%s is not a regular file, so an export will not write over it. Choose another name."}\n' "$1"; }
+  {
+    for _ in "${targets[@]}" 1 2; do echo '{"ok":null}'; done
+    for t in "${targets[@]}"; do own_file "$t"; done
+    own_file "$data/ostrane.sqlite"
+    for t in "$own/pipe.json" /dev/null "$own/pipe.json" /dev/null; do not_regular "$t"; done
+    echo '{"ok":null}'
+    echo '{"err":"'"$own"'/huge.json is larger than 64 MB, more than any annotations file holds, so it was not read."}'
+    for f in "$data" "$data/webview" "$own/alias"; do
+      echo '{"ok":null}'
+      echo '{"ok":{"status":"refused","value":{"reason":"'"$f"' is Ostrane'"'"'s data folder or inside it. Choose a folder of its own for syncing."}}}'
+    done
+    for f in "$own/content" "$own/content/"; do
+      echo '{"ok":null}'
+      echo '{"ok":{"status":"refused","value":{"reason":"'"$f"' is the folder of Ostrane'"'"'s content database or inside it. Choose a folder of its own for syncing."}}}'
+    done
+    echo '{"ok":null}'
+    echo '{"ok":{"status":"ok","value":{"path":"'"$own"'/elsewhere"}}}'
+    echo '{"ok":[]}'
+  } >"$work/own.out"
+  echo "ostrane-bridge-run: content verified" >"$work/own.err"
+  expect own --data-dir "$data" --content "$own/content/bsb.sqlite"
+  snapshot >"$work/own.after"
+  diff -u "$work/own.before" "$work/own.after" || { echo "FAIL own: files changed on disk"; failures=$((failures + 1)); }
+  [ "$(head -c 15 "$data/ostrane.sqlite")" = "SQLite format 3" ] || { echo "FAIL own: the database was overwritten"; failures=$((failures + 1)); }
 elif [ "${OSTRANE_CONTENT_BUILT:-}" = 1 ]; then
   echo "FAIL: $content is missing, though this build makes it"; failures=$((failures + 1))
 else

@@ -23,7 +23,7 @@ own_file_has_highlight() { grep -qs '"amber"' "$shared"/*.ostrane-annotations.js
 imported() { grep -q '"annotationsChanged"' "$work/b.out"; }
 
 {
-  printf '{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$shared"
+  printf '{"grant":"folder","path":"%s"}\n{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$shared" "$shared"
   echo '{"cmd":"setHighlight","args":{"args":{"startVerseId":43003016,"endVerseId":43003016,"color":"amber"}}}'
   wait_for own_file_has_highlight
 } | "$run" --data-dir "$work/a" --content "$content" --sync-loop >"$work/a.out" 2>"$work/a.err"
@@ -33,7 +33,7 @@ fi
 
 : >"$work/b.out"
 {
-  printf '{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$shared"
+  printf '{"grant":"folder","path":"%s"}\n{"cmd":"setSyncFolder","args":{"path":"%s"}}\n' "$shared" "$shared"
   wait_for imported
   echo '{"cmd":"listAllHighlights","args":{}}'
 } | "$run" --data-dir "$work/b" --content "$content" --sync-loop >"$work/b.out" 2>"$work/b.err"

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "commands/bridge.hpp"
 #include "inline_host.hpp"
@@ -40,13 +42,17 @@ class SyncCommands : public ::testing::Test {
     store = facade_test::attach_one_verse_and_store(*host.core, dir, [this] { return ms.load(); });
     ASSERT_NE(store, nullptr);
     events.emplace(host.core->subscribe());
-    fs::create_directory(dir / "shared");
+    // Beside the data folder: a sync folder may not lie inside it.
+    shared = dir.string() + "-shared";
+    fs::create_directory(shared);
   }
   void TearDown() override {
     host.core.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
+    fs::remove_all(shared, ec);
   }
+  using Use = security_scope::PathUse;
   Reply call(std::string_view name, std::string_view args) { return bridge_test::call(host, name, args); }
   int changes() {
     int n = 0;
@@ -59,7 +65,7 @@ class SyncCommands : public ::testing::Test {
   }
   std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
-  fs::path dir;
+  fs::path dir, shared;
   std::atomic<std::int64_t> ms{5'000};
   bridge_test::InlineHost host;
   std::shared_ptr<user::Store> store;
@@ -79,13 +85,16 @@ std::string peer_text() {
 
 TEST_F(SyncCommands, ExportImportAndMarkdown) {
   const fs::path out = dir / "out.json";
+  const fs::path in = dir / "phone.json";
+  const fs::path md = dir / "out.md";
+  for (const fs::path& p : {out, md}) host.grant(Use::Save, p);
+  for (const fs::path& p : {in, dir / "nope.json"}) host.grant(Use::Open, p);
   Reply exported = call("exportAnnotations", "{\"path\":" + quoted(out) + "}");
   ASSERT_TRUE(exported.ok) << exported.json;
   EXPECT_EQ(exported.json, "{\"path\":" + quoted(out) + ",\"highlights\":0,\"notes\":0,\"bookmarks\":0,\"bytes\":" +
                                std::to_string(slurp(out).size()) + "}");
   EXPECT_EQ(changes(), 0);
 
-  const fs::path in = dir / "phone.json";
   std::ofstream(in) << peer_text();
   Reply imported = call("importAnnotations", "{\"path\":" + quoted(in) + "}");
   ASSERT_TRUE(imported.ok) << imported.json;
@@ -108,7 +117,6 @@ TEST_F(SyncCommands, ExportImportAndMarkdown) {
   EXPECT_EQ(missing, (Reply{false, "\"I/O error: No such file or directory\""}));
   EXPECT_EQ(changes(), 0);
 
-  const fs::path md = dir / "out.md";
   Reply markdown = call("exportMarkdown", "{\"path\":" + quoted(md) + ",\"currentBook\":false}");
   ASSERT_TRUE(markdown.ok) << markdown.json;
   EXPECT_NE(slurp(md).find("## John 3:16\n\n> For God so loved the world\n\n- Highlight: amber"), std::string::npos);
@@ -117,9 +125,10 @@ TEST_F(SyncCommands, ExportImportAndMarkdown) {
 }
 
 TEST_F(SyncCommands, FolderStatusAndTheSyncLoopOperations) {
-  const fs::path shared = dir / "shared";
-  Reply refused = call("setSyncFolder", "{\"path\":" + quoted(dir / "absent") + "}");
-  EXPECT_EQ(refused, (Reply{true, "{\"status\":\"refused\",\"value\":{\"reason\":\"" + (dir / "absent").string() +
+  host.grant(Use::Folder, shared / "absent");
+  host.grant(Use::Folder, shared);
+  Reply refused = call("setSyncFolder", "{\"path\":" + quoted(shared / "absent") + "}");
+  EXPECT_EQ(refused, (Reply{true, "{\"status\":\"refused\",\"value\":{\"reason\":\"" + (shared / "absent").string() +
                                       " does not exist\"}}"}));
   Reply chosen = call("setSyncFolder", "{\"path\":" + quoted(shared) + "}");
   EXPECT_EQ(chosen, (Reply{true, "{\"status\":\"ok\",\"value\":{\"path\":" + quoted(shared) + "}}"}));
@@ -163,6 +172,58 @@ TEST_F(SyncCommands, FolderStatusAndTheSyncLoopOperations) {
   ASSERT_TRUE(none.ok());
   EXPECT_EQ(*none, std::nullopt);
   EXPECT_EQ(changes(), 0);
+}
+
+// Each command takes only an absolute path the sending window's own dialog returned for that
+// use; anything else is refused before the engine sees it.
+TEST_F(SyncCommands, PathsOnlyFromTheSameWindowsDialogForTheirUse) {
+  const std::string out = (dir / "made-up.json").string();
+  const std::string folder = shared.string();
+  std::ofstream(dir / "phone.json") << peer_text();
+  const std::string in = (dir / "phone.json").string();
+  const auto save = [](const std::string& p) {
+    return "Ostrane writes an export only to a file chosen in this window's Save dialog, and " + p +
+           " was not chosen there.";
+  };
+  const auto open = [](const std::string& p) {
+    return "Ostrane imports only a file chosen in this window's Open dialog, and " + p + " was not chosen there.";
+  };
+  const auto sync = [](const std::string& p) {
+    return "Ostrane syncs only with a folder chosen in this window's folder dialog, and " + p +
+           " was not chosen there.";
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::tuple<std::string, Use, std::string>> granted;  // window, use, path
+    std::string cmd, args, refusal;
+  };
+  const Case cases[] = {
+      {"nothing chosen", std::nullopt, "exportAnnotations", "{\"path\":" + quoted(out) + "}", save(out)},
+      {"chosen in another window", std::tuple{"topics", Use::Save, out}, "exportAnnotations",
+       "{\"path\":" + quoted(out) + "}", save(out)},
+      {"chosen to open, not to save", std::tuple{"main", Use::Open, out}, "exportMarkdown",
+       "{\"path\":" + quoted(out) + ",\"currentBook\":false}", save(out)},
+      {"a relative path", std::tuple{"main", Use::Save, "made-up.json"}, "exportAnnotations",
+       R"({"path":"made-up.json"})", save("made-up.json")},
+      {"chosen to save, not to open", std::tuple{"main", Use::Save, in}, "importAnnotations",
+       "{\"path\":" + quoted(in) + "}", open(in)},
+      {"a file chosen, not a folder", std::tuple{"main", Use::Open, folder}, "setSyncFolder",
+       "{\"path\":" + quoted(folder) + "}", sync(folder)},
+      {"the same path with a slash more", std::tuple{"main", Use::Folder, folder}, "setSyncFolder",
+       "{\"path\":" + quoted(folder + "/") + "}", sync(folder + "/")},
+  };
+  for (const Case& c : cases) {
+    host.granted.clear();
+    if (c.granted) host.grant(std::get<1>(*c.granted), std::get<2>(*c.granted), std::get<0>(*c.granted));
+    EXPECT_EQ(call(c.cmd, c.args), (Reply{false, json_string(c.refusal)})) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(store->list_all_highlights()->size(), 0u);
+  EXPECT_EQ(call("getSyncStatus", "{}").json.find(folder), std::string::npos);
+  EXPECT_EQ(changes(), 0);
+  // Forgetting the folder names no path, so no dialog is asked about.
+  host.granted.clear();
+  EXPECT_TRUE(call("setSyncFolder", R"({"path":null})").ok);
 }
 
 TEST(SyncFacadeParts, EachOperationNamesWhatItNeeds) {
