@@ -12,7 +12,7 @@
 namespace ostrane::sync::file_io {
 
 // The largest annotations file read (an import or another device's file). A heavy user's export
-// (10,000 highlights, 5,000 notes, 2,000 bookmarks) is about 9 MB; this leaves room for long notes.
+// (10,000 highlights, 5,000 notes, 2,000 bookmarks) is about 11 MB; this leaves room for long notes.
 inline constexpr std::uint64_t kMaxReadBytes = 64ull * 1024 * 1024;
 
 // Reads a regular file whole. Opened non-blocking, so a FIFO or device under the name cannot

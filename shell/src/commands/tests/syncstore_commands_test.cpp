@@ -88,7 +88,7 @@ TEST_F(SyncCommands, ExportImportAndMarkdown) {
   const fs::path in = dir / "phone.json";
   const fs::path md = dir / "out.md";
   for (const fs::path& p : {out, md}) host.grant(Use::Save, p);
-  for (const fs::path& p : {in, dir / "nope.json"}) host.grant(Use::Open, p);
+  for (const fs::path& p : {in, dir / "junk.json", dir / "nope.json"}) host.grant(Use::Open, p);
   Reply exported = call("exportAnnotations", "{\"path\":" + quoted(out) + "}");
   ASSERT_TRUE(exported.ok) << exported.json;
   EXPECT_EQ(exported.json, "{\"path\":" + quoted(out) + ",\"highlights\":0,\"notes\":0,\"bookmarks\":0,\"bytes\":" +
