@@ -10,7 +10,19 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { Origin } from 'selenium-webdriver/lib/input.js';
 import { ROOT, TITLE, bridge, launch, pageErrorLines, until, xdotool } from './lib/app.mjs';
-import { By, Key, clickWhenReady, openDialog, press, programXWindows, skipTour } from './lib/ui.mjs';
+import {
+  By,
+  Key,
+  clickWhenReady,
+  openDialog,
+  paintedHighlight,
+  press,
+  programXWindows,
+  skipTour,
+  uncover,
+  verseAction,
+  writeNote,
+} from './lib/ui.mjs';
 
 const SEED = process.env.OSTRANE_E2E_SEED ? Number(process.env.OSTRANE_E2E_SEED) : Math.floor(Math.random() * 2 ** 32);
 console.log(`long run: OSTRANE_E2E_SEED=${SEED}`);
@@ -78,12 +90,31 @@ let main;
 let mainX;
 const log = [];
 
+// A highlight, a bookmark and a note made through the window before the run, so that the
+// Library check at the end has records of every kind to compare, whatever the run did.
+const SEEDED = { highlight: 1001001, bookmark: 1001002, note: 1001003 };
+async function seedRecords() {
+  await verseAction(app, SEEDED.highlight, 'Highlight, ', async () => (await paintedHighlight(app, SEEDED.highlight)) !== null);
+  await uncover(app);
+  await verseAction(app, SEEDED.bookmark, 'Bookmark', () => app.read(() => /Bookmarked|Bookmark added/.test(document.body.innerText)));
+  await uncover(app);
+  await writeNote(app, SEEDED.note, 'Made before the long run');
+}
+
 before(async () => {
   app = await launch();
   await app.waitForChapter();
   await skipTour(app);
   main = await app.driver.getWindowHandle();
   mainX = app.xWindow();
+  await seedRecords();
+  const [highlights, bookmarks, notes] = bridge(app.dataDir, [
+    { cmd: 'listAllHighlights', args: {} },
+    { cmd: 'listBookmarks', args: {} },
+    { cmd: 'listAllNotes', args: {} },
+  ]).filter((l) => l.event === undefined);
+  const counts = [highlights, bookmarks, notes].map((a) => (Array.isArray(a.ok) ? a.ok.length : a));
+  assert.deepEqual(counts, [1, 1, 1], 'the store holds the records made through the window');
 });
 after(async () => {
   await app?.close();

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { PROGRAM, launch, sleep, tempHome, until, xdotool } from './lib/app.mjs';
-import { By, Key, openDialog, press, skipTour } from './lib/ui.mjs';
+import { PROGRAM, launch, tempHome, until, xdotool } from './lib/app.mjs';
+import { By, Key, dialogShown, openDialog, press, settled, skipTour } from './lib/ui.mjs';
 
 let app;
 before(async () => {
@@ -20,7 +20,7 @@ async function resize(width, height) {
   const w = app.xWindow();
   xdotool('windowsize', '--sync', w, String(width), String(height));
   await until(`a ${width} px wide page`, () => app.read((want) => innerWidth === want, width));
-  await sleep(400); // the layout settles on its own resize observers
+  await settled(app); // the layout follows on its own resize observers
 }
 
 const theme = () => app.read(() => getComputedStyle(document.body).backgroundColor);
@@ -75,8 +75,7 @@ test('the selection toolbar on a verse chosen with the pointer', async () => {
 
 test('the verse sheet', async () => {
   await press(app, Key.ENTER);
-  await dialogNamed('About this verse');
-  await sleep(300);
+  await dialogShown(app, 'About this verse');
   await app.screenshot('verse-sheet');
   await closeDialog();
 });
@@ -101,8 +100,12 @@ test('Settings', async () => {
 
 test('the Library', async () => {
   await press(app, Key.CONTROL, Key.SHIFT, 'D');
-  await until('the Library', () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null));
-  await sleep(300);
+  await until('the Library with its list', async () => {
+    const open = await app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null);
+    const d = await openDialog(app);
+    return open && d !== null && !/Loading/.test(d.text);
+  });
+  await settled(app);
   await app.screenshot('library');
   await closeDialog().catch(() => {});
   await press(app, Key.CONTROL, '1');
@@ -111,7 +114,7 @@ test('the Library', async () => {
 test('the reader, dark, wide and narrow; light, narrow', async () => {
   await press(app, Key.CONTROL, Key.SHIFT, 'L');
   await until('the dark theme', async () => luminance(await theme()) < 0.3);
-  await sleep(400); // buttons ease their fill into the new theme; the picture is of where they land
+  await settled(app); // buttons ease their fill into the new theme; the picture is of where they land
   await app.screenshot('reader-dark-wide');
   await resize(480, 800);
   await app.screenshot('reader-dark-narrow');
@@ -141,9 +144,14 @@ test('the refusal window, on content that is not the built content', async () =>
   const refused = await launch({ home, env: { OSTRANE_E2E_PROGRAM_REAL: program } });
   try {
     const text = await until('the refusal sentence', () =>
-      refused.read(() => (location.pathname.endsWith('refusal.html') ? document.body.innerText : null)),
+      refused.read(() => (location.pathname.endsWith('refusal.html') ? document.getElementById('sentence')?.textContent || null : null)),
     );
-    assert.ok(text.trim().length > 40, text);
+    // The sentence for a file that cannot be read, with SQLite's own word for it as the detail.
+    const unreadable =
+      'The scripture text could not be read at all, so it could not be verified and is not being displayed. ' +
+      'The file may be damaged or incomplete. Reinstalling should replace it.\n\nDetail: ';
+    assert.equal(text.slice(0, unreadable.length), unreadable);
+    assert.match(text.slice(unreadable.length), /not a database/);
     await refused.screenshot('refusal');
   } finally {
     await refused.close();

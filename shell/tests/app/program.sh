@@ -27,6 +27,17 @@ wait_for() {  # up to a minute
   return 1
 }
 ostrane_lines() { grep '^ostrane: ' "$1" || true; }
+# Whether the started program's window is on its X server's screen (read from the program's
+# own DISPLAY and XAUTHORITY, which xvfb-run chose).
+window_shown() {
+  local pid env display auth
+  pid=$(pgrep -P "$started" -x ostrane) || return 1
+  env=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null) || return 1
+  display=$(sed -n 's/^DISPLAY=//p' <<<"$env")
+  auth=$(sed -n 's/^XAUTHORITY=//p' <<<"$env")
+  [ -n "$display" ] || return 1
+  DISPLAY=$display XAUTHORITY=$auth xdotool search --onlyvisible --name '^Ostrane Bible App$' >/dev/null 2>&1
+}
 
 # Starts CASE's program under its own X server in the background; pid in $started.
 start() {
@@ -58,7 +69,7 @@ start first
 data="$work/first/xdg/app.ostrane.BibleApp"
 wait_for test -f "$data/content-verified.json" || fail "first start: no verification cache"
 wait_for test -f "$data/ostrane.sqlite" || fail "first start: no annotation store"
-sleep 1
+wait_for window_shown || fail "first start: no window on the screen"
 stop
 status=$?
 [ $status -eq 0 ] || fail "first start: status $status after SIGTERM"
@@ -71,7 +82,7 @@ echo "a file" >"$work/nodata/xdg"
 start nodata
 wait_for grep -q '^ostrane: The app could not create or write its data folder' "$work/nodata/err" \
   || fail "no data folder: no sentence"
-sleep 1
+wait_for window_shown || fail "no data folder: no refusal window on the screen"
 stop
 status=$?
 [ $status -eq 0 ] || fail "no data folder: status $status after SIGTERM"

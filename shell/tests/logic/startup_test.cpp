@@ -85,6 +85,8 @@ TEST_F(StartupTest, TheBuiltContentOpensTheReaderAndTheCacheServesTheNextStart) 
     Started s = start();
     EXPECT_EQ(s.outcome, Started::Outcome::Reader);
   }
+  // The start the cache vouched for left the cache as it was.
+  EXPECT_EQ(slurp(data / "content-verified.json"), cache);
   // Without the cache the full check sees the change and writes no cache.
   fs::remove(data / "content-verified.json");
   {
@@ -95,7 +97,6 @@ TEST_F(StartupTest, TheBuiltContentOpensTheReaderAndTheCacheServesTheNextStart) 
     EXPECT_FALSE(s.state.core->has_content());
   }
   EXPECT_FALSE(fs::exists(data / "content-verified.json"));
-  (void)cache;
 }
 
 TEST_F(StartupTest, ADamagedCacheMeansAFullCheck) {

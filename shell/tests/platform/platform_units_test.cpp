@@ -111,7 +111,7 @@ TEST(AssetTable, EveryEntryDecompressesToItsFile) {
 }
 
 TEST(AssetTable, CharisFaceIsInTheTableByteForByte) {
-  if (!fs::exists(OSTRANE_CHARIS_BOLD)) GTEST_SKIP() << "fonts-sil-charis is not installed";
+  ASSERT_TRUE(fs::exists(OSTRANE_CHARIS_BOLD)) << "fonts-sil-charis, of the install list, is missing";
   const AssetEntry* e = find_asset(platform_test_assets(), "/fonts/CharisSIL-Bold.ttf");
   ASSERT_NE(e, nullptr);
   auto body = decompress_asset(platform_test_assets(), *e);
@@ -730,15 +730,14 @@ TEST(AppAssets, TheBuiltTableServesItsPagesAndFaces) {
     ASSERT_TRUE(body.ok()) << t.entries[i].path;
     EXPECT_EQ(body->size(), t.entries[i].size) << t.entries[i].path;
   }
-  int faces = 0;
+  // The built front end carries the four faces of the installed font unchanged.
   for (const char* face : {"CharisSIL-Regular.ttf", "CharisSIL-Italic.ttf", "CharisSIL-Bold.ttf", "CharisSIL-BoldItalic.ttf"}) {
     const AssetEntry* e = find_asset(t, std::string("/fonts/") + face);
+    ASSERT_NE(e, nullptr) << face << " is not in the table: was the front end built before the shell?";
     fs::path system = fs::path("/usr/share/fonts/truetype/charis") / face;
-    if (!e || !fs::exists(system)) continue;
-    ++faces;
+    ASSERT_TRUE(fs::exists(system)) << system << " is missing: fonts-sil-charis is in the install list";
     EXPECT_TRUE(*decompress_asset(t, *e) == slurp(system)) << face << " differs from fonts-sil-charis";
   }
-  if (faces == 0) GTEST_SKIP() << "the front end has not been built into this table yet (placeholder page only)";
 }
 
 TEST(Manifest, MainWindowEntryAndFolders) {

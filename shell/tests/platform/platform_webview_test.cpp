@@ -406,7 +406,7 @@ TEST_F(WebView, PathsWithoutAnAssetServeTheIndex) {
 }
 
 TEST_F(WebView, CharisFaceServedByteForByte) {
-  if (!fs::exists(OSTRANE_CHARIS_BOLD)) GTEST_SKIP() << "fonts-sil-charis is not installed";
+  ASSERT_TRUE(fs::exists(OSTRANE_CHARIS_BOLD)) << "fonts-sil-charis, of the install list, is missing";
   open("main", "index.html");
   auto f = fields(js("main", R"(
     const r = await fetch('/fonts/CharisSIL-Bold.ttf');
@@ -459,7 +459,7 @@ TEST_F(WebView, OtherSchemesLinksAndNewWindowsAreRefused) {
 // --- The refusal page -------------------------------------------------------------------------
 
 TEST_F(WebView, RefusalSentenceIsShownAsPlainText) {
-  if (!find_asset(platform_test_assets(), "/refusal.html")) GTEST_SKIP() << "public/refusal.html is not there yet";
+  ASSERT_NE(find_asset(platform_test_assets(), "/refusal.html"), nullptr) << "the test table lacks public/refusal.html";
   const std::string sentence =
       "The scripture text is missing from this installation. The app expected to find it at:\n\n"
       "/opt/<ostrane>/content/\"bsb\".sqlite \\ & </p><b>bold</b>\u2028next\n\nReinstalling should replace it.";
@@ -791,7 +791,7 @@ TEST_F(WebView, MoveAndResizeAreReported) {
 }
 
 TEST_F(WebView, PagesFollowTheDarkSetting) {
-  if (!find_asset(platform_test_assets(), "/refusal.html")) GTEST_SKIP() << "public/refusal.html is not there yet";
+  ASSERT_NE(find_asset(platform_test_assets(), "/refusal.html"), nullptr) << "the test table lacks public/refusal.html";
   open("refusal", "refusal.html");
   const char* probe = "return [matchMedia('(prefers-color-scheme: dark)').matches, getComputedStyle(document.body).backgroundColor];";
   GtkSettings* settings = gtk_settings_get_default();
@@ -1012,7 +1012,7 @@ TEST_F(WebView, TheBuiltFrontEndStartsUnderThePolicy) {
   bool bundle = false;
   const AssetTable& t = app_assets();
   for (std::size_t i = 0; i < t.count; ++i) bundle |= std::string_view(t.entries[i].path).substr(0, 8) == "/assets/";
-  if (!bundle) GTEST_SKIP() << "the front end has not been built into the application's table yet";
+  ASSERT_TRUE(bundle) << "the application's table holds no built front end: was it built before the shell?";
   auto [code, out] = run_child("front-end");
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("front end mounted\n"), std::string::npos) << out;
@@ -1101,11 +1101,14 @@ int off_main_main(const fs::path& dir, const std::string& method) {
 int abandoned_wait_main(const fs::path& dir) {
   App& app = App::create(child_options(dir));
   std::atomic<int> ran{0};
-  std::atomic<bool> gave_up{false};
+  std::atomic<bool> gave_up{false}, calling{false};
   std::thread worker;
   app.run([&](App& a) -> Result<void> {
+    // A quiet loop first, so that the next source to become ready is the worker's closure.
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     worker = std::thread([&] {
       int local = 0;
+      calling = true;
       auto r = a.call_on_main([&] {
         ++ran;
         local = 1;
@@ -1113,7 +1116,7 @@ int abandoned_wait_main(const fs::path& dir) {
       });
       gave_up = !r.has_value();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker has posted by now
+    while (!calling || !g_main_context_pending(nullptr)) std::this_thread::yield();
     g_application_quit(g_application_get_default());
     return ostrane::ok();
   });

@@ -71,6 +71,30 @@ export function openDialog(app) {
   });
 }
 
+// Resolves once what the page shows has come to rest: its fonts loaded, no animation or
+// transition still running (endless ones aside), and two frames painted since.
+export async function settled(app) {
+  await until('the page to come to rest', () =>
+    app.driver.executeAsyncScript((done) => {
+      const moving = () =>
+        document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity);
+      if (document.fonts.status !== 'loaded' || moving()) return done(false);
+      requestAnimationFrame(() => requestAnimationFrame(() => done(!moving())));
+    }),
+  );
+}
+
+// The dialog on top once it has shown its content: named `name`, nothing in it still loading,
+// and painted at rest.
+export async function dialogShown(app, name) {
+  const d = await until(`the dialog "${name}" with its content`, async () => {
+    const o = await openDialog(app);
+    return o && o.name === name && o.text.trim() !== '' && !/Loading/.test(o.text) ? o : null;
+  });
+  await settled(app);
+  return d;
+}
+
 // Clicks what find() returns once it can take a click: a control still moving into place or
 // covered for a moment by a toast is tried again, for a few seconds.
 export async function clickWhenReady(find, { tries = 25 } = {}) {
