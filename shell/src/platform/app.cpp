@@ -27,16 +27,20 @@ App& App::create(AppOptions options) {
   g_app = new App(std::move(options));  // lives as long as the process
   Impl* impl = g_app->impl_.get();
   impl->gtk_app = gtk_application_new(impl->options.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
+  // The context and the early view first: the web process then starts while the application
+  // registers on the session bus and builds its stores and services.
+  impl->web_context = new_web_context(impl);
+#ifdef OSTRANE_AUTOMATION
+  if (impl->options.automation) allow_automation(impl);
+#endif
+  if (impl->options.early_window) impl->start_early_view(*impl->options.early_window);
+
   GError* err = nullptr;
   if (!g_application_register(G_APPLICATION(impl->gtk_app), nullptr, &err)) {
     std::string msg = err ? err->message : "unknown error";
     if (err) g_error_free(err);
     fatal("error while running the Ostrane Bible App: " + msg);
   }
-  impl->web_context = new_web_context(impl);
-#ifdef OSTRANE_AUTOMATION
-  if (impl->options.automation) allow_automation(impl);
-#endif
 
   impl->stores = std::make_unique<KeyValueStores>(impl->options.store_dir);
   impl->dialogs = native_dialogs();
@@ -71,6 +75,8 @@ int App::run(std::function<Result<void>(App&)> setup) {
                      auto r = impl->setup(*impl->self);
                      if (!r)
                        fatal("Failed to setup app: error encountered during setup hook: " + r.error().message());
+                     // A setup that showed another surface (the refusal window) has no use for it.
+                     impl->drop_early_view();
                    }),
                    impl_.get());
   int status = g_application_run(G_APPLICATION(impl_->gtk_app), 0, nullptr);

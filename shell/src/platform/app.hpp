@@ -108,6 +108,12 @@ struct AppOptions {
   bool follow_color_scheme = true;     // follow the desktop portal's colour scheme
   bool automation = false;             // let a WebDriver session drive the windows; honoured
                                        // only in builds with OSTRANE_AUTOMATION
+  bool accelerated_compositing = true; // false: the views composite nothing (machines without a GPU)
+  // A window whose view is made and whose page starts loading before the application registers
+  // and builds the rest, so that the web process starts sooner. The page's requests wait until
+  // create_window() makes a window of that label and page, which takes the view as it is; when
+  // the setup ends without making it, the view and its waiting requests are dropped.
+  std::optional<WindowConfig> early_window;
 };
 
 class App {
@@ -157,6 +163,8 @@ class App {
   void remove_window_listener(int id);
   GtkWindow* gtk_window(std::string_view label) const;
   WebKitWebView* web_view(std::string_view label) const;
+  // The view started for AppOptions::early_window while no window has taken it, else null.
+  WebKitWebView* early_view() const;
 
   // Events to pages, delivered in the order of the calls (any thread).
   void emit(std::string event, std::string payload_json);

@@ -58,6 +58,20 @@ struct App::Impl {
   std::function<Result<void>(App&)> setup;
   bool setup_ran = false;
 
+  // The view started before the rest (AppOptions::early_window), not yet in a window, and the
+  // page requests it sent meanwhile, in their order (windows.cpp).
+  struct HeldRequest {
+    JSCValue* message;
+    WebKitScriptMessageReply* reply;
+  };
+  WindowEntry* early = nullptr;
+  WindowConfig early_config;
+  std::vector<HeldRequest> early_requests;
+  void start_early_view(const WindowConfig& config);
+  // Whether the request came from the early view, which keeps it until its window exists.
+  bool hold_early_request(WindowEntry* w, JSCValue* message, WebKitScriptMessageReply* reply);
+  void drop_early_view();
+
   void post(std::function<void()> fn) { main_queue.post(std::move(fn)); }
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
   // Debug builds end the process when a window method runs on another thread.

@@ -134,6 +134,7 @@ bool Responder::answered() const {
 // Requests
 
 void App::Impl::on_page_request(WindowEntry* w, JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (hold_early_request(w, message, reply)) return;
   auto state = std::make_shared<Responder::State>();
   state->impl = this;
   state->reply = webkit_script_message_reply_ref(reply);

@@ -117,8 +117,14 @@ bool hardware_rendering_available(const std::filesystem::path& dri_dir) {
   return false;
 }
 
-void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir) {
-  if (!hardware_rendering_available(dri_dir)) ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+bool prepare_rendering(const std::filesystem::path& dri_dir) {
+  if (hardware_rendering_available(dri_dir)) return true;
+  ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+  // No DMA-BUF renderer: WebKit checks for none of its EGL needs in this process.
+  ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  // GTK opens no GLX on the display; no widget of this program draws with GL.
+  ::setenv("GDK_GL", "disable", 0);
+  return false;
 }
 
 void keep_pages_from_outside_inspectors() {
@@ -154,6 +160,8 @@ WebKitWebView* new_web_view(App::Impl* impl, WebKitUserContentManager* channel) 
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // A driven test run reads the pages' console, uncaught errors included, from standard output.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl->automation ? TRUE : FALSE);
+  if (!impl->options.accelerated_compositing)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->web_context,
                                             "user-content-manager", channel, "settings", settings,
                                             "is-controlled-by-automation", impl->automation ? TRUE : FALSE,

@@ -19,12 +19,16 @@ std::vector<std::pair<std::string, std::string>> asset_response_headers(std::str
 // Whether the machine has a GPU render node under `dri_dir`.
 bool hardware_rendering_available(const std::filesystem::path& dri_dir = "/dev/dri");
 
-// Without a GPU render node, WebKit's GL is a software rasteriser: painting the page's tiles
-// with it costs the page's process some 40 MB more than painting them on the CPU and keeping GL
-// for compositing alone, and is no faster. WebKit takes that choice from the environment its
-// processes inherit, so this runs before any thread or web process starts; a value the user
-// set stands.
-void paint_on_cpu_without_gpu(const std::filesystem::path& dri_dir = "/dev/dri");
+// Without a GPU render node, WebKit's GL is a software rasteriser, and GL buys nothing but cost:
+// painting the page's tiles with it costs the page's process some 40 MB more than painting them on
+// the CPU; composited layers cost it some 60 MB more and make a chapter turn slower; and setting up
+// GL in this process (GTK's GLX probe when the display opens, WebKit's EGL check when the web
+// context is made) loads the rasteriser here too. So on such a machine the tiles are painted on
+// the CPU, this process sets up no GL, and the views composite nothing (their acceleration policy
+// is Never). WebKit and GTK take these from the environment, so this runs before gtk_init and
+// before any thread or web process starts; a value the user set stands. Returns whether the
+// machine has a render node.
+bool prepare_rendering(const std::filesystem::path& dri_dir = "/dev/dri");
 
 // The variables that make WebKit offer the pages to an inspector outside the program: a TCP
 // server any local user can reach, an HTTP one, or a pipe.

@@ -104,21 +104,93 @@ static void install_default_icons() {
   g_list_free_full(list, g_object_unref);
 }
 
+// ---- The early view ----------------------------------------------------------------------------
+
+void App::Impl::start_early_view(const WindowConfig& config) {
+  if (config.label.empty() || !text::is_valid_utf8(config.label)) return;
+  auto* w = new WindowEntry;
+  w->label = config.label;
+  w->impl = this;
+  w->content_manager = open_page_channel(w, config);
+  if (!w->content_manager) {
+    delete w;  // create_window makes the window the usual way, and says why it cannot
+    return;
+  }
+  w->view = new_web_view(this, w->content_manager);
+  g_object_ref_sink(w->view);  // no window holds it yet
+  std::string url = app_url(config.page);
+  webkit_web_view_load_uri(w->view, url.c_str());
+  early = w;
+  early_config = config;
+}
+
+bool App::Impl::hold_early_request(WindowEntry* w, JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (w == nullptr || w != early) return false;
+  early_requests.push_back({JSC_VALUE(g_object_ref(message)), webkit_script_message_reply_ref(reply)});
+  return true;
+}
+
+void App::Impl::drop_early_view() {
+  if (!early) return;
+  WindowEntry* w = early;
+  early = nullptr;
+  for (auto& r : early_requests) {
+    webkit_script_message_reply_unref(r.reply);
+    g_object_unref(r.message);
+  }
+  early_requests.clear();
+  close_page_channel(w);
+  gtk_widget_destroy(GTK_WIDGET(w->view));
+  g_object_unref(w->view);
+  delete w;
+}
+
+namespace {
+
+bool same_window(const WindowConfig& a, const WindowConfig& b) {
+  return a.label == b.label && a.page == b.page && a.init_globals == b.init_globals;
+}
+
+}  // namespace
+
+WebKitWebView* App::early_view() const {
+  impl_->expect_main_thread("early_view");
+  return impl_->early ? impl_->early->view : nullptr;
+}
+
+// ---- Windows ------------------------------------------------------------------------------------
+
 Result<void> App::create_window(const WindowConfig& config) {
   if (!on_main_thread()) return Error::io("windows are created on the main thread");
   if (config.label.empty()) return Error::io("a window needs a label");
   if (impl_->find_window(config.label)) return Error::io("a window with the label " + config.label + " already exists");
   if (!text::is_valid_utf8(config.label)) return Error::io("the window label is not valid UTF-8");
 
-  auto* w = new WindowEntry;
-  w->label = config.label;
-  w->impl = impl_.get();
-  w->content_manager = open_page_channel(w, config);
-  if (!w->content_manager) {
-    delete w;
-    return Error::io("the page bridge could not be registered");
+  // The view started early for this window is taken as it is, its page already loading; one
+  // started for another page under this label is of no use.
+  WindowEntry* w = nullptr;
+  std::vector<Impl::HeldRequest> held;
+  if (impl_->early && impl_->early->label == config.label) {
+    if (same_window(impl_->early_config, config)) {
+      w = impl_->early;
+      impl_->early = nullptr;
+      held.swap(impl_->early_requests);
+    } else {
+      impl_->drop_early_view();
+    }
   }
-  w->view = new_web_view(impl_.get(), w->content_manager);
+  const bool adopted = w != nullptr;
+  if (!adopted) {
+    w = new WindowEntry;
+    w->label = config.label;
+    w->impl = impl_.get();
+    w->content_manager = open_page_channel(w, config);
+    if (!w->content_manager) {
+      delete w;
+      return Error::io("the page bridge could not be registered");
+    }
+    w->view = new_web_view(impl_.get(), w->content_manager);
+  }
 
   install_default_icons();
   w->window = gtk_application_window_new(impl_->gtk_app);
@@ -132,10 +204,26 @@ Result<void> App::create_window(const WindowConfig& config) {
   g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
   impl_->windows.emplace(w->label, w);
 
-  std::string url = app_url(config.page);
-  webkit_web_view_load_uri(w->view, url.c_str());
+  if (adopted) {
+    g_object_unref(w->view);  // the window holds it now
+  } else {
+    std::string url = app_url(config.page);
+    webkit_web_view_load_uri(w->view, url.c_str());
+  }
   gtk_widget_show_all(w->window);
   gtk_window_present(GTK_WINDOW(w->window));
+  if (!held.empty()) {
+    // Answered on the next turn of the loop, after the caller has finished setting up, in the
+    // order the page sent them; a window closed by then takes them with it.
+    impl_->post([impl = impl_.get(), label = config.label, w, held = std::move(held)] {
+      const bool there = impl->find_window(label) == w;
+      for (const auto& r : held) {
+        if (there) impl->on_page_request(w, r.message, r.reply);
+        webkit_script_message_reply_unref(r.reply);
+        g_object_unref(r.message);
+      }
+    });
+  }
   return ok();
 }
 

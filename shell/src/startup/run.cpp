@@ -141,6 +141,20 @@ gboolean on_signal(gpointer data) {
 
 }  // namespace
 
+namespace {
+
+// The reader window, as the configuration describes it.
+platform::WindowConfig reader_window() {
+  if (auto configured = platform::configured_window("main")) return *configured;
+  platform::WindowConfig config;
+  config.label = "main";
+  config.page = "index.html";
+  config.title = std::string(platform::kProductName);
+  return config;
+}
+
+}  // namespace
+
 Result<void> show_first_surface(App& app, const std::optional<std::string>& sentence) {
   if (sentence) {
     platform::WindowConfig config;
@@ -154,22 +168,14 @@ Result<void> show_first_surface(App& app, const std::optional<std::string>& sent
     if (app.has_window("main")) app.close_window("main");
     return ok();
   }
-  platform::WindowConfig config;
-  if (auto configured = platform::configured_window("main")) {
-    config = *configured;
-  } else {
-    config.label = "main";
-    config.page = "index.html";
-    config.title = std::string(platform::kProductName);
-  }
-  return app.create_window(config);
+  return app.create_window(reader_window());
 }
 
 int run() { return run(RunOptions{}); }
 
 int run(const RunOptions& options) {
-  // Before any thread exists: it sets the environment the web processes inherit.
-  platform::paint_on_cpu_without_gpu();
+  // Before any thread exists: it sets the environment GTK reads and the web processes inherit.
+  const bool gpu = platform::prepare_rendering();
   if (!options.developer_tools) platform::keep_pages_from_outside_inspectors();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();
@@ -201,6 +207,10 @@ int run(const RunOptions& options) {
     app_options.assets = options.assets ? options.assets : &platform::app_assets();
     app_options.automation = options.automation;
     app_options.developer_tools = options.developer_tools;
+    app_options.accelerated_compositing = gpu;
+    // Most starts open the reader: its page starts loading while the rest is set up, and the
+    // setup drops it when it shows the refusal window instead.
+    app_options.early_window = reader_window();
   });
   App& app = App::create(app_options);
   shell->app = &app;

@@ -185,24 +185,36 @@ TEST(WebViewSettings, HardwareRenderingNeedsARenderNode) {
   EXPECT_FALSE(hardware_rendering_available(dir.path / "file"));
 }
 
-// The choice is made only where there is no GPU, and never over the user's own.
-TEST(WebViewSettings, CpuPaintingOnlyWithoutAGpuNeverOverTheUsersChoice) {
-  const char* var = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
-  const char* before = std::getenv(var);
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+// The choices are made only where there is no GPU, and never over the user's own.
+TEST(WebViewSettings, SoftwareRenderingOnlyWithoutAGpuNeverOverTheUsersChoice) {
+  const std::vector<std::pair<std::string, std::string>> set_without_gpu{
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"GDK_GL", "disable"}};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const auto& [var, unused] : set_without_gpu) {
+    const char* v = std::getenv(var.c_str());
+    saved[var] = v ? std::optional<std::string>(v) : std::nullopt;
+  }
   TempDir gpu, none;
   std::ofstream(gpu.path / "renderD128").put('\n');
-  ::unsetenv(var);
-  paint_on_cpu_without_gpu(gpu.path);
-  EXPECT_EQ(std::getenv(var), nullptr);
-  paint_on_cpu_without_gpu(none.path);
-  ASSERT_NE(std::getenv(var), nullptr);
-  EXPECT_STREQ(std::getenv(var), "1");
-  ::setenv(var, "0", 1);
-  paint_on_cpu_without_gpu(none.path);
-  EXPECT_STREQ(std::getenv(var), "0");
-  if (saved) ::setenv(var, saved->c_str(), 1);
-  else ::unsetenv(var);
+  for (const auto& [var, unused] : set_without_gpu) ::unsetenv(var.c_str());
+
+  EXPECT_TRUE(prepare_rendering(gpu.path));
+  for (const auto& [var, unused] : set_without_gpu) EXPECT_EQ(std::getenv(var.c_str()), nullptr) << var;
+
+  EXPECT_FALSE(prepare_rendering(none.path));
+  for (const auto& [var, want] : set_without_gpu) {
+    ASSERT_NE(std::getenv(var.c_str()), nullptr) << var;
+    EXPECT_EQ(std::string(std::getenv(var.c_str())), want) << var;
+  }
+
+  for (const auto& [var, unused] : set_without_gpu) ::setenv(var.c_str(), "users-own", 1);
+  EXPECT_FALSE(prepare_rendering(none.path));
+  for (const auto& [var, unused] : set_without_gpu) EXPECT_STREQ(std::getenv(var.c_str()), "users-own") << var;
+
+  for (const auto& [var, value] : saved) {
+    if (value) ::setenv(var.c_str(), value->c_str(), 1);
+    else ::unsetenv(var.c_str());
+  }
 }
 
 TEST(AppUrl, OnlyTheApplicationOrigin) {

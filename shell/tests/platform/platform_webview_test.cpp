@@ -1008,6 +1008,36 @@ TEST_F(WebView, AbandonedWaitRunsNothingLater) {
   EXPECT_NE(out.find("ran 0\n"), std::string::npos) << out;
 }
 
+// The view started before the application's setup: what its page asks meanwhile waits for the
+// window, which takes the view with its page as loaded, and is answered then in order.
+TEST_F(WebView, EarlyViewRequestsWaitForItsWindow) {
+  auto [code, out] = run_child("early-view");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("sent \"complete\"; handled before the window: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("the window took the early view: yes; early view now: none\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("handled: first second; the page got: [\"first\",\"second\"]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
+}
+
+// A setup that shows another window drops the early view, and the requests it held reach nobody.
+TEST_F(WebView, EarlyViewIsDroppedWhenAnotherWindowOpens) {
+  auto [code, out] = run_child("early-view-refused");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("sent \"complete\"; handled before the window: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("after setup: early view none, windows: refusal, handled: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
+}
+
+// Without a GPU the views composite nothing; with one, WebKit's own policy stands.
+TEST_F(WebView, AccelerationPolicyFollowsTheMachine) {
+  open("main", "index.html");
+  EXPECT_NE(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(app().web_view("main"))),
+            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  auto [code, out] = run_child("no-gpu");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("policy never: yes\n"), std::string::npos) << out;
+}
+
 TEST_F(WebView, TheBuiltFrontEndStartsUnderThePolicy) {
   bool bundle = false;
   const AssetTable& t = app_assets();
@@ -1128,11 +1158,94 @@ int abandoned_wait_main(const fs::path& dir) {
   return 0;
 }
 
+// Starts the early view, has its page send two requests before any window exists, then shows
+// either its window or (refused) another one.
+int early_view_main(const fs::path& dir, bool refused) {
+  AppOptions o = child_options(dir);
+  WindowConfig reader;
+  reader.label = "main";
+  reader.page = "index.html";
+  o.early_window = reader;
+  App& app = App::create(o);
+  std::vector<std::string> handled;
+  app.set_command_handler([&](CommandRequest& r) {
+    handled.push_back(r.name);
+    r.responder.resolve(q(r.name));
+    return true;
+  });
+  int status = app.run([&](App& a) -> Result<void> {
+    WebKitWebView* early = a.early_view();
+    if (!early) return Error::io("no early view");
+    if (!pump_until([&] { return webkit_web_view_get_uri(early) && !webkit_web_view_is_loading(early); }))
+      return Error::io("the early page did not load");
+    const std::string sent = ostrane::test::run_js(
+        early,
+        "window.answers = [];"
+        "for (const n of ['first', 'second'])"
+        "  window.__OSTRANE__.invoke(n, {}).then((v) => answers.push(v), (e) => answers.push('rejected: ' + e));"
+        "return document.readyState;");
+    std::printf("sent %s; handled before the window: %zu\n", sent.c_str(), handled.size());
+    if (refused) {
+      WindowConfig other;
+      other.label = "refusal";
+      other.page = "refusal.html";
+      TRY(a.create_window(other));
+      a.post([&a, &handled] {
+        std::string labels;
+        for (const auto& l : a.window_labels()) labels += l;
+        std::printf("after setup: early view %s, windows: %s, handled: %zu\n", a.early_view() ? "kept" : "none",
+                    labels.c_str(), handled.size());
+        std::fflush(stdout);
+        a.close_window("refusal");
+      });
+      return ostrane::ok();
+    }
+    TRY(a.create_window(reader));
+    std::printf("the window took the early view: %s; early view now: %s\n", a.web_view("main") == early ? "yes" : "no",
+                a.early_view() ? "still there" : "none");
+    // Posted after the window's own answers, so it runs once they are on their way.
+    a.post([&a, &handled] {
+      const std::string got = ostrane::test::run_js(
+          a.web_view("main"),
+          "while (answers.length < 2) await new Promise((r) => setTimeout(r, 10)); return answers;");
+      std::string names;
+      for (const auto& n : handled) names += (names.empty() ? "" : " ") + n;
+      std::printf("handled: %s; the page got: %s\n", names.c_str(), got.c_str());
+      std::fflush(stdout);
+      a.close_window("main");
+    });
+    return ostrane::ok();
+  });
+  std::printf("loop ended\n");
+  return status;
+}
+
+// A view made for a machine without a GPU.
+int no_gpu_main(const fs::path& dir) {
+  AppOptions o = child_options(dir);
+  o.accelerated_compositing = false;
+  App& app = App::create(o);
+  return app.run([&](App& a) -> Result<void> {
+    WindowConfig c;
+    c.label = "main";
+    TRY(a.create_window(c));
+    const bool never = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(a.web_view("main"))) ==
+                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    std::printf("policy never: %s\n", never ? "yes" : "no");
+    std::fflush(stdout);
+    a.close_window("main");
+    return ostrane::ok();
+  });
+}
+
 int child_main(const std::string& mode) {
   fs::path dir = g_tmp / ("child-" + mode);
   fs::create_directories(dir);
   if (mode == "front-end") return front_end_main(dir);
   if (mode == "abandoned-wait") return abandoned_wait_main(dir);
+  if (mode == "early-view") return early_view_main(dir, false);
+  if (mode == "early-view-refused") return early_view_main(dir, true);
+  if (mode == "no-gpu") return no_gpu_main(dir);
   if (mode.rfind("off-main-", 0) == 0) return off_main_main(dir, mode.substr(9));
   App& app = App::create(child_options(dir));
   int runs = 0;

@@ -1,7 +1,7 @@
 // Drives the real program: WebKitWebDriver starts it with --automation under the X server the
 // suite runs in, with a data folder of the case's own. Acting goes through WebDriver actions
 // (real key and pointer events to the web view) or xdotool (real X events to the window);
-// script evaluation only reads.
+// script evaluation only reads (but for the paint a screenshot asks for, below).
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -174,7 +174,22 @@ export class App {
 
   async screenshot(name) {
     fs.mkdirSync(SCREENS, { recursive: true });
-    const png = await this.driver.takeScreenshot();
+    // A view that composites nothing (a machine without a GPU) answers a screenshot at its next
+    // paint, and a page at rest paints nothing: the page is asked for a few paints of nothing
+    // visible (a transparent outline, put back after) while the screenshot waits.
+    const shot = this.driver.takeScreenshot();
+    await this.driver.executeScript(() => {
+      const style = document.documentElement.style;
+      const before = style.outline;
+      let frames = 0;
+      const paint = () => {
+        style.outline = frames % 2 ? before : '1px solid transparent';
+        if (++frames < 20) requestAnimationFrame(paint);
+        else style.outline = before;
+      };
+      requestAnimationFrame(paint);
+    });
+    const png = await shot;
     const file = path.join(SCREENS, `${name}.png`);
     fs.writeFileSync(file, Buffer.from(png, 'base64'));
     return file;
