@@ -1,11 +1,28 @@
 // Figures of the real program on the bench build (no sanitizers), run by ./dev bench under an X
-// server of its own: cold start to the first painted chapter, memory of the program with its web
-// processes, a chapter turn from the key press to the next chapter painted, and the program's
-// size. Prints one table with each figure beside its target.
+// server of its own and a session bus, as on a desktop: cold start to the first painted
+// chapter with its native part, memory of the program and each of its web processes, a chapter
+// turn from the key press to the next chapter painted, and the program's size. Prints one table
+// with each figure beside its target. With OSTRANE_BENCH_BASELINE naming another build of the
+// program (with its content folder beside it), the two are measured in turn in the same sitting
+// and printed side by side.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { PROGRAM, launch, tempHome, until, xdotool } from './lib/app.mjs';
-import { Key, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+import { Key, goTo, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+
+// Without a session bus GLib starts dbus-launch for the program, which a desktop never pays for:
+// the bench runs itself again inside dbus-run-session.
+if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
+  const again = spawnSync('dbus-run-session', ['--', process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, OSTRANE_BENCH_BUS: 'dbus-run-session' },
+  });
+  if (again.error) throw again.error;
+  process.exit(again.status ?? 1);
+}
+const BUS = process.env.OSTRANE_BENCH_BUS || 'the caller\'s';
+const BASELINE = process.env.OSTRANE_BENCH_BASELINE || '';
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -24,8 +41,8 @@ function processStartEpochMs(pid) {
 
 // From the program's start to the page's own mark of the first chapter painted, and the two
 // parts of it: until the page's navigation began (the program, its web processes) and after.
-async function coldStart(home) {
-  const app = await launch({ home });
+async function coldStart(home, program) {
+  const app = await launch({ home, env: { OSTRANE_E2E_PROGRAM_REAL: program } });
   try {
     await app.waitForChapter();
     const start = processStartEpochMs(app.programPid());
@@ -39,6 +56,18 @@ async function coldStart(home) {
   } finally {
     await app.close();
   }
+}
+
+// The program with its web processes, in MB: PSS and its anonymous part, in all and by process.
+function memoryRows(app) {
+  const procs = app.memory();
+  const byName = new Map();
+  for (const p of procs) {
+    const m = byName.get(p.name) ?? { pss: 0, anon: 0, n: 0 };
+    byName.set(p.name, { pss: m.pss + p.pss, anon: m.anon + p.anon, n: m.n + 1 });
+  }
+  const sum = (k) => procs.reduce((t, p) => t + p[k], 0) / 1024;
+  return { pss: sum('pss'), anon: sum('anon'), byName };
 }
 
 // Each turn twice over: the bench's figure, from the key's time stamp to the frame after the one
@@ -196,84 +225,118 @@ async function bandExtension(app) {
 }
 
 async function main() {
-  if (!fs.existsSync(PROGRAM)) throw new Error(`no program at ${PROGRAM}`);
+  const programs = [{ name: 'this build', path: PROGRAM }];
+  if (BASELINE) programs.push({ name: 'baseline', path: BASELINE });
+  for (const p of programs) if (!fs.existsSync(p.path)) throw new Error(`no program at ${p.path}`);
   const rows = [];
-  const row = (name, value, unit, target) => rows.push({ name, value, unit, target });
+  // values: one per program, in the order of `programs`.
+  const row = (name, values, unit, target) => rows.push({ name, values, unit, target });
+  const each = async (fn) => {
+    const out = [];
+    for (const p of programs) out.push(await fn(p));
+    return out;
+  };
+  // Runs are taken in turn, one of each program after the other, so both see the same machine.
+  const inTurn = async (n, fn) => {
+    const runs = programs.map(() => []);
+    for (let i = 0; i < n; i++) for (const [k, p] of programs.entries()) runs[k].push(await fn(p, k));
+    return runs;
+  };
 
   // First starts, each on a data folder of its own (no verification cache yet).
-  const firsts = [];
-  for (let i = 0; i < 5; i++) firsts.push(await coldStart(tempHome('bench-first')));
-  row('first start to first chapter (no cache), median of 5', median(firsts.map((r) => r.total)), 'ms', '');
+  const firsts = await inTurn(5, (p) => coldStart(tempHome('bench-first'), p.path));
+  row('first start to first chapter (no cache), median of 5', firsts.map((r) => median(r.map((x) => x.total))), 'ms', '');
 
   // Warm: a returning reader's data folder, whose cache the first run wrote and whose tour was put away.
-  const home = tempHome('bench-warm');
-  const first = await launch({ home });
-  try {
-    await first.waitForChapter();
-    await skipTour(first);
-  } finally {
-    await first.close();
-  }
-  const warm = [];
-  for (let i = 0; i < 10; i++) warm.push(await coldStart(home));
-  row('cold start to first chapter (warm cache), median of 10', median(warm.map((r) => r.total)), 'ms', '<= 500');
-  row('cold start to first chapter (warm cache), worst of 10', Math.max(...warm.map((r) => r.total)), 'ms', '');
-  row('  of which program start to page navigation, median', median(warm.map((r) => r.native)), 'ms', '');
-  row('  of which page navigation to first chapter, median', median(warm.map((r) => r.page)), 'ms', '<= 180');
-  row('  page navigation to the shell running, median', median(warm.map((r) => r.shell)), 'ms', '<= 150');
+  const homes = await each(async (p) => {
+    const home = tempHome('bench-warm');
+    const first = await launch({ home, env: { OSTRANE_E2E_PROGRAM_REAL: p.path } });
+    try {
+      await first.waitForChapter();
+      await skipTour(first);
+    } finally {
+      await first.close();
+    }
+    return home;
+  });
+  const warm = await inTurn(10, (p, k) => coldStart(homes[k], p.path));
+  const warmOf = (f) => warm.map((r) => median(r.map(f)));
+  row('cold start to first chapter (warm cache), median of 10', warmOf((x) => x.total), 'ms', '<= 500');
+  row('cold start to first chapter (warm cache), worst of 10', warm.map((r) => Math.max(...r.map((x) => x.total))), 'ms', '');
+  row('  of which program start to page navigation, median', warmOf((x) => x.native), 'ms', '<= 400');
+  row('  of which page navigation to first chapter, median', warmOf((x) => x.page), 'ms', '<= 180');
+  row('  page navigation to the shell running, median', warmOf((x) => x.shell), 'ms', '<= 150');
   // A returning reader has put the tour away; one that came back would make these figures a first visit's.
-  row('  warm starts that showed the tour', warm.filter((r) => r.tour).length, '', '0');
+  row('  warm starts that showed the tour', warm.map((r) => r.filter((x) => x.tour).length), '', '0');
 
-  // Memory after the first start, then after reading and finding.
-  const app = await launch({ home: tempHome('bench-memory') });
-  try {
-    await app.waitForChapter();
-    await skipTour(app);
-    await new Promise((r) => setTimeout(r, 1500));
-    row('memory after first start (PSS, program + web processes)', app.pssKb() / 1024, 'MB', '<= 250');
-    await press(app, Key.CONTROL, 'k');
-    await until('the palette', () => openDialog(app));
-    await typeText(app, 'jn 3 16');
-    await until('the reference row', () =>
-      app.read(() => [...document.querySelectorAll('[role="option"]')].some((o) => o.textContent.includes('jn 3 16'))),
-    );
-    await press(app, Key.ENTER);
-    await until('John 3', () => app.read(() => document.querySelector('section.qw-chapter[data-chapter="43003"]') !== null));
-    const turns = await chapterTurns(app, 15);
-    row('chapter turn, key press to next chapter painted, median of 15', median(turns.times), 'ms', '<= 40');
-    row('chapter turn, worst of 15', Math.max(...turns.times), 'ms', '<= 80');
-    row('  the same in the page (frame loop from the keydown), median', median(turns.inPage), 'ms', '');
-    row('  the same in the page, worst of 15', Math.max(...turns.inPage), 'ms', '');
-    const jumps = [];
-    for (const [reference, chapter] of [['ps 119', 19119], ['isa 40', 23040], ['rev 21', 66021], ['gen 12', 1012], ['mk 4', 41004]])
-      jumps.push(await farJump(app, reference, chapter));
-    row('Go to a chapter not loaded, Enter to chapter painted, median of 5', median(jumps.map((j) => j.jump)), 'ms', '<= 100');
-    row('Psalm 119, its answer to first paint', jumps[0].answerToPaint, 'ms', '<= 50');
-    const band = await bandExtension(app);
-    row('band extension, chapter answer to its verses in the page', band.work, 'ms', '');
-    row('  the frame that took the chapter in', band.frame, 'ms', '<= 16 of work');
-    row('  longest frame from the answer to 100 ms after', band.longest, 'ms', '< 50');
-    await new Promise((r) => setTimeout(r, 1000));
-    row('memory after reading and finding (PSS)', app.pssKb() / 1024, 'MB', '<= 250');
-  } finally {
-    await app.close();
-  }
+  // Memory after the first start, then after reading and finding; between them the chapter
+  // turns, the far jumps and a band extension.
+  const sessions = await each(async (p) => {
+    const app = await launch({ home: tempHome('bench-memory'), env: { OSTRANE_E2E_PROGRAM_REAL: p.path } });
+    try {
+      await app.waitForChapter();
+      await skipTour(app);
+      await new Promise((r) => setTimeout(r, 1500));
+      const started = memoryRows(app);
+      await goTo(app, 'jn 3 16', 43003);
+      const turns = await chapterTurns(app, 15);
+      const jumps = [];
+      for (const [reference, chapter] of [['ps 119', 19119], ['isa 40', 23040], ['rev 21', 66021], ['gen 12', 1012], ['mk 4', 41004]])
+        jumps.push(await farJump(app, reference, chapter));
+      const band = await bandExtension(app);
+      await new Promise((r) => setTimeout(r, 1000));
+      return { started, turns, jumps, band, read: memoryRows(app) };
+    } finally {
+      await app.close();
+    }
+  });
+  const memory = (title, pick) => {
+    const m = sessions.map(pick);
+    row(`memory ${title}: PSS, program + web processes`, m.map((x) => x.pss), 'MB', '<= 250');
+    row(`memory ${title}: anonymous (Pss_Anon), program + web processes`, m.map((x) => x.anon), 'MB', '<= 120');
+    const names = [...new Set(m.flatMap((x) => [...x.byName.keys()]))].sort();
+    for (const name of names) {
+      const of = (k) => m.map((x) => (x.byName.get(name)?.[k] ?? 0) / 1024);
+      const n = Math.max(...m.map((x) => x.byName.get(name)?.n ?? 0));
+      row(`  ${name}${n > 1 ? ` (${n})` : ''}: PSS`, of('pss'), 'MB', '');
+      row(`  ${name}${n > 1 ? ` (${n})` : ''}: anonymous`, of('anon'), 'MB', '');
+    }
+  };
+  const of = (f) => sessions.map(f);
+  memory('after first start', (s) => s.started);
+  row('chapter turn, key press to next chapter painted, median of 15', of((s) => median(s.turns.times)), 'ms', '<= 40');
+  row('chapter turn, worst of 15', of((s) => Math.max(...s.turns.times)), 'ms', '<= 80');
+  row('  the same in the page (frame loop from the keydown), median', of((s) => median(s.turns.inPage)), 'ms', '');
+  row('  the same in the page, worst of 15', of((s) => Math.max(...s.turns.inPage)), 'ms', '');
+  row('Go to a chapter not loaded, Enter to chapter painted, median of 5', of((s) => median(s.jumps.map((j) => j.jump))), 'ms', '<= 100');
+  row('Psalm 119, its answer to first paint', of((s) => s.jumps[0].answerToPaint), 'ms', '<= 50');
+  row('band extension, chapter answer to its verses in the page', of((s) => s.band.work), 'ms', '');
+  row('  the frame that took the chapter in', of((s) => s.band.frame), 'ms', '<= 16 of work');
+  row('  longest frame from the answer to 100 ms after', of((s) => s.band.longest), 'ms', '< 50');
+  memory('after reading and finding', (s) => s.read);
 
   const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size / (1024 * 1024) : NaN);
+  const beside = (f) => programs.map((p) => size(path.join(path.dirname(p.path), f)));
   // The script the page loads before anything else, as the build that is embedded wrote it.
   const assets = path.resolve(import.meta.dirname, '../../dist/assets');
   const mainScript = fs.existsSync(assets) ? fs.readdirSync(assets).find((f) => /^index-.*\.js$/.test(f)) : undefined;
-  row('main script (dist/assets/index-*.js)', mainScript === undefined ? NaN : fs.statSync(path.join(assets, mainScript)).size / 1024, 'KiB', '<= 350');
-  row('program size (build/bench/shell/ostrane)', size(PROGRAM), 'MB', '');
-  row('load average (1 min) when the figures were taken', Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]), '', '');
-  row('embedded asset table (compressed)', size(path.join(path.dirname(PROGRAM), 'app_assets.bin')), 'MB', '');
-  row('content database beside it', size(path.join(path.dirname(PROGRAM), 'content', 'bsb.sqlite')), 'MB', '');
+  const mainKiB = mainScript === undefined ? NaN : fs.statSync(path.join(assets, mainScript)).size / 1024;
+  row('main script of this build (dist/assets/index-*.js)', programs.map((p, k) => (k === 0 ? mainKiB : NaN)), 'KiB', '<= 350');
+  row('program size (shell/ostrane)', programs.map((p) => size(p.path)), 'MB', '');
+  row('load average (1 min) when the figures were taken', programs.map(() => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0])), '', '');
+  row('embedded asset table (compressed)', beside('app_assets.bin'), 'MB', '');
+  row('content database beside it', beside(path.join('content', 'bsb.sqlite')), 'MB', '');
 
   const w = Math.max(...rows.map((r) => r.name.length));
-  console.log(`\n${'end to end (real window)'.padEnd(w)}  ${'value'.padStart(9)}  target`);
+  const heads = programs.map((p) => p.name.padStart(12)).join('');
+  console.log(`\n${'end to end (real window), under a session bus: '.concat(BUS).padEnd(w)}  ${heads}      target`);
+  if (BASELINE) console.log(`baseline: ${BASELINE}`);
   // A figure that could not be taken (null) prints as n/a.
   const shown = (v) => (v === null || v === undefined || Number.isNaN(v) ? 'n/a' : v.toFixed(1));
-  for (const r of rows) console.log(`${r.name.padEnd(w)}  ${shown(r.value).padStart(6)} ${r.unit.padEnd(2)}  ${r.target}`);
+  for (const r of rows) {
+    const values = r.values.map((v) => shown(v).padStart(12)).join('');
+    console.log(`${r.name.padEnd(w)}  ${values} ${r.unit.padEnd(3)}  ${r.target}`);
+  }
 }
 
 main().catch((e) => {

@@ -90,15 +90,20 @@ function descendants(pid) {
   return out;
 }
 
-// Proportional set size in kB of one process (0 when it has gone).
-export function pssKb(pid) {
+// One process's memory in kB (zeros when it has gone): its proportional set size, and the
+// anonymous part of it, which other processes sharing its libraries cannot make smaller.
+export function memoryKb(pid) {
   try {
     const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const m = /^Pss:\s+(\d+) kB/m.exec(text);
-    return m ? Number(m[1]) : 0;
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+    return { pss: field('Pss'), anon: field('Pss_Anon') };
   } catch {
-    return 0;
+    return { pss: 0, anon: 0 };
   }
+}
+
+export function pssKb(pid) {
+  return memoryKb(pid).pss;
 }
 
 export class App {
@@ -121,6 +126,18 @@ export class App {
   }
   pssKb() {
     return this.processTree().reduce((sum, pid) => sum + pssKb(pid), 0);
+  }
+  // The program and each of its web processes: name, PSS and anonymous PSS in kB.
+  memory() {
+    return this.processTree().map((pid) => {
+      let name = '?';
+      try {
+        name = path.basename(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0]);
+      } catch {
+        // gone
+      }
+      return { pid, name, ...memoryKb(pid) };
+    });
   }
 
   stderr() {
