@@ -192,20 +192,25 @@ export class App {
   async screenshot(name) {
     fs.mkdirSync(SCREENS, { recursive: true });
     // A view that composites nothing (a machine without a GPU) answers a screenshot at its next
-    // paint, and a page at rest paints nothing: the page is asked for a few paints of nothing
-    // visible (a transparent outline, put back after) while the screenshot waits.
-    const shot = this.driver.takeScreenshot();
-    await this.driver.executeScript(() => {
-      const style = document.documentElement.style;
-      const before = style.outline;
-      let frames = 0;
-      const paint = () => {
-        style.outline = frames % 2 ? before : '1px solid transparent';
-        if (++frames < 20) requestAnimationFrame(paint);
-        else style.outline = before;
-      };
-      requestAnimationFrame(paint);
+    // paint, and a page at rest paints nothing: until the screenshot is answered, the page is
+    // asked for a paint of nothing visible (a transparent outline, put back a frame later).
+    let answered = false;
+    const shot = this.driver.takeScreenshot().finally(() => {
+      answered = true;
     });
+    while (!answered) {
+      await this.driver
+        .executeScript(() => {
+          const style = document.documentElement.style;
+          const before = style.outline;
+          style.outline = '1px solid transparent';
+          requestAnimationFrame(() => {
+            style.outline = before;
+          });
+        })
+        .catch(() => null);
+      await Promise.race([shot.catch(() => null), sleep(100)]);
+    }
     const png = await shot;
     const file = path.join(SCREENS, `${name}.png`);
     fs.writeFileSync(file, Buffer.from(png, 'base64'));

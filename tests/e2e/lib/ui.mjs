@@ -81,6 +81,7 @@ export async function settled(app) {
       if (document.fonts.status !== 'loaded' || moving()) return done(false);
       requestAnimationFrame(() => requestAnimationFrame(() => done(!moving())));
     }),
+    { tries: 100 },
   );
 }
 
