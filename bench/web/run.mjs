@@ -336,8 +336,9 @@ async function main() {
     rows.push({ name: 'Settings to its first pane', target: 50, ...summary(await settingsFirstPane(context, bundle.url, 8)) });
     rows.push({ name: 'the Shortcuts pane with every command', target: 50, ...summary(await shortcutsPane(context, bundle.url, 8)) });
     rows.push({ name: 'a preference change repainting the bars', target: 5, ...summary(await presentationRepaint(context, bundle.url, 40)) });
-    const { readdir, stat } = await import('node:fs/promises');
-    const main = (await readdir(join(bundleDir, 'assets'))).find((f) => /^index-.*\.js$/.test(f));
+    // The page's own entry script, as its index.html names it (a lazy chunk may be called index-* too).
+    const { stat } = await import('node:fs/promises');
+    const main = /<script[^>]+src="\/assets\/([^"]+\.js)"/.exec(await readFile(join(bundleDir, 'index.html'), 'utf8'))?.[1];
     const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
     mainScript = { kib: size / 1024, file: main ?? 'none' };
     // A section that fails is reported and the others still print.

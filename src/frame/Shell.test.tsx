@@ -350,3 +350,24 @@ describe('the keyboard after a dialog', () => {
     expect(document.activeElement).toBe(screen.getByTestId('box'));
   });
 });
+
+describe('the keyboard after a change of view or of Focus', () => {
+  function BoxReader() {
+    return <div className="qw-scroll" tabIndex={0} data-testid="box" />;
+  }
+  it.each([
+    ['Focus mode ends', ['view.focus', 'view.focus']],
+    ['the reader comes back from another view', ['view.search', 'view.reader']],
+  ])('goes back to the reader’s text when %s with the focus on the page', async (_, ids) => {
+    mount({}, undefined, { reader: BoxReader });
+    await act(async () => undefined);
+    for (const id of ids) {
+      act(() => {
+        runCommand(id);
+      });
+      (document.activeElement as HTMLElement | null)?.blur();
+      await act(async () => new Promise((r) => setTimeout(r, 5)));
+    }
+    expect(document.activeElement).toBe(screen.getByTestId('box'));
+  });
+});

@@ -1,5 +1,6 @@
-// When a dialog or the palette goes and nothing took the focus back, the keyboard returns to the
-// reader's text, never to the page itself: the reading keys work at once.
+// Whenever the reader is the view with nothing over it and the focus has fallen to the page
+// itself (a dialog or the palette went, Focus mode ended, another view gave way), the keyboard
+// returns to the reader's text: the reading keys work at once.
 import { useEffect, type RefObject } from 'react';
 import type { AppStore } from './app-store';
 import { dialogUp } from './use-modal-focus';
@@ -8,15 +9,10 @@ const READER_BOX = '.qw-chrome-reader .qw-scroll';
 
 export function useFocusHome(store: AppStore, mainRef: RefObject<HTMLElement | null>): void {
   useEffect(() => {
-    let up = dialogUp(store.get());
     let timer: ReturnType<typeof setTimeout> | undefined;
     const unsubscribe = store.subscribe(() => {
-      const s = store.get();
-      const was = up;
-      up = dialogUp(s);
-      if (!was || up) return;
       clearTimeout(timer);
-      // After the dialog's own hand-back, which may still name a control outside it.
+      // After the change is drawn and a closing dialog has handed the focus back where it could.
       timer = setTimeout(() => {
         const now = store.get();
         if (dialogUp(now) || now.view !== 'reader') return;
