@@ -30,6 +30,7 @@ App& App::create(AppOptions options) {
   // The context and the early view first: the web process then starts while the application
   // registers on the session bus and builds its stores and services.
   impl->web_context = new_web_context(impl);
+  refuse_popup_close_requests();
 #ifdef OSTRANE_AUTOMATION
   if (impl->options.automation) allow_automation(impl);
 #endif

@@ -94,5 +94,7 @@ struct App::Impl {
 WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& config);
 // Disconnects the channel from the window's record before the record goes.
 void close_page_channel(WindowEntry* w);
+// Routes GTK's events through a dispatcher that drops close requests aimed at popups (windows.cpp).
+void refuse_popup_close_requests();
 
 }  // namespace ostrane::platform

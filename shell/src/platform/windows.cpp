@@ -72,6 +72,16 @@ void on_destroy(GtkWidget*, gpointer data) {
   impl->tell_window_listeners(label, WindowEventKind::Destroyed);
 }
 
+// GTK destroys any window a close request reaches, its own popups too, and its tooltip goes on
+// using its freed window until the program crashes. No one can close a tooltip or a menu, so a
+// request aimed at a popup is dropped.
+void dispatch_event(GdkEvent* event, gpointer) {
+  if (event->type == GDK_DELETE && event->any.window != nullptr &&
+      gdk_window_get_window_type(event->any.window) == GDK_WINDOW_TEMP)
+    return;
+  gtk_main_do_event(event);
+}
+
 MonitorInfo monitor_info(GdkMonitor* m) {
   MonitorInfo info;
   GdkRectangle g, a;
@@ -84,6 +94,8 @@ MonitorInfo monitor_info(GdkMonitor* m) {
 }
 
 }  // namespace
+
+void refuse_popup_close_requests() { gdk_event_handler_set(dispatch_event, nullptr, nullptr); }
 
 // Every window's default icon: the brand mark at each size, decoded once.
 static void install_default_icons() {

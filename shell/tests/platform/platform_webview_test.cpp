@@ -663,6 +663,52 @@ TEST_F(WebView, WindowControlAndShare) {
   EXPECT_EQ(events.back(), WindowEventKind::Destroyed);
 }
 
+GtkWidget* shown_tooltip() {
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = tops; l; l = l->next)
+    if (gtk_window_get_type_hint(GTK_WINDOW(l->data)) == GDK_WINDOW_TYPE_HINT_TOOLTIP && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  return found;
+}
+
+// A close request that reaches the tooltip of a page's title (any X client can send one) leaves
+// the tooltip's window standing: GTK would destroy it and go on using it. The same request
+// still closes the window under it.
+TEST_F(WebView, CloseRequestsLeaveTheTooltipStanding) {
+  open("passage", "index.html");
+  ASSERT_EQ(js("passage", R"(
+    const d = document.createElement('div');
+    d.title = 'Hide the way back';
+    d.style.cssText = 'position:fixed;inset:0;z-index:9';
+    document.body.append(d);
+    return true;)"), "true");
+  GtkWidget* view = GTK_WIDGET(app().web_view("passage"));
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  // Two places, so the page sees the pointer move over the element wherever it was before.
+  gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 100, y + 100);
+  pump_until([] { return !gdk_events_pending(); }, 2000);
+  gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 120, y + 110);
+  GtkWidget* tip = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (tip = shown_tooltip()) != nullptr; }, 15000)) << "the title's tooltip did not come up";
+  g_object_add_weak_pointer(G_OBJECT(tip), reinterpret_cast<gpointer*>(&tip));
+  for (GtkWidget* w : {tip, GTK_WIDGET(app().gtk_window("passage"))}) {
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+    close->any.send_event = TRUE;
+    gdk_event_put(close);
+    gdk_event_free(close);
+  }
+  // The requests are handled in their order: once the window has gone, the tooltip had its turn.
+  ASSERT_TRUE(pump_until([&] { return !app().has_window("passage"); }, 5000));
+  ASSERT_NE(tip, nullptr) << "the close request destroyed the tooltip's window";
+  EXPECT_EQ(gtk_window_get_type_hint(GTK_WINDOW(tip)), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  g_object_remove_weak_pointer(G_OBJECT(tip), reinterpret_cast<gpointer*>(&tip));
+}
+
 TEST_F(WebView, WorkersWaitForTheMainThread) {
   std::optional<int> answer;
   std::thread worker([&] { answer = app().call_on_main([&] { return static_cast<int>(app().window_labels().size()) + 41; }); });
