@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { Origin } from 'selenium-webdriver/lib/input.js';
-import { ROOT, TITLE, bridge, launch, pageErrorLines, until, xdotool } from './lib/app.mjs';
+import { APP_ID, ROOT, TITLE, bridge, launch, pageErrorLines, until, xdotool } from './lib/app.mjs';
 import {
   By,
   Key,
@@ -123,14 +123,22 @@ after(async () => {
 // xdotool without its complaint about a window that went while it was asked about.
 const quiet = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
 
-// The program's X windows on the screen with their names; GDK's 1×1 leader windows are left out.
+// The program's X windows on the screen with their names; GDK's 1×1 leader windows are left out,
+// and so are popups (a tooltip, a menu): no window manager puts them under the user's hand to
+// close, they go by themselves.
 const names = new Map();
+const popups = new Set();
 function xWindows() {
   const out = [];
   for (const id of programXWindows(app)) {
+    if (popups.has(id)) continue;
     if (!names.has(id)) {
       try {
         if (/Geometry: 1x1\b/.test(quiet('getwindowgeometry', id))) continue;
+        if (/Override Redirect State: yes/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }))) {
+          popups.add(id);
+          continue;
+        }
         names.set(id, quiet('getwindowname', id));
       } catch {
         continue;
@@ -141,8 +149,8 @@ function xWindows() {
   return out;
 }
 // GTK's own dialogs (a file chooser, its replace question, the print dialog) carry the program's
-// name, no name or "Print"; the app's windows carry their titles.
-const isDialog = (w) => w.name === '' || w.name === 'ostrane' || /^Print/.test(w.name);
+// name (the application id), no name or "Print"; the app's windows carry their titles.
+const isDialog = (w) => w.name === '' || w.name === APP_ID || /^Print/.test(w.name);
 let baseline = new Set();
 
 // A dialog the run opened (an export's chooser, say) is put away with Escape, as a user would.
