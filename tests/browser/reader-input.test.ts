@@ -318,13 +318,17 @@ describe('what each frame shows', () => {
     await page.close();
   });
 
-  it('paints a far jump at its place from the first frame', async () => {
+  it.each<[string, number]>([
+    ['in the middle of a chapter', 43003016],
+    ['on the last verse of a chapter', 43003036],
+    ['into a short chapter', 45008017],
+  ])('paints a far jump %s at its place from the first frame', async (_, verse) => {
     const { page } = await openReader(browser.context, harness.url);
     await landOn(page, 1001001);
-    await page.evaluate(sampler(43003016));
+    await page.evaluate(sampler(verse));
     const before = await positionCount(page);
-    await control(page, 'goToVerse', 43003016, {});
-    await settledAt(page, 43003016, before);
+    await control(page, 'goToVerse', verse, {});
+    await settledAt(page, verse, before);
     expect(await places(page)).toBe(1);
     await page.close();
   });

@@ -115,9 +115,19 @@ describe('the reading surface', () => {
         // Until the scroll was handled and every chapter the band asked for has been drawn.
         for (let f = 0; f < 2; f++) await new Promise((r) => requestAnimationFrame(r));
         while (![...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter'))) await new Promise((r) => requestAnimationFrame(r));
-        await new Promise((r) => requestAnimationFrame(r));
-        // A run that left the document was re-rendered: scripture must never be.
-        return run.isConnected ? top - asked - run.getBoundingClientRect().top : Infinity;
+        // Read as the next frame paints it: a resize observer's callback runs after the frame's
+        // measure and layout, so it sees what is drawn, not a commit still waiting for its measure.
+        return await new Promise<number>((r) => {
+          const tick = document.createElement('div');
+          document.body.appendChild(tick);
+          const ro = new ResizeObserver(() => {
+            ro.disconnect();
+            tick.remove();
+            // A run that left the document was re-rendered: scripture must never be.
+            r(run.isConnected ? top - asked - run.getBoundingClientRect().top : Infinity);
+          });
+          ro.observe(tick);
+        });
       });
       drift.push(Math.abs(moved));
       const band = await slots(page);
@@ -621,6 +631,24 @@ describe('in the application', () => {
     await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
     await focusHandedBack(page);
     expect(await page.evaluate(() => document.activeElement?.closest('.qw-chapter')?.getAttribute('data-chapter'))).toBe('19023');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('starts the verse cursor with j at the verse Recent landed on', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { mount: 'app', recent: [45008017] });
+    await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
+    await page.focus('.qw-chapter-step');
+    await page.keyboard.press('Control+B');
+    await page.click('role=button[name="Romans 8:17"]');
+    await page.waitForSelector('[role="dialog"][aria-label="Books and chapters"]', { state: 'detached' });
+    await page.waitForSelector('.qw-chapter[data-chapter="45008"]');
+    await focusHandedBack(page);
+    await frames(page, 3);
+    const before = await page.$eval('.qw-scroll', (b) => b.scrollTop);
+    await page.keyboard.press('j');
+    await expect.poll(() => page.evaluate(() => document.querySelector('.qw-v[aria-current="true"]')?.getAttribute('data-v') ?? null), SETTLE).toBe('45008017');
+    expect(Math.abs((await page.$eval('.qw-scroll', (b) => b.scrollTop)) - before)).toBeLessThan(1);
     expect(problems).toEqual([]);
     await page.close();
   });
