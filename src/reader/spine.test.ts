@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../../tests/support/chapters';
 import { toReaderBook } from './source';
-import { bandFrom, buildSpine, chapterAt, extendBand, extendCursor, History, moveCursor, seqOf, seqOfVerse } from './spine';
+import { bandFrom, buildSpine, chapterAt, extendBand, extendCursor, extensionFor, fillBand, History, moveCursor, seqOf, seqOfVerse } from './spine';
 
 const spine = buildSpine(fixtures.books.map(toReaderBook));
 
@@ -78,5 +78,30 @@ describe('the verse cursor', () => {
     ['does not extend without a cursor', () => extendCursor({ anchor: null, focus: null }, order, 1), { anchor: null, focus: null }],
   ])('%s', (_, run, expected) => {
     expect(run()).toEqual(expected);
+  });
+});
+
+describe('growing the band', () => {
+  it.each<[string, number[], number[]]>([
+    ['a lone chapter takes the four after it', [10], [10, 11, 12, 13, 14]],
+    ['the last chapter has nothing after it', [1188], [1188]],
+    ['near the end it takes what there is', [1186], [1186, 1187, 1188]],
+    ['a full band stays as it is', [3, 4, 5, 6, 7], [3, 4, 5, 6, 7]],
+  ])('%s', (_, band, grown) => {
+    expect(fillBand(spine, band)).toEqual(grown);
+  });
+
+  const view = (offset: number, height: number, direction: number) => ({ offset, viewport: 700, height, direction });
+  it.each<[string, number[], ReturnType<typeof view>, -1 | 0 | 1]>([
+    ['moving up within a viewport of the top', [5, 6, 7, 8, 9], view(500, 10_000, -1), -1],
+    ['moving down within a viewport of the bottom', [5, 6, 7, 8, 9], view(8_800, 10_000, 1), 1],
+    ['moving down far from the bottom', [5, 6, 7, 8, 9], view(4_000, 10_000, 1), 0],
+    ['standing still near the top', [5, 6, 7, 8, 9], view(100, 10_000, 0), 0],
+    ['moving up at the start of the Bible', [0, 1, 2], view(100, 10_000, -1), 0],
+    ['moving down at the end of the Bible', [1186, 1187, 1188], view(9_000, 10_000, 1), 0],
+    ['a band at the cap near both edges', [1, 2, 3, 4, 5, 6, 7, 8, 9], view(500, 1_800, -1), 0],
+    ['a band at the cap near the top only', [1, 2, 3, 4, 5, 6, 7, 8, 9], view(500, 10_000, -1), -1],
+  ])('grows %s: %s', (_, band, v, towards) => {
+    expect(extensionFor(spine, band, v)).toBe(towards);
   });
 });
