@@ -160,7 +160,12 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK);
     keeper.firstChapter();
     const active = document.activeElement;
-    if (active === null || active === document.body) boxRef.current?.focus({ preventScroll: true });
+    const box = boxRef.current;
+    if (box && (active === null || active === document.body)) {
+      // The keyboard's place from the start, without the ring a move by the keyboard draws.
+      box.setAttribute('data-quiet-focus', 'true');
+      box.focus({ preventScroll: true });
+    }
   }, [anyReadable, keeper]);
 
   const { noted, bookmarked } = useBandMarks(source, columnRef, band, slots, epoch, prefs['read.wordsOfChrist']);

@@ -55,6 +55,9 @@ export function SurfaceFrame({ model, keeper, box, column, attributes, chrome, c
         // The box holds the keyboard, so the reading keys scroll it from the start.
         tabIndex={0}
         onScroll={keeper.onScroll}
+        onBlur={(e) => {
+          if (e.target === e.currentTarget) e.currentTarget.removeAttribute('data-quiet-focus');
+        }}
         onKeyDown={(e) => {
           if (e.key === 'Escape' && cursorRange(model.cursor)) model.clearCursor();
           if (e.key === 'Tab' && !e.shiftKey && e.target === box.current && column.current && enterAtReadingPlace(box.current, column.current)) e.preventDefault();

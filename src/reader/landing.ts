@@ -362,8 +362,10 @@ export class Keeper {
     this.wash = l.wash ? washVerse(f.col, l.verseId, l.end ?? l.verseId) : null;
     // The search hits of the jump, painted over the text it landed on.
     if (l.spans) paintSpans(f.col, l.spans);
-    this.model.shown = l.verseId;
-    this.say(position, l.verseId);
+    // The model remembers the landed verse while the landing stands: the cursor starts there.
+    this.published = { verseId: l.verseId, shown: l.verseId, at: performance.now() };
+    this.host.progress(this.progressOf(position));
+    this.model.recordLanding(position);
   }
 
   /** The first run (else chapter) whose box reaches below the top of the box: insertions above it are kept out of sight. */

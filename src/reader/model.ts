@@ -245,10 +245,6 @@ export class ReaderModel {
     this.shown = place.verseId;
     this.publish(place);
   }
-  /** The reader moved the text: the landing no longer stands. */
-  letGoOfLanding(): void {
-    this.landed = null;
-  }
   /** Says the reading position to the frame. */
   publish(place: Place): void {
     this.position = place;

@@ -15,6 +15,8 @@ describe('the keyboard', () => {
     await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
     await ready(page);
     await frames(page);
+    const ring = () => page.evaluate(() => [document.activeElement?.className, getComputedStyle(document.activeElement!).outlineStyle]);
+    expect(await ring()).toEqual(['qw-scroll', 'none']);
     await page.keyboard.press('PageDown');
     await expect.poll(() => scrollTop(page), SETTLE).toBeGreaterThan(100);
     await page.keyboard.press('Home');
@@ -39,7 +41,7 @@ describe('the keyboard', () => {
       bar.focus();
     });
     await page.keyboard.press('Tab');
-    expect(await page.evaluate(() => document.activeElement?.className)).toBe('qw-scroll');
+    expect(await page.evaluate(() => [document.activeElement?.className, getComputedStyle(document.activeElement!).outlineStyle])).toEqual(['qw-scroll', 'solid']);
     await page.keyboard.press('Tab');
     const focused = await page.evaluate(() => {
       const el = document.activeElement!;
