@@ -232,9 +232,7 @@ describe('going places', () => {
     ['a refused chapter names the source', { opening: { verseId: 43003001, offset: 0 }, refuse: ['43:3'] }, 100, 'This chapter could not be read: the chapter 43:3 is locked'],
   ])('%s', async (_, options, wait, said) => {
     const { page } = await openReader(browser.context, harness.url, options);
-    // Time stands still until the check says how far it moves, however slow the page is to load.
-    await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1_000);
+    await page.clock.install();
     await page.reload();
     await page.waitForSelector('.qw-surface');
     const early = await page.$$eval('.qw-unreadable-reason', (els) => els.map((e) => e.textContent));
