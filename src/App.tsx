@@ -2,12 +2,12 @@
 // providers and the frame; a client that fails or never answers gives the failure form.
 import { useEffect, useState } from 'react';
 import { initApi, type VerseId } from './client';
-import { AppProvider } from './frame/app-state';
-import { LayoutProvider } from './frame/layout';
-import { PrefsProvider } from './frame/prefs-provider';
+import { AppProvider } from './shared/app-state';
+import { LayoutProvider } from './shared/layout';
+import { PrefsProvider } from './shared/prefs-provider';
 import { SCREENS } from './frame/screens';
 import { ScreensContext } from './frame/screens-context';
-import type { Screens } from './frame/seams';
+import type { Screens } from './shared/seams';
 import { Shell } from './frame/Shell';
 import { OPENING_SENTENCE, Splash } from './frame/Splash';
 import { SPLASH_DELAY_MS } from './frame/splash-delay';

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useBindingsVersion } from '../commands/registry';
-import { useCoarsePointer } from '../frame/layout';
+import { useCoarsePointer } from '../shared/layout';
 import { Icon } from './Icon';
 import { keyedName } from './names';
 import { Segmented } from './Segmented';

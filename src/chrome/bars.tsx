@@ -1,9 +1,9 @@
 // The bars as the frame mounts them: each reads the frame's state and hands its actions on.
 import { runCommand, useOffered } from '../commands/registry';
-import { useApp } from '../frame/app-state';
-import { useReaderPlace } from '../frame/frame-context';
-import { useCompactLayout } from '../frame/layout';
-import { usePrefs, useScriptureSize } from '../frame/prefs-provider';
+import { useApp } from '../shared/app-state';
+import { useReaderPlace } from '../shared/frame-context';
+import { useCompactLayout } from '../shared/layout';
+import { usePrefs, useScriptureSize } from '../shared/prefs-provider';
 import { AppBar } from './AppBar';
 import { StatusStrip } from './StatusStrip';
 import { ThumbBar } from './ThumbBar';

@@ -1,6 +1,6 @@
 // The searchable list of every offered command, with the one row that goes to a typed reference.
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { useCoarsePointer } from '../frame/layout';
+import { useCoarsePointer } from '../shared/layout';
 import { printChord, isMac } from './bindings';
 import { filterCommands, byGroup, getPaletteCommands } from './palette-rows';
 import { commandLabel, GROUP_ORDER, runCommand, runPaletteCommand, useRegistryVersion, type Command } from './registry';

@@ -1,7 +1,8 @@
 // A command context for tests: every service a spy, the reader given as a partial controller.
 import { vi } from 'vitest';
-import type { ReaderController } from '../frame/seams';
+import type { ReaderController } from '../shared/seams';
 import type { CommandContext, FrameServices, ShellServices } from './registry';
+import type { WiringInputs } from './wiring';
 
 export interface ContextParts extends Partial<Omit<CommandContext, 'reader' | 'frame' | 'shell'>> {
   /** The reader's controller; absent: no reader. */
@@ -58,3 +59,28 @@ export function testContext(parts: ContextParts = {}): CommandContext {
     ...rest,
   };
 }
+
+/** The live context's inputs with nothing open; `over` replaces parts. */
+export const wiringInputs = (over: Partial<WiringInputs> = {}): WiringInputs => ({
+  api: {} as WiringInputs['api'],
+  commands: [],
+  toast: () => undefined,
+  setOverlay: () => undefined,
+  goToView: () => undefined,
+  currentView: 'reader',
+  modalOpen: false,
+  toggleFocus: () => undefined,
+  undoArmed: false,
+  undoLatest: () => false,
+  effectiveMode: 'light',
+  setMode: () => undefined,
+  togglePanel: () => undefined,
+  stepTextSize: () => undefined,
+  presentation: 'study',
+  setPresentation: () => undefined,
+  overrides: {},
+  reader: null,
+  ...over,
+});
+
+export const WIRING_CAPS = { windows: true, filesystem: true, print: true, share: false } as CommandContext['capabilities'];

@@ -2,7 +2,7 @@
 // user's shortcut overrides.
 import { useSyncExternalStore } from 'react';
 import type { Capabilities, OstraneApi } from '../client';
-import type { AppView, Overlay, ReaderController, ShareDelivery } from '../frame/seams';
+import type { AppView, Overlay, ReaderController, ShareDelivery } from '../shared/seams';
 import { bindingRefusal } from './bindings';
 
 export type CommandGroup = 'Bible' | 'Verse' | 'Annotate' | 'Topics' | 'View' | 'App';

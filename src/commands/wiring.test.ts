@@ -2,8 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { MergeReport, OstraneApi } from '../client';
 import { createReferenceProvider } from './reference-row';
 import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
-import { COMMANDS as DEFAULT_COMMANDS } from '../frame/command-table';
-import { testContext } from './context.fixture';
+import { testContext, WIRING_CAPS as caps, wiringInputs as inputs } from './context.fixture';
 import { performMenuUndo, resetUndoClockForTests, noteAppUndoTaken, undoRoute, watchNativeTextUndo } from './undo';
 import { buildContext, goToViewWith, menuEnablement, runMenuCommand, shellBodies, type ShellServices, type WiringInputs } from './wiring';
 
@@ -168,52 +167,7 @@ describe('the shell commands', () => {
   });
 });
 
-describe('the native menu', () => {
-  it('is enabled row by row from the context, empty without one', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    expect(menuEnablement()).toEqual({});
-    setCommandContext(testContext());
-    const map = menuEnablement();
-    expect(Object.keys(map)).toHaveLength(45);
-    expect(map['bible.nextChapter']).toBe(false);
-    expect(map['app.settings']).toBe(true);
-    setCommandContext(testContext({ controller: { step: () => undefined } }));
-    expect(menuEnablement()['bible.nextChapter']).toBe(true);
-  });
-
-  it('runs a clicked id even when its condition is false, and ignores unknown ids', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    const highlight = vi.fn();
-    setCommandContext(testContext({ controller: { highlight, hasCursor: () => false } }));
-    runMenuCommand('annotate.highlight');
-    runMenuCommand('no.such.command');
-    expect(highlight).toHaveBeenCalledOnce();
-  });
-});
-
 describe('the live context', () => {
-  const inputs = (over: Partial<WiringInputs> = {}): WiringInputs => ({
-    api: {} as WiringInputs['api'],
-    commands: DEFAULT_COMMANDS,
-    toast: () => undefined,
-    setOverlay: () => undefined,
-    goToView: () => undefined,
-    currentView: 'reader',
-    modalOpen: false,
-    toggleFocus: () => undefined,
-    undoArmed: false,
-    undoLatest: () => false,
-    effectiveMode: 'light',
-    setMode: () => undefined,
-    togglePanel: () => undefined,
-    stepTextSize: () => undefined,
-    presentation: 'study',
-    setPresentation: () => undefined,
-    overrides: {},
-    reader: null,
-    ...over,
-  });
-  const caps = { windows: true, filesystem: true, print: true, share: false } as Parameters<typeof buildContext>[1];
 
   it.each<[string, Partial<WiringInputs>, boolean]>([
     ['the reader as the view', {}, true],
@@ -234,15 +188,6 @@ describe('the live context', () => {
     expect(ctx.reader.hasCursor).toBe(false);
     cursor = true;
     expect(ctx.reader.hasCursor).toBe(true);
-  });
-
-  it('shares through the shell’s share sheet, which this build answers as unavailable', async () => {
-    const share = vi.fn((deliver: (text: string, reference: string) => Promise<unknown>) => deliver('For God so loved the world. John 3:16', 'John 3:16'));
-    const reader = { share, hasCursor: () => true, currentReference: () => 'John 3:16' } as unknown as WiringInputs['reader'];
-    const ctx = buildContext(inputs({ reader }), caps);
-    const row = DEFAULT_COMMANDS.find((c) => c.id === 'verse.share')!;
-    await expect(row.run(ctx)).rejects.toThrow('this build has no share sheet');
-    expect(share).toHaveBeenCalledOnce();
   });
 });
 

@@ -19,7 +19,7 @@ import {
   type OstraneApi,
   toggleMaximizeThisWindow,
 } from '../client';
-import type { AppView, Overlay, PreparePrint, ReaderController } from '../frame/seams';
+import type { AppView, Overlay, PreparePrint, ReaderController } from '../shared/seams';
 import { useGlobalShortcuts } from './dispatcher';
 import {
   getAllCommands,

@@ -1,7 +1,7 @@
 // The Search Results view as the frame mounts it: the parameters outlive the view.
 import { useCallback } from 'react';
 import type { Span, VerseId } from '../client/records';
-import { useFrame } from '../frame/frame-context';
+import { useFrame } from '../shared/frame-context';
 import { framePeekOpener } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
 import { SearchScreen } from './SearchScreen';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { radioTabIndex, useRadioGroup } from '../chrome/radio-group';
 import type { Topic, TopicHit, TopicLetter, TopicSection, VerseId } from '../client/records';
-import { useBackLayer } from '../frame/back-layers';
+import { useBackLayer } from '../shared/back-layers';
 import type { StudySource } from '../study/source';
 import { Unavailable } from '../study/Unavailable';
 import { errorMessage } from './errors';

@@ -1,8 +1,8 @@
 // The in-window Topics view: the panel over the frame's one topics memory (topics-view-state.ts).
 import { useEffect } from 'react';
 import type { VerseId } from '../client/records';
-import { useFrame } from '../frame/frame-context';
-import { useLayout } from '../frame/layout';
+import { useFrame } from '../shared/frame-context';
+import { useLayout } from '../shared/layout';
 import type { StudySource } from '../study/source';
 import { windowStudySource } from '../study/window-source';
 import type { TopicMemory, TopicOrigin } from './topics-memory';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { getApi, initApi, subscribeMenuCommands, type OstraneApi } from '../client';
 import type { VerseId } from '../client/records';
-import { PrefsProvider } from '../frame/prefs-provider';
+import { PrefsProvider } from '../shared/prefs-provider';
 import { createStudySource } from '../study/source';
 import { errorMessage } from './errors';
 import { emptyMemory, type TopicMemory } from './topics-memory';

@@ -1,10 +1,10 @@
 // The finding screens as the frame mounts them.
 import { useCallback } from 'react';
 import type { Span, VerseId } from '../client/records';
-import { useApp } from '../frame/app-state';
-import { useFrame } from '../frame/frame-context';
-import { useLayout } from '../frame/layout';
-import type { OverlaySlotProps } from '../frame/seams';
+import { useApp } from '../shared/app-state';
+import { useFrame } from '../shared/frame-context';
+import { useLayout } from '../shared/layout';
+import type { OverlaySlotProps } from '../shared/seams';
 import { framePeekOpener } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
 import { SearchSheet } from './SearchSheet';

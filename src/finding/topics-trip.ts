@@ -3,8 +3,8 @@
 // either order.
 import { useSyncExternalStore } from 'react';
 import { isTopicsWindowAddress, openWindow, passageWindowVerseId, subscribeOstraneEvents, type VerseId } from '../client';
-import { TOPIC_PATH_MAX } from '../frame/sayings';
-import type { TopicsTrip } from '../frame/seams';
+import { TOPIC_PATH_MAX } from '../shared/sayings';
+import type { TopicsTrip } from '../shared/seams';
 import { windowStudySource } from '../study/window-source';
 import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
 import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-session';

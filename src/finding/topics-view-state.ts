@@ -2,7 +2,7 @@
 // back reads it without loading the view. Leaving by a jump into the text keeps the memory, so
 // returning finds the same page; any other departure forgets it.
 import { useSyncExternalStore } from 'react';
-import type { TopicsWayBack } from '../frame/seams';
+import type { TopicsWayBack } from '../shared/seams';
 import { advanceTo, emptyMemory, forgetTopic, nextCitation, type TopicMemory, type TopicOrigin } from './topics-memory';
 
 export const viewMemory: TopicMemory = emptyMemory();

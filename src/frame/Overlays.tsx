@@ -1,8 +1,8 @@
 // The open overlay's screen and the layers that show themselves from the frame's state, in the
 // order they are drawn: what opens later is drawn above what it opens over.
 import { useSyncExternalStore } from 'react';
-import { useAppStore } from './app-state';
-import { useCard } from './frame-context';
+import { useAppStore } from '../shared/app-state';
+import { useCard } from '../shared/frame-context';
 import { useScreens } from './screens-context';
 
 export function Overlays() {

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { printChord } from '../commands/bindings';
-import { takeUndo, toastLifetime, type Toast } from './toasts';
+import { takeUndo, toastLifetime, type Toast } from '../shared/toasts';
 
 function ToastItem({ toast, onDismiss }: { toast: Toast; onDismiss: (id: number) => void }) {
   const [held, setHeld] = useState({ hover: false, focus: false });

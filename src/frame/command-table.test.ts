@@ -1,10 +1,13 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { physicalChord } from '../commands/bindings';
+import { testContext, WIRING_CAPS, wiringInputs } from '../commands/context.fixture';
+import { filterCommands, getPaletteCommands } from '../commands/palette-rows';
 import { COMMANDS as DEFAULT_COMMANDS } from './command-table';
-import { ALT_SHORTCUTS, getAllCommands, registerCommands, resetRegistryForTests, type Command } from '../commands/registry';
+import { ALT_SHORTCUTS, commandLabel, getAllCommands, registerCommands, registerDynamicProvider, resetRegistryForTests, setCommandContext, type Command } from '../commands/registry';
 import { bindingsFor, overridesForShell, refusedOverrides, shortcutAlreadyBound, shortcutProblem } from '../commands/shortcuts';
+import { buildContext, menuEnablement, runMenuCommand, type WiringInputs } from '../commands/wiring';
 
 afterEach(() => resetRegistryForTests());
 
@@ -94,5 +97,85 @@ describe('the native menu’s table', () => {
     }));
     expect(rows).toHaveLength(42);
     expect([...rows].sort((a, b) => a.id!.localeCompare(b.id!))).toEqual([...front].sort((a, b) => a.id.localeCompare(b.id)));
+  });
+});
+
+describe('the palette rows', () => {
+  const ctx = testContext();
+  const label = (c: Command) => commandLabel(c);
+
+  it('ranks Next Chapter first for "next ch" and drops Page Forward for "grace"', () => {
+    const ranked = filterCommands(DEFAULT_COMMANDS, 'next ch', label);
+    expect(ranked[0]?.id).toBe('bible.nextChapter');
+    expect(filterCommands(DEFAULT_COMMANDS, 'grace', label).map((c) => c.id)).not.toContain('bible.pageForward');
+  });
+
+  it('drops mac-only, hidden and, on a coarse pointer, desktop-only rows; groups in order', () => {
+    registerCommands(DEFAULT_COMMANDS);
+    setCommandContext(ctx);
+    const fine = getPaletteCommands(false, '', false).map((c) => c.id);
+    expect(fine).not.toContain('window.minimize');
+    expect(fine).not.toContain('window.bringAllToFront');
+    expect(fine).toContain('app.palette');
+    const coarse = getPaletteCommands(false, '', true).map((c) => c.id);
+    for (const id of ['app.palette', 'app.shortcuts', 'view.notesMargin']) expect(coarse).not.toContain(id);
+    const groups = getPaletteCommands(false, '', false).map((c) => c.group);
+    expect(groups.indexOf('View')).toBeGreaterThan(groups.lastIndexOf('Bible'));
+    expect(groups.lastIndexOf('View')).toBeLessThan(groups.indexOf('App'));
+  });
+
+  it('adds dynamic rows, and a provider that throws adds none', () => {
+    registerCommands(DEFAULT_COMMANDS);
+    setCommandContext(ctx);
+    registerDynamicProvider(() => {
+      throw new Error('boom');
+    });
+    registerDynamicProvider((q) => (q === 'jn 3:16' ? [{ id: 'bible.goToReference', label: `Go to “${q}”`, group: 'Bible', run: () => undefined }] : []));
+    const ids = getPaletteCommands(false, 'jn 3:16', false).map((c) => c.id);
+    // After the registered Bible rows, before the next group.
+    expect(ids.filter((id) => id === 'bible.goToReference')).toHaveLength(1);
+    expect(ids[ids.indexOf('bible.goToReference') + 1]).toBe('view.reader');
+    expect(getPaletteCommands(false, 'other', false).map((c) => c.id)).not.toContain('bible.goToReference');
+  });
+
+  it('lists the presentation switch by what it would switch to', () => {
+    const presentation = DEFAULT_COMMANDS.find((c) => c.id === 'view.presentation')!;
+    expect(commandLabel(presentation, ctx)).toBe('Read Presentation');
+    expect(commandLabel(presentation, testContext({ presentation: 'read' }))).toBe('Study Presentation');
+    expect(commandLabel(presentation, null)).toBe('Study / Read');
+  });
+});
+
+describe('the native menu', () => {
+  it('is enabled row by row from the context, empty without one', () => {
+    registerCommands(DEFAULT_COMMANDS);
+    expect(menuEnablement()).toEqual({});
+    setCommandContext(testContext());
+    const map = menuEnablement();
+    expect(Object.keys(map)).toHaveLength(45);
+    expect(map['bible.nextChapter']).toBe(false);
+    expect(map['app.settings']).toBe(true);
+    setCommandContext(testContext({ controller: { step: () => undefined } }));
+    expect(menuEnablement()['bible.nextChapter']).toBe(true);
+  });
+
+  it('runs a clicked id even when its condition is false, and ignores unknown ids', () => {
+    registerCommands(DEFAULT_COMMANDS);
+    const highlight = vi.fn();
+    setCommandContext(testContext({ controller: { highlight, hasCursor: () => false } }));
+    runMenuCommand('annotate.highlight');
+    runMenuCommand('no.such.command');
+    expect(highlight).toHaveBeenCalledOnce();
+  });
+});
+
+describe('the share row', () => {
+  it('shares through the shell’s share sheet, which this build answers as unavailable', async () => {
+    const share = vi.fn((deliver: (text: string, reference: string) => Promise<unknown>) => deliver('For God so loved the world. John 3:16', 'John 3:16'));
+    const reader = { share, hasCursor: () => true, currentReference: () => 'John 3:16' } as unknown as WiringInputs['reader'];
+    const ctx = buildContext(wiringInputs({ reader }), WIRING_CAPS);
+    const row = DEFAULT_COMMANDS.find((c) => c.id === 'verse.share')!;
+    await expect(row.run(ctx)).rejects.toThrow('this build has no share sheet');
+    expect(share).toHaveBeenCalledOnce();
   });
 });

@@ -1,7 +1,7 @@
 // The table of screens the frame composes, handed down by the application's root (a test
 // hands its own).
 import { createContext, useContext } from 'react';
-import type { Screens } from './seams';
+import type { Screens } from '../shared/seams';
 
 export const ScreensContext = createContext<Screens | null>(null);
 

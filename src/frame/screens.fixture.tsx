@@ -1,5 +1,5 @@
 // A table of screens for tests of the frame: every screen draws nothing unless a test gives one.
-import type { OverlayScreenKind, Screens } from './seams';
+import type { OverlayScreenKind, Screens } from '../shared/seams';
 
 const Nothing = () => null;
 

@@ -8,11 +8,11 @@ import { ReaderScreen } from '../reader/ReaderScreen';
 import { createApiReaderSource, type ReaderSource } from '../reader/source';
 import { PeekSlot } from '../study/peek-host';
 import { windowStudySource } from '../study/window-source';
-import { useApp } from './app-state';
-import { useFrame } from './frame-context';
-import { useCoarsePointer, useCompactLayout } from './layout';
+import { useApp } from '../shared/app-state';
+import { useFrame } from '../shared/frame-context';
+import { useCoarsePointer, useCompactLayout } from '../shared/layout';
 import { lazyScreen } from './lazy-screen';
-import type { OverlaySlotProps, ReaderScreenProps, Screens } from './seams';
+import type { OverlaySlotProps, ReaderScreenProps, Screens } from '../shared/seams';
 
 const Settings = lazyScreen(() => import('../settings/SettingsScreen').then((m) => m.SettingsScreen));
 const Help = lazyScreen(() => import('../help/HelpScreen').then((m) => m.HelpScreen));

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppProvider, offerUndoWith, restoreHighlightArgs, restoreNoteArgs, useApp, type AppState } from './app-state';
+import { AppProvider, offerUndoWith, restoreHighlightArgs, restoreNoteArgs, useApp, type AppState } from '../shared/app-state';
 import { ToastHost } from './ToastHost';
-import { continueOfferSentence, wayBackLabel } from './sayings';
+import { continueOfferSentence, wayBackLabel } from '../shared/sayings';
 import type { Highlight, Note } from '../client';
 
 let app: AppState;

@@ -3,7 +3,7 @@
 import { useEffect } from 'react';
 import { getApi, isInsideShell } from '../client';
 import type { ToastAction, ToastKind } from '../commands/registry';
-import { continueOfferSentence } from './sayings';
+import { continueOfferSentence } from '../shared/sayings';
 
 export function useContinueOffer(isMain: boolean, asks: number, toast: (kind: ToastKind, message: string, action?: ToastAction) => void): void {
   useEffect(() => {

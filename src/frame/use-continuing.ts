@@ -1,7 +1,7 @@
 // At start the main window continues reading once and, when there was a place to continue
 // from, says where as soon as the reference has held still.
 import { useEffect, useRef, useState } from 'react';
-import type { FrameReaderSource, ReaderController } from './seams';
+import type { FrameReaderSource, ReaderController } from '../shared/seams';
 
 export const CONTINUING_SETTLE_MS = 600;
 

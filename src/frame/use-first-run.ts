@@ -1,9 +1,9 @@
 // The first-launch decision and the tour: a fresh store with no reading place shows the tour
 // once; closing it, however it is closed, writes "dismissed".
 import { useEffect, useRef, useSyncExternalStore } from 'react';
-import type { AppStore } from './app-store';
-import type { Prefs } from './prefs';
-import type { FrameReaderSource } from './seams';
+import type { AppStore } from '../shared/app-store';
+import type { Prefs } from '../shared/prefs';
+import type { FrameReaderSource } from '../shared/seams';
 
 export interface FirstRunInputs {
   isMain: boolean;

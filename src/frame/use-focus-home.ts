@@ -2,7 +2,7 @@
 // itself (a dialog or the palette went, Focus mode ended, another view gave way), the keyboard
 // returns to the reader's text: the reading keys work at once.
 import { useEffect, type RefObject } from 'react';
-import type { AppStore } from './app-store';
+import type { AppStore } from '../shared/app-store';
 import { dialogUp } from './use-modal-focus';
 
 const READER_BOX = '.qw-chrome-reader .qw-scroll';

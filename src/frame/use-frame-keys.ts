@@ -1,7 +1,7 @@
 // Escape leaves Focus, ahead of the dispatcher installed after it (an open dialog's own Escape
 // comes first, wherever the dialog listens). Ctrl+Z is the Undo command's, through the dispatcher.
 import { useEffect } from 'react';
-import type { AppStore } from './app-store';
+import type { AppStore } from '../shared/app-store';
 
 export function useFrameKeys(store: AppStore): void {
   useEffect(() => {

@@ -1,7 +1,7 @@
 // While a dialog is up, focus never rests under it: anything landing in the main region goes
 // to the last open modal, and Tab wraps inside it.
 import { useEffect, useSyncExternalStore, type RefObject } from 'react';
-import type { AppSnapshot, AppStore } from './app-store';
+import type { AppSnapshot, AppStore } from '../shared/app-store';
 import { focusTargetInModal, wrapTab } from './inert';
 
 export const dialogUp = (s: AppSnapshot): boolean => s.overlay.kind !== 'none' || s.verseSheet !== null;

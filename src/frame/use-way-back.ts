@@ -2,9 +2,9 @@
 // returns there, and the rules that spend it whatever route changes the view or the overlay.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { VerseId } from '../client';
-import type { AppStore } from './app-store';
-import { wayBackLabel, type JumpOrigin } from './sayings';
-import type { FrameReaderSource, Overlay, ReaderController, ReaderSnapshot, Screens, SpanPaint, TopicsTrip } from './seams';
+import type { AppStore } from '../shared/app-store';
+import { wayBackLabel, type JumpOrigin } from '../shared/sayings';
+import type { FrameReaderSource, Overlay, ReaderController, ReaderSnapshot, Screens, SpanPaint, TopicsTrip } from '../shared/seams';
 
 const NO_PLACE: ReaderSnapshot = { verse: null, referenceText: null, historyDepth: 0 };
 const RETURNABLE = new Set<Overlay['kind']>(['bookmarks', 'highlights', 'notes', 'search']);

@@ -5,7 +5,7 @@ import { aboutLinks } from './links';
 import type { LicenceNotices } from './licence-types';
 import { LicensesPane } from './LicensesPane';
 import { reflowLicense } from './reflow';
-import { useAppOptional } from '../frame/app-state';
+import { useAppOptional } from '../shared/app-state';
 
 export const ABOUT_SECTIONS = ['The Scripture text', 'This edition', 'The app', 'Fonts', 'Third-party software'] as const;
 

@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { runCommand } from '../commands/registry';
-import type { HelpTopic } from '../frame/seams';
-import { useCoarsePointer, useCompactLayout } from '../frame/layout';
+import type { HelpTopic } from '../shared/seams';
+import { useCoarsePointer, useCompactLayout } from '../shared/layout';
 import { RailPane } from '../reader/RailPane';
 import { Key, NamedKey } from './Key';
 

@@ -1,7 +1,7 @@
 import { printChord } from '../commands/bindings';
 import { getCommand, getShortcutOverrides, useBindingsVersion } from '../commands/registry';
 import { effectiveShortcut } from '../commands/shortcuts';
-import { useCoarsePointer } from '../frame/layout';
+import { useCoarsePointer } from '../shared/layout';
 
 /** A command's binding in force (the user's override where set), or null: unknown or unbound. */
 export function effectiveChord(id: string): string | null {

@@ -9,7 +9,7 @@ import { AboutPane, copyrightLine } from './AboutPane';
 import { aboutLinks } from './links';
 import type { LicenceNotices } from './licence-types';
 import { LicensesPane, packageCount } from './LicensesPane';
-import { AppProvider, useApp } from '../frame/app-state';
+import { AppProvider, useApp } from '../shared/app-state';
 import { fontFiles } from '../../vite.config';
 
 // The notices chunk is large and each part answers in its own time; on a busy machine that takes

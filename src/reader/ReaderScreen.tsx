@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
-import type { ReaderScreenProps as FrameScreenProps } from '../frame/seams';
+import type { ReaderScreenProps as FrameScreenProps } from '../shared/seams';
 import { OutlineRail } from './OutlineRail';
 import { pickReaderPrefs } from './prefs';
 import { ReaderSurface, type ChapterProgressView, type ReaderPosition } from './ReaderSurface';

@@ -2,7 +2,7 @@
 // lands and holds the text, the marks, the selection, the note and the frame that takes input.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type MutableRefObject, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
-import type { ReaderController, ReaderSelection, VerseCard } from '../frame/seams';
+import type { ReaderController, ReaderSelection, VerseCard } from '../shared/seams';
 import { Band } from './Band';
 import { BandData } from './band-data';
 import { useBandMarks } from './band-marks';

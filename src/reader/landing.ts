@@ -3,7 +3,7 @@
 // Offsets are kept in content coordinates, which a scroll does not change, so nothing is read
 // again after the write.
 import type { VerseId } from '../client/records';
-import type { SpanPaint } from '../frame/seams';
+import type { SpanPaint } from '../shared/seams';
 import type { BandData } from './band-data';
 import { verseIdsOf } from './chapter-model';
 import { readPlaces, scrollTopForLine, type RunBox } from './geometry';

@@ -1,5 +1,5 @@
 import type { Highlight, VerseId } from '../client/records';
-import { restoreHighlightArgs } from '../frame/app-state';
+import { restoreHighlightArgs } from '../shared/app-state';
 import { readGroupPlaces, restoreBookmark, type GroupPlace } from './bookmark-restore';
 import type { ReaderSource } from './source';
 

@@ -13,7 +13,7 @@ import type {
   SpanPaint,
   StepUnit,
   VerseCard,
-} from '../frame/seams';
+} from '../shared/seams';
 import { copyPassageToClipboard, passageWithLayout, sharePassage } from './copy';
 import { removeHighlights, toggleBookmark, writeHighlight, type WriteHooks, type WriteTarget } from './marks';
 import type { ReaderSource } from './source';

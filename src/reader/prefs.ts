@@ -1,6 +1,6 @@
 // The reader's presentation preferences, read from the stored preference record with their defaults.
 
-import { DEFAULT_PREFS, type Prefs } from '../frame/prefs';
+import { DEFAULT_PREFS, type Prefs } from '../shared/prefs';
 
 const READER_KEYS = [
   'read.presentation',

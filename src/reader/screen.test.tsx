@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 afterEach(cleanup);
 import { fixtures } from '../../tests/support/chapters';
 import type { BookSummary } from '../client/records';
-import { DEFAULT_PREFS } from '../frame/prefs';
+import { DEFAULT_PREFS } from '../shared/prefs';
 import { BookPicker, typedPath } from './BookPicker';
 import { ancestorsOf, buildTree, currentEntry } from './outline';
 import { RailPane } from './RailPane';

@@ -1,7 +1,7 @@
 // The native selection over the text: watched for the writes and the selection tool bar, and
 // given its reference on a plain copy once its passage has been read.
 import { useEffect, useRef, type RefObject } from 'react';
-import type { ReaderSelection } from '../frame/seams';
+import type { ReaderSelection } from '../shared/seams';
 import { passageWithLayout, referencedCopyText } from './copy';
 import type { ReaderModel } from './model';
 import { selectionArgsOf } from './paint';

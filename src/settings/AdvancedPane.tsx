@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { DEFAULT_PREFS, PREF_KEYS } from '../frame/prefs';
-import { usePrefs } from '../frame/prefs-provider';
+import { DEFAULT_PREFS, PREF_KEYS } from '../shared/prefs';
+import { usePrefs } from '../shared/prefs-provider';
 import { Group, Row } from './Row';
 
 export function AdvancedPane() {

@@ -1,7 +1,7 @@
 import { accents } from '../design/zvo-theme';
 import { Segmented } from '../chrome/Segmented';
-import { useCoarsePointer } from '../frame/layout';
-import { usePrefs } from '../frame/prefs-provider';
+import { useCoarsePointer } from '../shared/layout';
+import { usePrefs } from '../shared/prefs-provider';
 import { Group, Row } from './Row';
 
 

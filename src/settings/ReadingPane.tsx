@@ -1,8 +1,8 @@
 import { Segmented } from '../chrome/Segmented';
 import { Switch } from '../chrome/Switch';
-import { useCoarsePointer } from '../frame/layout';
-import { DEFAULT_SIZE, SIZE_STEPS, type Prefs } from '../frame/prefs';
-import { usePrefs, useScriptureSize } from '../frame/prefs-provider';
+import { useCoarsePointer } from '../shared/layout';
+import { DEFAULT_SIZE, SIZE_STEPS, type Prefs } from '../shared/prefs';
+import { usePrefs, useScriptureSize } from '../shared/prefs-provider';
 import { Group, Row } from './Row';
 
 type SwitchKey = {

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { RailPane } from '../reader/RailPane';
-import { useCoarsePointer } from '../frame/layout';
-import type { SettingsCategory } from '../frame/seams';
+import { useCoarsePointer } from '../shared/layout';
+import type { SettingsCategory } from '../shared/seams';
 import { AboutPane } from '../help/AboutPane';
 import { AdvancedPane } from './AdvancedPane';
 import { AppearancePane } from './AppearancePane';

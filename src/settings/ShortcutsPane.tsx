@@ -2,7 +2,7 @@ import { useState, type KeyboardEvent } from 'react';
 import { printChord } from '../commands/bindings';
 import { GROUP_ORDER, getAllCommands, useRegistryVersion, type Command } from '../commands/registry';
 import { effectiveShortcut, shortcutProblem } from '../commands/shortcuts';
-import { usePrefs } from '../frame/prefs-provider';
+import { usePrefs } from '../shared/prefs-provider';
 import { chordCandidate, chordRefusal } from './chord';
 import { Group } from './Row';
 

@@ -1,7 +1,7 @@
 // The panes of the Settings dialog: a category maps to one pane, so a pane joins without
 // touching the dialog.
 import { useEffect, useState, type ReactNode } from 'react';
-import type { SettingsCategory } from '../frame/seams';
+import type { SettingsCategory } from '../shared/seams';
 
 export const SETTINGS_CATEGORIES: readonly SettingsCategory[] = [
   'General',

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Note } from '../client';
-import { AppProvider, useApp } from '../frame/app-state';
+import { AppProvider, useApp } from '../shared/app-state';
 import { NotesRail, railOrder } from './NotesRail';
 import type { StudySource } from './source';
 

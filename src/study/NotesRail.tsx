@@ -2,7 +2,7 @@
 // never close an open editor or touch its draft; the editor keeps the place it saves to.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Note, NoteTarget, OstraneApi, VerseId } from '../client';
-import { restoreNoteArgs, useOfferUndo } from '../frame/app-state';
+import { restoreNoteArgs, useOfferUndo } from '../shared/app-state';
 import { bookIdOf, bookOf, chapterIdOf, chapterOf, notePackedId } from './ids';
 import { displayable, noteTarget, noteText, undisplayableLabel } from './notes';
 import { messageOf } from './reason';

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 afterEach(cleanup);
 import type { Bookmark, Highlight, Note, OstraneApi } from '../client';
-import { AppProvider, useApp } from '../frame/app-state';
+import { AppProvider, useApp } from '../shared/app-state';
 import type { StudySource } from './source';
 import { VerseSheet } from './VerseSheet';
 

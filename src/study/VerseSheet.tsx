@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import type { Bookmark, Footnote, Highlight, OstraneApi, TopicHit, VerseId } from '../client';
 import { Icon } from '../chrome/Icon';
-import { restoreHighlightArgs, useOfferUndo } from '../frame/app-state';
+import { restoreHighlightArgs, useOfferUndo } from '../shared/app-state';
 import { joinPassageText } from '../reader/copy';
 import { bookmarkGroupSeam, removeBookmarkWithUndo } from './bookmarks';
 import { HighlightPalette } from './HighlightPalette';

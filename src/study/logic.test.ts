@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Highlight, NoteAnchor, NoteBody } from '../client';
-import { restoreHighlightArgs } from '../frame/app-state';
+import { restoreHighlightArgs } from '../shared/app-state';
 import { bookIdOf, bookOf, chapterIdOf, chapterOf, notePackedId } from './ids';
 import { displayable, noteTarget, noteText, undisplayableLabel } from './notes';
 import { colourName, keyTitle, PALETTE_KEYS, tokenFor } from './palette';

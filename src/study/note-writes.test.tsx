@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Note } from '../client';
-import type { UndoOffer } from '../frame/app-state';
+import type { UndoOffer } from '../shared/app-state';
 import { useNoteWrites } from './note-writes';
 import type { StudySource } from './source';
 

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import type { Note, NoteTarget } from '../client';
-import { restoreNoteArgs, useOfferUndo, type UndoOffer } from '../frame/app-state';
+import { restoreNoteArgs, useOfferUndo, type UndoOffer } from '../shared/app-state';
 import { noteText } from './notes';
 import { reasonOf } from './reason';
 import type { StudySource } from './source';

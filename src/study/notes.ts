@@ -1,7 +1,7 @@
 // What of a note this build can show.
 import type { NoteBody } from '../client';
 
-export { noteTarget } from '../frame/app-state';
+export { noteTarget } from '../shared/app-state';
 
 export function noteText(body: NoteBody): string | null {
   return body.kind === 'text' ? body.text : null;

@@ -1,6 +1,6 @@
 // The colour keys offered, taken from the theme's highlight table: never a second list.
 import { highlights } from '../design/zvo-theme';
-import { PALETTE_KEYS } from '../frame/prefs';
+import { PALETTE_KEYS } from '../shared/prefs';
 
 export { PALETTE_KEYS };
 

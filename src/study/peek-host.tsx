@@ -1,7 +1,7 @@
 // The frame's one passage peek: mounted in its overlay slot, opened by the search surfaces.
 import { useEffect, useMemo } from 'react';
 import type { VerseId } from '../client';
-import { useFrame } from '../frame/frame-context';
+import { useFrame } from '../shared/frame-context';
 import { usePassagePeek, type PassageRead, type PeekRequest } from './peek';
 import { windowStudySource } from './window-source';
 

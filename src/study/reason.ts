@@ -1,4 +1,4 @@
-import { failureReason } from '../frame/app-state';
+import { failureReason } from '../shared/app-state';
 
 /** The error's own sentence, or "The core gave no reason." when it has none. */
 export const reasonOf: (e: unknown) => string = failureReason;

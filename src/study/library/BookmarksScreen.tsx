@@ -2,7 +2,7 @@
 import { memo, useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import type { Bookmark, BookmarkGroup, OstraneApi, VerseId } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
-import { useOfferUndo } from '../../frame/app-state';
+import { useOfferUndo } from '../../shared/app-state';
 import { bookmarkGroupSeam, removeBookmarkWithUndo } from '../bookmarks';
 import { messageOf } from '../reason';
 import { bookmarkSections, groupChangeSteps, moveArgs, queryOf, refText, type Sort } from './logic';

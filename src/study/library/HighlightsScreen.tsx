@@ -2,7 +2,7 @@
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type { HighlightEntry, OstraneApi, VerseId } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
-import { restoreHighlightArgs, useOfferUndo } from '../../frame/app-state';
+import { restoreHighlightArgs, useOfferUndo } from '../../shared/app-state';
 import { HighlightPalette } from '../HighlightPalette';
 import { colourName } from '../palette';
 import { messageOf } from '../reason';

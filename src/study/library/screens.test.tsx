@@ -3,7 +3,7 @@ import { useState as useTabState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Bookmark, BookmarkGroup, HighlightEntry, NoteEntry } from '../../client';
 import { fakeStore, type FakeStore } from '../../../tests/support/study-store';
-import { AppProvider, useApp } from '../../frame/app-state';
+import { AppProvider, useApp } from '../../shared/app-state';
 import { createStudySource } from '../source';
 import { BookmarksScreen } from './BookmarksScreen';
 import { HighlightsScreen } from './HighlightsScreen';

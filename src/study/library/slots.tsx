@@ -1,8 +1,8 @@
 // The Library's three tabs as the frame's overlay slots.
 import type { VerseId } from '../../client';
-import { useApp } from '../../frame/app-state';
-import { useFrame } from '../../frame/frame-context';
-import type { OverlaySlotProps } from '../../frame/seams';
+import { useApp } from '../../shared/app-state';
+import { useFrame } from '../../shared/frame-context';
+import type { OverlaySlotProps } from '../../shared/seams';
 import { windowStudySource } from '../window-source';
 import { BookmarksScreen } from './BookmarksScreen';
 import { HighlightsScreen } from './HighlightsScreen';

@@ -6,10 +6,10 @@ import { useEffect } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { App } from '../../../src/App';
-import { useFrame } from '../../../src/frame/frame-context';
+import { useFrame } from '../../../src/shared/frame-context';
 import { call, getApi } from '../../../src/client';
 import { testScreens } from '../../../src/frame/screens.fixture';
-import type { FrameReaderSource, OverlaySlotProps, ReaderController, ReaderScreenProps, ReaderSnapshot } from '../../../src/frame/seams';
+import type { FrameReaderSource, OverlaySlotProps, ReaderController, ReaderScreenProps, ReaderSnapshot } from '../../../src/shared/seams';
 import { startWindow } from '../../../src/frame/window-kind';
 
 interface Fake {

@@ -5,7 +5,7 @@ import './harness.css';
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { callByName } from '../../../src/client/api';
-import type { ReaderController } from '../../../src/frame/seams';
+import type { ReaderController } from '../../../src/shared/seams';
 import { readerPrefs } from '../../../src/reader/prefs';
 import { ReaderSurface } from '../../../src/reader/ReaderSurface';
 import { createApiReaderSource } from '../../../src/reader/source';

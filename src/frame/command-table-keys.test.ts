@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dispatchKey } from './dispatcher';
-import { registerCommands, resetRegistryForTests, setCommandContext, } from './registry';
-import { COMMANDS } from '../frame/command-table';
-import { testContext } from './context.fixture';
+import { testContext } from '../commands/context.fixture';
+import { dispatchKey } from '../commands/dispatcher';
+import { registerCommands, resetRegistryForTests, setCommandContext } from '../commands/registry';
+import { COMMANDS } from './command-table';
 
 function key(k: string, mods: { ctrl?: boolean; shift?: boolean } = {}) {
   return new KeyboardEvent('keydown', { key: k, ctrlKey: mods.ctrl ?? false, shiftKey: mods.shift ?? false, cancelable: true });
@@ -17,12 +17,13 @@ function focusOn(html: string): Element {
   return target;
 }
 
-beforeEach(() => {
-  registerCommands(COMMANDS);
-});
 afterEach(() => resetRegistryForTests());
 
 describe('the global dispatcher', () => {
+  beforeEach(() => {
+    registerCommands(COMMANDS);
+  });
+
   it('stands down for a press another handler claimed, and claims the ones it runs', () => {
     const ctx = testContext();
     setCommandContext(ctx);
