@@ -5,6 +5,8 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/own_environment.hpp"
+
 namespace ostrane::platform {
 
 namespace {
@@ -121,8 +123,14 @@ class NativeDialogs final : public Dialogs {
 class DesktopOpener final : public Opener {
  public:
   Result<void> open_url(const std::string& url) override {
+    // The program opened gets the environment the app was started with, not the one it made
+    // for its own web views.
+    GAppLaunchContext* context = g_app_launch_context_new();
+    give_started_environment(context);
     GError* err = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), context, &err);
+    g_object_unref(context);
+    if (!launched) {
       std::string msg = err ? err->message : "unknown error";
       if (err) g_error_free(err);
       return Error::io("the address could not be opened: " + msg);

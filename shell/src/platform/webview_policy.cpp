@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/own_environment.hpp"
+
 namespace ostrane::platform {
 
 std::vector<std::pair<std::string, std::string>> asset_response_headers(std::string_view mime_type) {
@@ -119,16 +121,16 @@ bool hardware_rendering_available(const std::filesystem::path& dri_dir) {
 
 bool prepare_rendering(const std::filesystem::path& dri_dir) {
   if (hardware_rendering_available(dri_dir)) return true;
-  ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+  set_own_variable("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   // No DMA-BUF renderer: WebKit checks for none of its EGL needs in this process.
-  ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  set_own_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   // GTK opens no GLX on the display; no widget of this program draws with GL.
-  ::setenv("GDK_GL", "disable", 0);
+  set_own_variable("GDK_GL", "disable");
   return false;
 }
 
 void keep_pages_from_outside_inspectors() {
-  for (const char* name : kInspectorVariables) ::unsetenv(name);
+  for (const char* name : kInspectorVariables) remove_own_variable(name);
 }
 
 WebKitWebContext* new_web_context(App::Impl* impl) {

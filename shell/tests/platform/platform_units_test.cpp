@@ -28,6 +28,7 @@
 #include "platform/json_text.hpp"
 #include "platform/manifest.hpp"
 #include "platform/menu.hpp"
+#include "platform/services.hpp"
 #include "platform/store.hpp"
 #include "platform/webview_policy.hpp"
 
@@ -60,6 +61,26 @@ struct TempDir {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
+};
+
+// Puts the named variables back as they were when it was made.
+class SavedVariables {
+ public:
+  explicit SavedVariables(std::vector<std::string> names) {
+    for (auto& n : names) {
+      const char* v = std::getenv(n.c_str());
+      saved_.emplace_back(std::move(n), v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  ~SavedVariables() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 }  // namespace
@@ -189,11 +210,9 @@ TEST(WebViewSettings, HardwareRenderingNeedsARenderNode) {
 TEST(WebViewSettings, SoftwareRenderingOnlyWithoutAGpuNeverOverTheUsersChoice) {
   const std::vector<std::pair<std::string, std::string>> set_without_gpu{
       {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"GDK_GL", "disable"}};
-  std::map<std::string, std::optional<std::string>> saved;
-  for (const auto& [var, unused] : set_without_gpu) {
-    const char* v = std::getenv(var.c_str());
-    saved[var] = v ? std::optional<std::string>(v) : std::nullopt;
-  }
+  std::vector<std::string> names;
+  for (const auto& [var, unused] : set_without_gpu) names.push_back(var);
+  SavedVariables saved(names);
   TempDir gpu, none;
   std::ofstream(gpu.path / "renderD128").put('\n');
   for (const auto& [var, unused] : set_without_gpu) ::unsetenv(var.c_str());
@@ -210,11 +229,79 @@ TEST(WebViewSettings, SoftwareRenderingOnlyWithoutAGpuNeverOverTheUsersChoice) {
   for (const auto& [var, unused] : set_without_gpu) ::setenv(var.c_str(), "users-own", 1);
   EXPECT_FALSE(prepare_rendering(none.path));
   for (const auto& [var, unused] : set_without_gpu) EXPECT_STREQ(std::getenv(var.c_str()), "users-own") << var;
+}
 
-  for (const auto& [var, value] : saved) {
-    if (value) ::setenv(var.c_str(), value->c_str(), 1);
-    else ::unsetenv(var.c_str());
+// A program the user opens from the app gets the environment the app was started with: what the
+// app set for its own web views is taken back out, what it removed is put back, and a value the
+// user had set is passed on as it was. The handler is a real desktop entry that records the
+// environment it was started with.
+TEST(Opener, OpenedProgramsGetTheEnvironmentTheAppStartedWith) {
+  TempDir home, dri;
+  const fs::path data = home.path / "data", config = home.path / "config", out = home.path / "env.txt";
+  fs::create_directories(data / "applications");
+  fs::create_directories(config);
+  const fs::path recorder = home.path / "record-env";
+  spit(recorder, "#!/bin/sh\nenv -0 > \"" + (home.path / "env.part").string() + "\" && mv \"" +
+                     (home.path / "env.part").string() + "\" \"" + out.string() + "\"\n");
+  fs::permissions(recorder, fs::perms::owner_all);
+  spit(data / "applications" / "ostrane-record-env.desktop",
+       "[Desktop Entry]\nType=Application\nName=Record\nExec=" + recorder.string() +
+           " %u\nMimeType=x-scheme-handler/ostrane-test;\n");
+  spit(config / "mimeapps.list", "[Default Applications]\nx-scheme-handler/ostrane-test=ostrane-record-env.desktop\n");
+  struct Case {
+    const char* name;
+    std::optional<std::string> users;  // the value the app was started with
+  };
+  const std::vector<Case> cases{
+      {"WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt},
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", std::nullopt},
+      {"GDK_GL", std::string("users-own")},
+      {"WEBKIT_INSPECTOR_SERVER", std::string("127.0.0.1:2999")},
+      {"WEBKIT_INSPECTOR_PIPE", std::nullopt},
+  };
+  // The app's side runs in a process of its own: GLib keeps the XDG folders it first read, and
+  // this one's must stay as they were.
+  EXPECT_EXIT(
+      {
+        // Only this test's folders: no handler of the machine's may answer.
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
+        for (const auto& c : cases) {
+          if (c.users) ::setenv(c.name, c.users->c_str(), 1);
+          else ::unsetenv(c.name);
+        }
+        ::setenv("OSTRANE_TEST_UNTOUCHED", "kept", 1);
+        prepare_rendering(dri.path);
+        keep_pages_from_outside_inspectors();
+        // The app's own environment is the one its web views need.
+        const char* dmabuf = std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+        if (!dmabuf || std::string(dmabuf) != "1" || std::getenv("WEBKIT_INSPECTOR_SERVER")) {
+          std::fprintf(stderr, "the app's own environment was not prepared\n");
+          std::_Exit(2);
+        }
+        auto opened = desktop_opener()->open_url("ostrane-test://passage");
+        if (!opened) {
+          std::fprintf(stderr, "%s\n", opened.error().message().c_str());
+          std::_Exit(3);
+        }
+        for (int i = 0; i < 1000 && !fs::exists(out); i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::_Exit(fs::exists(out) ? 0 : 4);
+      },
+      testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(fs::exists(out)) << "the handler never ran";
+  std::map<std::string, std::string> seen;
+  std::istringstream entries(slurp(out));
+  for (std::string entry; std::getline(entries, entry, '\0');)
+    if (auto eq = entry.find('='); eq != std::string::npos) seen[entry.substr(0, eq)] = entry.substr(eq + 1);
+
+  for (const auto& c : cases) {
+    auto it = seen.find(c.name);
+    const std::optional<std::string> got = it == seen.end() ? std::nullopt : std::optional<std::string>(it->second);
+    EXPECT_EQ(got.value_or("(unset)"), c.users.value_or("(unset)")) << c.name;
   }
+  EXPECT_EQ(seen["OSTRANE_TEST_UNTOUCHED"], "kept");
 }
 
 TEST(AppUrl, OnlyTheApplicationOrigin) {
