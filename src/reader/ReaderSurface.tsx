@@ -59,6 +59,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
 
   const boxRef = useRef<HTMLDivElement>(null);
   const columnRef = useRef<HTMLDivElement>(null);
+  const spacerRef = useRef<HTMLDivElement>(null);
 
   // One model, one band store, one keeper and one note per source.
   const model = useMemo(() => new ReaderModel(source, props.highlightColor ?? 'amber'), [source]);
@@ -68,6 +69,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       new Keeper(model, data, {
         box: () => boxRef.current,
         column: () => columnRef.current,
+        spacer: () => spacerRef.current,
         insetless: () => live.current.focus === true || live.current.barsAway === true,
         progress: (view) => live.current.onChapterProgress?.(view),
       }),
@@ -239,6 +241,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       keeper={keeper}
       box={boxRef}
       column={columnRef}
+      spacer={spacerRef}
       attributes={surfaceAttributes(prefs, measuredVerdict, focus)}
       chrome={chrome}
       dialog={<NoteHost notes={notes} spine={spine} source={source} presentation={presentationFor(layout)} />}

@@ -19,6 +19,7 @@ export interface SurfaceFrameProps {
   keeper: Keeper;
   box: RefObject<HTMLDivElement | null>;
   column: RefObject<HTMLDivElement | null>;
+  spacer: RefObject<HTMLDivElement | null>;
   attributes: Record<string, string>;
   /** What a tap does with the bars, read at the tap. */
   chrome: () => { toggles: boolean; barsAway: boolean; toggle: () => void };
@@ -39,7 +40,7 @@ function enterAtReadingPlace(box: HTMLElement, column: HTMLElement): boolean {
   return false;
 }
 
-export function SurfaceFrame({ model, keeper, box, column, attributes, chrome, children, dialog }: SurfaceFrameProps) {
+export function SurfaceFrame({ model, keeper, box, column, spacer, attributes, chrome, children, dialog }: SurfaceFrameProps) {
   const presses = useRef(new PressTracker()).current;
   const clicks = useRef(1);
   const turn = (direction: -1 | 1) => model.step('chapter', direction);
@@ -94,6 +95,7 @@ export function SurfaceFrame({ model, keeper, box, column, attributes, chrome, c
           if (e.detail >= 2 && (e.target as Element).closest('.qw-p')) e.preventDefault();
         }}
       >
+        <div className="qw-nudge" aria-hidden="true" ref={spacer} />
         <div className="qw-column" ref={column}>
           {children}
         </div>

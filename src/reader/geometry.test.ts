@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { charactersPerLine, justifyAllowed, nearMiss, poetBand, readPlaces, scrollTopForLine, swipeDirection } from './geometry';
+import { charactersPerLine, justifyAllowed, nearMiss, poetBand, readPlaces, scrollTopForLine, swipeDirection, wholeStep } from './geometry';
 import { READER_DEFAULTS, readerPrefs, surfaceAttributes } from './prefs';
 
 describe('readPlaces', () => {
@@ -27,6 +27,30 @@ describe('readPlaces', () => {
   ])('scrollTopForLine(%d, %d) = %d and reads back the line', (line, height, offset) => {
     expect(scrollTopForLine(line, height)).toBe(offset);
     expect(offset + Math.min(offset, height / 3)).toBe(line);
+  });
+});
+
+describe('wholeStep', () => {
+  // [content moved above the place, spacer before, scroll step, spacer after]
+  it.each<[number, number, number, number]>([
+    [27, 0, 27, 0],
+    [27, 0.5, 27, 0.5],
+    [26.75, 0, 27, 0.25],
+    [26.75, 0.5, 27, 0.75],
+    [26.75, 0.75, 26, 0],
+    [27.25, 0, 28, 0.75],
+    [0.25, 0, 1, 0.75],
+    [0.25, 0.75, 0, 0.5],
+    [-26.75, 0, -26, 0.75],
+    [-26.75, 0.5, -27, 0.25],
+    [-0.5, 0.25, 0, 0.75],
+    [-0.5, 0.75, -1, 0.25],
+  ])('content moved %d with the spacer at %d: a scroll of %d, the spacer at %d', (delta, before, step, after) => {
+    const r = wholeStep(delta, before);
+    expect(r).toEqual({ step, spacer: after });
+    // The scroll moves exactly as far as the content before the place now moved.
+    expect(delta + r.spacer - before).toBeCloseTo(r.step, 9);
+    expect(Number.isInteger(r.step) && r.spacer >= 0 && r.spacer < 1).toBe(true);
   });
 });
 

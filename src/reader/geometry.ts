@@ -68,6 +68,19 @@ export function scrollTopForLine(line: number, boxHeight: number): number {
   return line >= 2 * third ? line - third : line / 2;
 }
 
+/**
+ * A scroll offset moves in whole pixels, but content above the reading place can grow by a
+ * fraction of one. A spacer of less than a pixel at the top of the column takes the fraction, so
+ * the scroll moves by exactly what the content before the place moved: `step` whole pixels, with
+ * the spacer now `spacer` high (0 <= spacer < 1, in 1/64 px, the layout's own unit).
+ */
+export function wholeStep(delta: number, spacer: number): { step: number; spacer: number } {
+  // + 0 turns a -0 into 0.
+  const up = Math.ceil(delta - 1e-6) + 0;
+  const t = Math.round((spacer + up - delta) * 64) / 64;
+  return t < 1 ? { step: up, spacer: t } : { step: up - 1, spacer: t - 1 };
+}
+
 /** A touch release that turns the chapter: -1 for a rightward swipe (back), 1 for leftward, else 0. */
 export function swipeDirection(dx: number, dy: number, ms: number): -1 | 0 | 1 {
   if (ms > SWIPE_MAX_MS) return 0;

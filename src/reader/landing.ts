@@ -6,7 +6,7 @@ import type { VerseId } from '../client/records';
 import type { SpanPaint } from '../shared/seams';
 import type { BandData } from './band-data';
 import { verseIdsOf } from './chapter-model';
-import { readPlaces, scrollTopForLine, type RunBox } from './geometry';
+import { readPlaces, scrollTopForLine, wholeStep, type RunBox } from './geometry';
 import { measured, unmeasured } from './measure';
 import type { ReaderModel } from './model';
 import { paintSpans, washVerse } from './paint';
@@ -27,6 +27,8 @@ export interface ChapterProgressView {
 export interface KeeperHost {
   box: () => HTMLElement | null;
   column: () => HTMLElement | null;
+  /** The spacer at the column's top that takes what a whole-pixel scroll cannot. */
+  spacer: () => HTMLElement | null;
   /** The bars or Focus leave no top inset. */
   insetless: () => boolean;
   progress: (view: ChapterProgressView | null) => void;
@@ -98,6 +100,8 @@ interface Frame {
   max: number;
   scrollHeight: number;
   inset: number;
+  /** How far this frame's write of the spacer moves everything below it. */
+  shift: number;
   ct: (r: DOMRect) => number;
 }
 
@@ -106,6 +110,7 @@ export class Keeper {
   private landedAt: { offset: number; position: Place } | null = null;
   private writtenFrom: { offset: number; at: number }[] = [];
   private anchor: Anchor | null = null;
+  private spacer = 0;
   private lastOffset = 0;
   private seenRebase = 0;
   private seed = false;
@@ -183,7 +188,19 @@ export class Keeper {
       const pad = Number.parseFloat(getComputedStyle(box).paddingTop);
       inset = Number.isFinite(pad) ? pad : 0;
     }
-    return { box, col, top: b.top, scrollTop, height, scrollHeight, max: Math.max(0, scrollHeight - height), inset, ct: (r) => r.top - b.top + scrollTop };
+    const f: Frame = {
+      box,
+      col,
+      top: b.top,
+      scrollTop,
+      height,
+      scrollHeight,
+      max: Math.max(0, scrollHeight - height),
+      inset,
+      shift: 0,
+      ct: (r) => r.top - b.top + scrollTop + f.shift,
+    };
+    return f;
   }
 
   private clamp(f: Frame, offset: number): number {
@@ -219,8 +236,12 @@ export class Keeper {
       const el = this.anchor.el;
       if (el.isConnected) {
         const delta = f.ct(el.getBoundingClientRect()) - this.anchor.top;
-        if (Math.abs(delta) >= 0.5) {
-          offset = this.clamp(f, Math.max(offset, this.lastOffset) + delta);
+        if (Math.abs(delta) >= 1 / 128) {
+          // The scroll moves in whole pixels; the spacer above takes the fraction.
+          const whole = wholeStep(delta, this.spacer);
+          f.shift = whole.spacer - this.spacer;
+          this.spacer = whole.spacer;
+          offset = this.clamp(f, Math.max(offset, this.lastOffset) + whole.step);
           this.lastOffset = offset;
           if (this.landedAt) this.landedAt.offset = offset;
         }
@@ -261,6 +282,7 @@ export class Keeper {
     const complete = data.complete(band);
 
     // Writes, and decisions that need no further reads.
+    if (f.shift !== 0) this.host.spacer()?.style.setProperty('--qw-nudge', `${this.spacer}px`);
     if (Math.abs(offset - f.scrollTop) >= 0.5) {
       this.wrote(f.scrollTop);
       f.box.scrollTop = offset;
@@ -326,7 +348,7 @@ export class Keeper {
       } else {
         target = scrollTopForLine(f.ct(scrollTargetFor(run).getBoundingClientRect()), f.height);
       }
-      const landed = this.clamp(f, target);
+      const landed = this.clamp(f, Math.round(target));
       return { offset: landed, verseId: pending.verseId, end: pending.end, gap: f.ct(run.getBoundingClientRect()) - landed, wash: pending.wash, place: pending.offset ?? 0, spans: pending.spans };
     }
     let seq: number;
@@ -345,7 +367,7 @@ export class Keeper {
     if (!lower) return null;
     const v = Number(lower.getAttribute('data-v'));
     const lr = verseRect(f.col, v) ?? lower.getBoundingClientRect();
-    const landed = this.clamp(f, scrollTopForLine(f.ct(lr), f.height));
+    const landed = this.clamp(f, Math.round(scrollTopForLine(f.ct(lr), f.height)));
     const head = firstRun(f.col, v)!;
     return { offset: landed, verseId: v, end: null, gap: f.ct(head.getBoundingClientRect()) - landed, wash: pending.wash, place: 0, spans: pending.spans };
   }

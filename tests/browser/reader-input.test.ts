@@ -322,6 +322,7 @@ describe('what each frame shows', () => {
 
   it.each<[string, number]>([
     ['in the middle of a chapter', 43003016],
+    ['on the last verse of a chapter', 43003036],
     ['into a short chapter', 45008017],
   ])('paints a far jump %s at its place from the first frame', async (_, verse) => {
     const { page } = await openReader(browser.context, harness.url);

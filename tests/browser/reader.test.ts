@@ -46,7 +46,8 @@ describe('the reading surface', () => {
       const bad = await page.evaluate(() => {
         const out: string[] = [];
         for (const run of document.querySelectorAll('.qw-v')) if ([...run.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)) out.push(`run ${run.getAttribute('data-v')}`);
-        if (document.querySelector('.qw-surface [style]')) out.push('style');
+        // The one style the surface writes is the height of its spacer, a fraction of a pixel.
+        if (document.querySelector('.qw-surface [style]:not(.qw-nudge)')) out.push('style');
         for (const p of document.querySelectorAll('p.qw-p')) {
           const segs = [...p.querySelectorAll(':scope > .qw-seg')];
           segs.forEach((s, i) => {
@@ -679,6 +680,9 @@ describe('footnotes and references', () => {
       true,
     ]);
     await expectAccessible(page, 'a footnote popover');
+    // The surface tells its owner which footnote opened, and at which marker.
+    const opened = lastOf(await events(page), 'footnote');
+    expect([(opened?.[1] as { verseId?: number } | undefined)?.verseId, opened?.[2]]).toEqual([1001003, await marker.evaluate((m) => m.className)]);
     expect(await page.$$eval('[data-note-host="true"]', (els) => els.length)).toBe(1);
     await page.keyboard.press('Escape');
     await pop.waitFor({ state: 'detached' });

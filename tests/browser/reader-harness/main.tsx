@@ -84,6 +84,7 @@ function Harness() {
         onToggleChrome={log('chrome')}
         onOpenVerseSheet={log('sheet')}
         onNavigate={log('navigate')}
+        onFootnote={log('footnote')}
         onHistoryDepth={log('depth')}
         onTextSelection={(s) => events.push(['selection', s?.args ?? null])}
       />
