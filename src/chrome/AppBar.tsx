@@ -1,9 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { useBindingsVersion } from '../commands/registry';
 import { useCoarsePointer } from '../shared/layout';
 import { Icon } from './Icon';
-import { keyedName } from './names';
+import { useKeyedName } from './names';
 import { Segmented } from './Segmented';
 
 export type Presentation = 'study' | 'read';
@@ -38,7 +37,7 @@ function IconButton({ icon, name, tip, className, item, onClick, extra }: { icon
 }
 
 export function AppBar(p: AppBarProps) {
-  useBindingsVersion();
+  const keyedName = useKeyedName();
   const coarse = useCoarsePointer();
   const [open, setOpen] = useState<Open>(null);
   const panel = useRef<HTMLDivElement>(null);

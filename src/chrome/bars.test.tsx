@@ -1,9 +1,17 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render as renderBare, screen, within } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerCommands, resetRegistryForTests, setShortcutOverrides, type Command } from '../commands/registry';
+import { CommandRegistry, type Command } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
 import { AppBar, type AppBarProps } from './AppBar';
 import { StatusStrip } from './StatusStrip';
 import { ThumbBar } from './ThumbBar';
+
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
 
 const run = () => {};
 const COMMANDS: Command[] = [
@@ -16,11 +24,10 @@ const COMMANDS: Command[] = [
 ];
 
 beforeEach(() => {
-  registerCommands(COMMANDS);
+  registry.register(COMMANDS);
 });
 afterEach(() => {
   cleanup();
-  resetRegistryForTests();
 });
 
 function bar(over: Partial<AppBarProps> = {}) {
@@ -61,7 +68,7 @@ describe('the app bar', () => {
 
   it('follows a rebound key, and names none for an unbound command', () => {
     bar();
-    act(() => setShortcutOverrides({ 'search.open': 'mod+Shift+S', 'app.help': '' }));
+    act(() => registry.setOverrides({ 'search.open': 'mod+Shift+S', 'app.help': '' }));
     expect(screen.getByRole('button', { name: 'Search (Ctrl+Shift+S)' })).toBeDefined();
     expect(screen.getByRole('button', { name: 'Help' })).toBeDefined();
   });

@@ -1,5 +1,5 @@
 // The bars as the frame mounts them: each reads the frame's state and hands its actions on.
-import { runCommand, useOffered } from '../commands/registry';
+import { useOffered, useRunCommand } from '../commands/registry';
 import { useApp } from '../shared/app-state';
 import { useReaderPlace } from '../shared/frame-context';
 import { useCompactLayout } from '../shared/layout';
@@ -15,6 +15,7 @@ function useBarActions() {
   const { prefs, setPref, effectiveMode } = usePrefs();
   const { size, step } = useScriptureSize();
   const canPick = useOffered('bible.books');
+  const runCommand = useRunCommand();
   return {
     view,
     size,

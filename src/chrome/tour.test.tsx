@@ -1,12 +1,19 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { registerCommands, resetRegistryForTests, setShortcutOverrides } from '../commands/registry';
+import { act, cleanup, fireEvent, render as renderBare, screen } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { afterEach, describe, expect, it, vi, beforeEach } from 'vitest';
+import { CommandRegistry } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
 import { Tour } from './Tour';
 import { PHONE_TOUR_STEPS, TOUR_STEPS, cardPlace, stepFor, tourCardCovers } from './tour-steps';
 
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
+
 afterEach(() => {
   cleanup();
-  resetRegistryForTests();
 });
 
 const box = (top: number, left: number, width: number, height: number) => ({ top, left, width, height });
@@ -132,7 +139,7 @@ describe('the tour card', () => {
 
   it('prints each chip from the binding in force, and none for an unbound command', () => {
     const run = () => {};
-    registerCommands([
+    registry.register([
       { id: 'bible.books', label: 'Books', group: 'Bible', shortcut: 'mod+B', run },
       { id: 'search.open', label: 'Search', group: 'Bible', shortcut: 'mod+F', run },
       { id: 'bible.goTo', label: 'Go to', group: 'Bible', shortcut: 'mod+L', run },
@@ -143,9 +150,9 @@ describe('the tour card', () => {
     expect(chips()).toEqual(['Ctrl+B', 'Ctrl+F', 'Ctrl+L']);
     const body = () => document.querySelector('.qw-chrome-tour-body')!.textContent;
     expect(body()).toBe('Click the reference at the top to pick a book and chapter Ctrl+B. The magnifier Ctrl+F searches the text, and Ctrl+L goes straight to a reference you type, like “John 3:16”.');
-    act(() => setShortcutOverrides({ 'bible.books': 'mod+Shift+K', 'search.open': '' }));
+    act(() => registry.setOverrides({ 'bible.books': 'mod+Shift+K', 'search.open': '' }));
     expect(chips()).toEqual(['Ctrl+Shift+K', 'Ctrl+L']);
-    act(() => setShortcutOverrides({ 'bible.books': '', 'search.open': '', 'bible.goTo': '' }));
+    act(() => registry.setOverrides({ 'bible.books': '', 'search.open': '', 'bible.goTo': '' }));
     expect(body()).toBe('Click the reference at the top to pick a book and chapter. The magnifier searches the text, and goes straight to a reference you type, like “John 3:16”.');
   });
 });

@@ -1,11 +1,18 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render as renderBare, screen } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { afterEach, describe, expect, it, vi, beforeEach } from 'vitest';
 import { CommandPalette } from './CommandPalette';
-import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
+import { CommandRegistry, type CommandContext } from './registry';
+import { registryWrapper } from './context.fixture';
+
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
 
 afterEach(() => {
   cleanup();
-  resetRegistryForTests();
 });
 
 describe('a palette row that fails', () => {
@@ -17,8 +24,8 @@ describe('a palette row that fails', () => {
   ] as const)('is logged once when its run %s', async (_, run) => {
     window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener: () => undefined, removeEventListener: () => undefined })) as never;
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    registerCommands([{ id: 'bible.broken', label: 'Broken Row', group: 'Bible', run }]);
-    setCommandContext({} as CommandContext);
+    registry.register([{ id: 'bible.broken', label: 'Broken Row', group: 'Bible', run }]);
+    registry.setContext({} as CommandContext);
     render(<CommandPalette open onClose={() => undefined} overrides={{}} />);
     await act(async () => {
       screen.getByText('Broken Row').click();

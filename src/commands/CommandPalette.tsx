@@ -3,7 +3,7 @@ import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type Keyb
 import { useCoarsePointer } from '../shared/layout';
 import { printChord, isMac } from './bindings';
 import { filterCommands, byGroup, getPaletteCommands } from './palette-rows';
-import { commandLabel, GROUP_ORDER, runCommand, runPaletteCommand, useRegistryVersion, type Command } from './registry';
+import { GROUP_ORDER, useCommandRegistry, useRegistryVersion, type Command } from './registry';
 import { effectiveShortcut } from './shortcuts';
 
 export interface CommandPaletteProps {
@@ -11,11 +11,6 @@ export interface CommandPaletteProps {
   onClose: () => void;
   onSearch?: (query: string) => void;
   overrides: Readonly<Record<string, unknown>>;
-}
-
-// The registry logs a failing row once, thrown or rejected.
-function runRow(c: Command): void {
-  void runPaletteCommand(c);
 }
 
 const TABBABLE = 'button:not([disabled]), a[href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -33,6 +28,7 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
   const dialog = useRef<HTMLDivElement>(null);
   const opener = useRef<Element | null>(null);
   const touch = useCoarsePointer();
+  const registry = useCommandRegistry();
   const version = useRegistryVersion();
   const listId = useId();
 
@@ -46,11 +42,11 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
   }, []);
 
   const rows = useMemo(() => {
-    const offered = getPaletteCommands(isMac(), query, touch);
+    const offered = getPaletteCommands(registry, isMac(), query, touch);
     if (query.trim() === '') return offered;
-    return byGroup(filterCommands(offered, query, (c) => commandLabel(c)));
+    return byGroup(filterCommands(offered, query, (c) => registry.label(c)));
     // The registry version re-reads the rows when the context or a dynamic row changes.
-  }, [query, touch, version]);
+  }, [registry, query, touch, version]);
 
   const current = rows.length === 0 ? -1 : Math.min(active, rows.length - 1);
 
@@ -64,11 +60,12 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
   const search = (q: string) => {
     onClose();
     if (onSearch !== undefined) onSearch(q);
-    else runCommand('search.open');
+    else registry.run('search.open');
   };
   const run = (c: Command) => {
     onClose();
-    runRow(c);
+    // The registry logs a failing row once, thrown or rejected.
+    void registry.runRow(c);
   };
 
   const onInputKey = (e: KeyboardEvent<HTMLInputElement>) => {
@@ -179,7 +176,7 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
                     }}
                     onClick={() => run(c)}
                   >
-                    <span className="qw-chrome-palette-label">{commandLabel(c)}</span>
+                    <span className="qw-chrome-palette-label">{registry.label(c)}</span>
                     {binding !== null && !touch && <span className="zvo-menu-shortcut">{printChord(binding)}</span>}
                   </button>
                 );

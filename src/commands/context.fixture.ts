@@ -1,8 +1,10 @@
 // A command context for tests: every service a spy, the reader given as a partial controller.
+import { createElement, type ReactElement, type ReactNode } from 'react';
 import { vi } from 'vitest';
 import type { ReaderController } from '../shared/seams';
-import type { CommandContext, FrameServices, ShellServices } from './registry';
+import { CommandRegistryProvider, type CommandContext, type CommandRegistry, type FrameServices, type ShellServices } from './registry';
 import type { WiringInputs } from './wiring';
+import { UndoClock } from '../shared/undo-clock';
 
 export interface ContextParts extends Partial<Omit<CommandContext, 'reader' | 'frame' | 'shell'>> {
   /** The reader's controller; absent: no reader. */
@@ -72,6 +74,7 @@ export const wiringInputs = (over: Partial<WiringInputs> = {}): WiringInputs => 
   toggleFocus: () => undefined,
   undoArmed: false,
   undoLatest: () => false,
+  undoClock: new UndoClock(),
   effectiveMode: 'light',
   setMode: () => undefined,
   togglePanel: () => undefined,
@@ -84,3 +87,8 @@ export const wiringInputs = (over: Partial<WiringInputs> = {}): WiringInputs => 
 });
 
 export const WIRING_CAPS = { windows: true, filesystem: true, print: true, share: false } as CommandContext['capabilities'];
+
+/** Wraps a rendered tree in the given registry, as the frame does. */
+export function registryWrapper(registry: CommandRegistry): (props: { children: ReactNode }) => ReactElement {
+  return ({ children }) => createElement(CommandRegistryProvider, { value: registry }, children);
+}

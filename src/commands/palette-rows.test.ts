@@ -1,10 +1,8 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { filterCommands, fuzzyScore } from './palette-rows';
-import { commandLabel, resetRegistryForTests, type Command } from './registry';
+import { commandLabel, type Command } from './registry';
 
-afterEach(() => resetRegistryForTests());
-
-const label = (c: Command) => commandLabel(c);
+const label = (c: Command) => commandLabel(c, null);
 
 describe('fuzzyScore', () => {
   it('scores contiguous runs and word starts, and zero when letters are missing or spread', () => {

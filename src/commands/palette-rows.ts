@@ -1,5 +1,5 @@
 // Which rows the palette offers and how a query ranks them.
-import { getCommands, getDynamicCommands, GROUP_ORDER, type Command, type CommandGroup } from './registry';
+import { GROUP_ORDER, type Command, type CommandGroup, type CommandRegistry } from './registry';
 
 export const DESKTOP_ONLY_ROWS: readonly string[] = ['app.palette', 'app.shortcuts', 'view.notesMargin'];
 export const REFERENCE_ROW_ID = 'bible.goToReference';
@@ -51,8 +51,8 @@ export function filterCommands(commands: readonly Command[], query: string, labe
 }
 
 /** The offered commands and the dynamic rows, filtered for the platform and the pointer, in group order. */
-export function getPaletteCommands(mac: boolean, query: string, touch: boolean): Command[] {
-  const rows = [...getCommands(), ...getDynamicCommands(query)].filter((c) => {
+export function getPaletteCommands(registry: CommandRegistry, mac: boolean, query: string, touch: boolean): Command[] {
+  const rows = [...registry.offered(), ...registry.dynamic(query)].filter((c) => {
     if (!GROUP_ORDER.includes(c.group)) return false;
     if (touch && DESKTOP_ONLY_ROWS.includes(c.id)) return false;
     if (c.menu?.macOnly === true && !mac) return false;

@@ -1,18 +1,15 @@
 // The one registry of named commands, the live context they act through, and the
-// user's shortcut overrides.
-import { useSyncExternalStore } from 'react';
+// user's shortcut overrides. The frame makes the window's registry and hands it down.
+import { createContext, useContext, useSyncExternalStore } from 'react';
 import type { Capabilities, OstraneApi } from '../client';
 import type { AppView, Overlay, ReaderController, ShareDelivery } from '../shared/seams';
+import type { ToastAction, ToastKind } from '../shared/toasts';
 import { bindingRefusal } from './bindings';
 
 export type CommandGroup = 'Bible' | 'Verse' | 'Annotate' | 'Topics' | 'View' | 'App';
 export const GROUP_ORDER: readonly CommandGroup[] = ['Bible', 'Verse', 'Annotate', 'Topics', 'View', 'App'];
 
-export type ToastKind = 'info' | 'success' | 'warning' | 'error';
-export interface ToastAction {
-  label: string;
-  onClick: () => void;
-}
+export type { ToastAction, ToastKind } from '../shared/toasts';
 
 /** What the commands read of the reader: named facts, and the controller their runs call. */
 export interface ReaderState {
@@ -94,76 +91,6 @@ export const ALT_SHORTCUTS: Readonly<Record<string, readonly string[]>> = {
   'view.notesMargin': ['mod+Shift+M'],
 };
 
-const commands = new Map<string, Command>();
-const listeners = new Set<() => void>();
-let context: CommandContext | null = null;
-let overrides: Readonly<Record<string, unknown>> = {};
-let version = 0;
-// Counts only what changes a binding or a label's key: registrations and the user's overrides.
-let bindingsVersion = 0;
-const providers = new Set<(query: string) => Command[]>();
-
-function notify(): void {
-  version++;
-  for (const l of Array.from(listeners)) {
-    try {
-      l();
-    } catch (e) {
-      console.error('ostrane: a command listener failed', e);
-    }
-  }
-}
-
-export function registerCommands(list: readonly Command[]): () => void {
-  for (const c of list) {
-    if (c.shortcut === undefined) continue;
-    const refusal = bindingRefusal(c.shortcut);
-    if (refusal !== null) throw new Error(`command "${c.id}": ${refusal}`);
-  }
-  for (const c of list) {
-    commands.delete(c.id);
-    commands.set(c.id, c);
-  }
-  bindingsVersion++;
-  notify();
-  return () => {
-    let changed = false;
-    for (const c of list) {
-      if (commands.get(c.id) === c) {
-        commands.delete(c.id);
-        changed = true;
-      }
-    }
-    if (changed) {
-      bindingsVersion++;
-      notify();
-    }
-  };
-}
-
-export function unregisterCommand(id: string): void {
-  if (!commands.delete(id)) return;
-  bindingsVersion++;
-  notify();
-}
-
-export function getAllCommands(): Command[] {
-  return Array.from(commands.values());
-}
-
-export function getCommand(id: string): Command | undefined {
-  return commands.get(id);
-}
-
-export function setCommandContext(next: CommandContext | null): void {
-  context = next;
-  notify();
-}
-
-export function getCommandContext(): CommandContext | null {
-  return context;
-}
-
 function offered(c: Command, ctx: CommandContext | null): boolean {
   if (c.when === undefined) return true;
   if (ctx === null) return false;
@@ -175,15 +102,8 @@ function offered(c: Command, ctx: CommandContext | null): boolean {
   }
 }
 
-export function isOffered(c: Command, ctx: CommandContext | null = context): boolean {
-  return offered(c, ctx);
-}
-
-export function getCommands(): Command[] {
-  return getAllCommands().filter((c) => offered(c, context));
-}
-
-export function commandLabel(c: Command, ctx: CommandContext | null = context): string {
+/** A command's label, its dynamic one when a context can answer it. */
+export function commandLabel(c: Command, ctx: CommandContext | null): string {
   if (c.dynamicLabel !== undefined && ctx !== null) {
     try {
       return c.dynamicLabel(ctx);
@@ -207,94 +127,174 @@ function runWith(c: Command, ctx: CommandContext): unknown {
   }
 }
 
-/** Runs a command without consulting its condition; nothing for an unknown id or without a context. */
-export function runCommand(id: string): unknown {
-  const c = commands.get(id);
-  if (c === undefined || context === null) return undefined;
-  return runWith(c, context);
-}
+export class CommandRegistry {
+  private readonly commands = new Map<string, Command>();
+  private readonly listeners = new Set<() => void>();
+  private readonly providers = new Set<(query: string) => Command[]>();
+  private ctx: CommandContext | null = null;
+  private shortcutOverrides: Readonly<Record<string, unknown>> = {};
+  private changes = 0;
+  // Counts only what changes a binding or a label's key: registrations and the user's overrides.
+  private bindingChanges = 0;
 
-/** Runs an object the palette holds (a dynamic row is in no registry). */
-export function runPaletteCommand(c: Command): unknown {
-  if (context === null) return undefined;
-  return runWith(c, context);
-}
+  private notify(): void {
+    this.changes++;
+    for (const l of Array.from(this.listeners)) {
+      try {
+        l();
+      } catch (e) {
+        console.error('ostrane: a command listener failed', e);
+      }
+    }
+  }
 
-export function subscribeCommands(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
+  /** Bindings are checked before anything is registered: a table with a bad one registers nothing. */
+  register = (list: readonly Command[]): (() => void) => {
+    for (const c of list) {
+      if (c.shortcut === undefined) continue;
+      const refusal = bindingRefusal(c.shortcut);
+      if (refusal !== null) throw new Error(`command "${c.id}": ${refusal}`);
+    }
+    for (const c of list) {
+      this.commands.delete(c.id);
+      this.commands.set(c.id, c);
+    }
+    this.bindingChanges++;
+    this.notify();
+    return () => {
+      let changed = false;
+      for (const c of list) {
+        if (this.commands.get(c.id) === c) {
+          this.commands.delete(c.id);
+          changed = true;
+        }
+      }
+      if (changed) {
+        this.bindingChanges++;
+        this.notify();
+      }
+    };
   };
+
+  unregister = (id: string): void => {
+    if (!this.commands.delete(id)) return;
+    this.bindingChanges++;
+    this.notify();
+  };
+
+  all = (): Command[] => Array.from(this.commands.values());
+
+  get = (id: string): Command | undefined => this.commands.get(id);
+
+  setContext = (next: CommandContext | null): void => {
+    this.ctx = next;
+    this.notify();
+  };
+
+  context = (): CommandContext | null => this.ctx;
+
+  isOffered = (c: Command, ctx: CommandContext | null = this.ctx): boolean => offered(c, ctx);
+
+  /** The rows whose condition passes now. */
+  offered = (): Command[] => this.all().filter((c) => offered(c, this.ctx));
+
+  label = (c: Command, ctx: CommandContext | null = this.ctx): string => commandLabel(c, ctx);
+
+  /** Runs a command without consulting its condition; nothing for an unknown id or without a context. */
+  run = (id: string): unknown => {
+    const c = this.commands.get(id);
+    if (c === undefined || this.ctx === null) return undefined;
+    return runWith(c, this.ctx);
+  };
+
+  /** Runs an object the palette holds (a dynamic row is in no registry). */
+  runRow = (c: Command): unknown => {
+    if (this.ctx === null) return undefined;
+    return runWith(c, this.ctx);
+  };
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  version = (): number => this.changes;
+
+  bindingsVersion = (): number => this.bindingChanges;
+
+  addProvider = (provider: (query: string) => Command[]): (() => void) => {
+    this.providers.add(provider);
+    return () => {
+      this.providers.delete(provider);
+    };
+  };
+
+  dynamic = (query: string): Command[] => {
+    const out: Command[] = [];
+    for (const p of Array.from(this.providers)) {
+      try {
+        const rows = p(query);
+        if (Array.isArray(rows)) out.push(...rows);
+      } catch (e) {
+        console.error('ostrane: a palette row provider failed', e);
+      }
+    }
+    return out;
+  };
+
+  setOverrides = (next: Readonly<Record<string, unknown>> | null | undefined): void => {
+    this.shortcutOverrides = next !== null && typeof next === 'object' && !Array.isArray(next) ? next : {};
+    this.bindingChanges++;
+    this.notify();
+  };
+
+  overrides = (): Readonly<Record<string, unknown>> => this.shortcutOverrides;
+
+  /** Tells every listener the offered rows may have changed (a dynamic row settled). */
+  changed = (): void => this.notify();
 }
 
-export function registryVersion(): number {
-  return version;
+const RegistryContext = createContext<CommandRegistry | null>(null);
+
+export const CommandRegistryProvider = RegistryContext.Provider;
+
+export function useCommandRegistry(): CommandRegistry {
+  const registry = useContext(RegistryContext);
+  if (registry === null) throw new Error('the commands need the frame’s CommandRegistryProvider');
+  return registry;
+}
+
+/** Runs a command by id through the window's registry, without consulting its condition. */
+export function useRunCommand(): (id: string) => unknown {
+  return useCommandRegistry().run;
 }
 
 /** The live, condition-filtered list; re-renders on every registration change and new context. */
 export function useCommands(): Command[] {
-  useSyncExternalStore(subscribeCommands, registryVersion, registryVersion);
-  return getCommands();
+  const registry = useCommandRegistry();
+  useSyncExternalStore(registry.subscribe, registry.version, registry.version);
+  return registry.offered();
 }
 
 export function useRegistryVersion(): number {
-  return useSyncExternalStore(subscribeCommands, registryVersion, registryVersion);
+  const registry = useCommandRegistry();
+  return useSyncExternalStore(registry.subscribe, registry.version, registry.version);
 }
 
 /** Renders again when a binding may have changed, not when the context did (a cursor move). */
 export function useBindingsVersion(): number {
-  return useSyncExternalStore(subscribeCommands, () => bindingsVersion, () => bindingsVersion);
+  const registry = useCommandRegistry();
+  return useSyncExternalStore(registry.subscribe, registry.bindingsVersion, registry.bindingsVersion);
 }
 
 /** Whether one command is offered now; renders again only when that answer changes. */
 export function useOffered(id: string): boolean {
+  const registry = useCommandRegistry();
   const read = () => {
-    const c = commands.get(id);
-    return c !== undefined && offered(c, context);
+    const c = registry.get(id);
+    return c !== undefined && registry.isOffered(c);
   };
-  return useSyncExternalStore(subscribeCommands, read, read);
-}
-
-export function registerDynamicProvider(provider: (query: string) => Command[]): () => void {
-  providers.add(provider);
-  return () => {
-    providers.delete(provider);
-  };
-}
-
-export function getDynamicCommands(query: string): Command[] {
-  const out: Command[] = [];
-  for (const p of Array.from(providers)) {
-    try {
-      const rows = p(query);
-      if (Array.isArray(rows)) out.push(...rows);
-    } catch (e) {
-      console.error('ostrane: a palette row provider failed', e);
-    }
-  }
-  return out;
-}
-
-export function setShortcutOverrides(next: Readonly<Record<string, unknown>> | null | undefined): void {
-  overrides = next !== null && typeof next === 'object' && !Array.isArray(next) ? next : {};
-  bindingsVersion++;
-  notify();
-}
-
-export function getShortcutOverrides(): Readonly<Record<string, unknown>> {
-  return overrides;
-}
-
-export function resetRegistryForTests(): void {
-  commands.clear();
-  providers.clear();
-  context = null;
-  overrides = {};
-  bindingsVersion++;
-  notify();
-}
-
-/** Tells every listener the offered rows may have changed (a dynamic row settled). */
-export function notifyCommandsChanged(): void {
-  notify();
+  return useSyncExternalStore(registry.subscribe, read, read);
 }

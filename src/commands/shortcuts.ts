@@ -1,6 +1,6 @@
 // The binding in force for a command, with the user's overrides and the alternates.
 import { bindingRefusal, physicalChord } from './bindings';
-import { ALT_SHORTCUTS, commandLabel, type Command } from './registry';
+import { ALT_SHORTCUTS, type Command } from './registry';
 
 type Overrides = Readonly<Record<string, unknown>>;
 
@@ -54,8 +54,7 @@ export function shortcutAlreadyBound(candidate: string, c: Command, all: readonl
   return null;
 }
 
-export function alreadyBoundSentence(printedCandidate: string, other: Command): string {
-  const label = commandLabel(other);
+export function alreadyBoundSentence(printedCandidate: string, label: string): string {
   // A label that ends in an ellipsis or a full stop ends the sentence itself.
   return `"${printedCandidate}" is already bound to ${label}${/[.…]$/.test(label) ? '' : '.'}`;
 }

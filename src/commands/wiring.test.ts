@@ -1,14 +1,18 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MergeReport, OstraneApi } from '../client';
 import { createReferenceProvider } from './reference-row';
-import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from './registry';
+import type { CommandContext } from './registry';
+import { AppStore } from '../shared/app-store';
+import { UndoClock } from '../shared/undo-clock';
 import { testContext, WIRING_CAPS as caps, wiringInputs as inputs } from './context.fixture';
-import { performMenuUndo, resetUndoClockForTests, noteAppUndoTaken, undoRoute, watchNativeTextUndo } from './undo';
+import { performMenuUndo, undoRoute, watchNativeTextUndo } from './undo';
 import { buildContext, goToViewWith, menuEnablement, runMenuCommand, shellBodies, type ShellServices, type WiringInputs } from './wiring';
 
+let clock: UndoClock;
+beforeEach(() => {
+  clock = new UndoClock();
+});
 afterEach(() => {
-  resetRegistryForTests();
-  resetUndoClockForTests();
   vi.useRealTimers();
   document.body.replaceChildren();
 });
@@ -40,27 +44,55 @@ describe('Edit ▸ Undo', () => {
     vi.useFakeTimers();
     const undoLatest = vi.fn(() => true);
     place('<button data-t>b</button>');
-    noteAppUndoTaken();
-    expect(performMenuUndo(undoLatest)).toBeNull();
+    clock.noteAppUndo();
+    expect(performMenuUndo(clock, undoLatest)).toBeNull();
     vi.advanceTimersByTime(299);
-    expect(performMenuUndo(undoLatest)).toBeNull();
+    expect(performMenuUndo(clock, undoLatest)).toBeNull();
     vi.advanceTimersByTime(1);
-    expect(performMenuUndo(undoLatest)).toBe('app');
+    expect(performMenuUndo(clock, undoLatest)).toBe('app');
     expect(undoLatest).toHaveBeenCalledOnce();
-    expect(performMenuUndo(() => false)).toBeNull();
+    expect(performMenuUndo(clock, () => false)).toBeNull();
+  });
+
+  it('answers a menu press once after the store took a toast’s Undo by key, on that store’s clock only', () => {
+    vi.useFakeTimers();
+    const store = new AppStore();
+    const undo = vi.fn();
+    store.toast('success', 'Highlight removed.', { label: 'Undo', onClick: undo });
+    place('<button data-t>b</button>');
+    expect(store.undoLatest()).toBe(true);
+    expect(undo).toHaveBeenCalledOnce();
+    const again = vi.fn(() => true);
+    expect(performMenuUndo(store.undoClock, again)).toBeNull();
+    // Another window's clock heard nothing.
+    expect(performMenuUndo(new AppStore().undoClock, again)).toBe('app');
+    expect(again).toHaveBeenCalledOnce();
+  });
+
+  it('does not take its own text undo for one the web view performed', () => {
+    vi.useFakeTimers();
+    const stop = watchNativeTextUndo(clock, document);
+    const field = place('<textarea data-t></textarea>');
+    // The web view reports the undo it was asked for like one of its own.
+    const exec = vi.fn(() => field.dispatchEvent(new InputEvent('input', { inputType: 'historyUndo', bubbles: true })));
+    document.execCommand = exec;
+    expect(performMenuUndo(clock, () => true)).toBe('text');
+    expect(performMenuUndo(clock, () => true)).toBe('text');
+    expect(exec).toHaveBeenCalledTimes(2);
+    stop();
   });
 
   it('leaves typing to a text undo the web view already performed, and performs one otherwise', () => {
     vi.useFakeTimers();
-    const stop = watchNativeTextUndo(document);
+    const stop = watchNativeTextUndo(clock, document);
     const field = place('<textarea data-t></textarea>');
     const exec = vi.fn(() => true);
     document.execCommand = exec;
     field.dispatchEvent(new InputEvent('input', { inputType: 'historyUndo', bubbles: true }));
-    expect(performMenuUndo(() => true)).toBeNull();
+    expect(performMenuUndo(clock, () => true)).toBeNull();
     expect(exec).not.toHaveBeenCalled();
     vi.advanceTimersByTime(300);
-    expect(performMenuUndo(() => true)).toBe('text');
+    expect(performMenuUndo(clock, () => true)).toBe('text');
     expect(exec).toHaveBeenCalledWith('undo');
     stop();
   });

@@ -21,21 +21,8 @@ import {
 } from '../client';
 import type { AppView, Overlay, PreparePrint, ReaderController } from '../shared/seams';
 import { useGlobalShortcuts } from './dispatcher';
-import {
-  getAllCommands,
-  getCommand,
-  getCommandContext,
-  isOffered,
-  registerCommands,
-  setCommandContext,
-  setShortcutOverrides,
-  subscribeCommands,
-  type Command,
-  type CommandContext,
-  type ReaderState,
-  type ToastAction,
-  type ToastKind,
-} from './registry';
+import type { UndoClock } from '../shared/undo-clock';
+import type { Command, CommandContext, CommandRegistry, ReaderState, ToastAction, ToastKind } from './registry';
 import { overridesForShell, refusedOverrides } from './shortcuts';
 import { performMenuUndo, UNDO_COMMAND_ID, watchNativeTextUndo } from './undo';
 
@@ -167,21 +154,21 @@ export async function goToViewWith(target: AppView, s: ViewSwitches): Promise<vo
 }
 
 /** Every menu command: true when its condition passes; empty while there is no context. */
-export function menuEnablement(): Record<string, boolean> {
-  const ctx = getCommandContext();
+export function menuEnablement(registry: CommandRegistry): Record<string, boolean> {
+  const ctx = registry.context();
   const out: Record<string, boolean> = {};
   if (ctx === null) return out;
-  for (const c of getAllCommands()) {
+  for (const c of registry.all()) {
     if (c.menu === undefined) continue;
-    out[c.id] = isOffered(c, ctx);
+    out[c.id] = registry.isOffered(c, ctx);
   }
   return out;
 }
 
 /** A menu click is explicit intent: it runs even when the condition says no. */
-export function runMenuCommand(id: string): void {
-  const c = getCommand(id);
-  const ctx = getCommandContext();
+export function runMenuCommand(registry: CommandRegistry, id: string): void {
+  const c = registry.get(id);
+  const ctx = registry.context();
   if (c === undefined || ctx === null) return;
   try {
     const r = c.run(ctx);
@@ -204,6 +191,8 @@ export interface WiringInputs {
   toggleFocus: () => void;
   undoArmed: boolean;
   undoLatest: () => boolean;
+  /** The window's undo clock, shared with the toasts' Undo buttons. */
+  undoClock: UndoClock;
   effectiveMode: 'light' | 'dark';
   setMode: (mode: 'light' | 'dark') => void;
   togglePanel: (panel: 'outline' | 'notesMargin') => void;
@@ -273,18 +262,18 @@ export function buildContext(inputs: WiringInputs, capabilities: Capabilities = 
  * Answers a function that rebuilds the context from the same inputs, for a change the conditions
  * read that no input shows (the verse cursor moved): no render, and IPC only if a row changes.
  */
-export function useCommandWiring(inputs: WiringInputs): () => void {
+export function useCommandWiring(registry: CommandRegistry, inputs: WiringInputs): () => void {
   const latest = useRef(inputs);
   latest.current = inputs;
 
   const commands = inputs.commands;
   useEffect(() => {
-    const remove = registerCommands(commands);
+    const remove = registry.register(commands);
     return () => {
       remove();
-      setCommandContext(null);
+      registry.setContext(null);
     };
-  }, [commands]);
+  }, [registry, commands]);
 
   const ctx = useMemo(
     () => buildContext(inputs),
@@ -309,48 +298,49 @@ export function useCommandWiring(inputs: WiringInputs): () => void {
     ],
   );
   useEffect(() => {
-    setCommandContext(ctx);
-  }, [ctx]);
+    registry.setContext(ctx);
+  }, [registry, ctx]);
 
   // The menu's enabled rows: one call per actual change.
   useEffect(() => {
     let lastSent = '';
     const send = () => {
-      const map = menuEnablement();
+      const map = menuEnablement(registry);
       const text = JSON.stringify(map);
       if (text === lastSent) return;
       lastSent = text;
       void syncMenuEnabled(map);
     };
     send();
-    return subscribeCommands(send);
-  }, []);
+    return registry.subscribe(send);
+  }, [registry]);
 
   // Accelerators and the keyboard follow the saved overrides.
   const overrides = inputs.overrides;
   useEffect(() => {
-    setShortcutOverrides(overrides);
+    registry.setOverrides(overrides);
     void syncMenuShortcuts(overridesForShell(overrides));
     for (const id of refusedOverrides(overrides)) {
       latest.current.toast('warning', `The saved shortcut for ${id} cannot be used, so that command has none.`);
     }
-  }, [overrides]);
+  }, [registry, overrides]);
 
-  useEffect(() => watchNativeTextUndo(document), []);
+  const clock = inputs.undoClock;
+  useEffect(() => watchNativeTextUndo(clock, document), [clock]);
 
   useEffect(
     () =>
       subscribeMenuCommands((id) => {
-        if (id === UNDO_COMMAND_ID) performMenuUndo(() => latest.current.undoLatest());
-        else runMenuCommand(id);
+        if (id === UNDO_COMMAND_ID) performMenuUndo(latest.current.undoClock, () => latest.current.undoLatest());
+        else runMenuCommand(registry, id);
       }),
-    [],
+    [registry],
   );
 
-  useGlobalShortcuts(overrides);
+  useGlobalShortcuts(registry, overrides);
 
   return useCallback(() => {
-    if (getCommandContext() !== null) setCommandContext(buildContext(latest.current));
-  }, []);
+    if (registry.context() !== null) registry.setContext(buildContext(latest.current));
+  }, [registry]);
 }
 

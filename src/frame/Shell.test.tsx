@@ -3,7 +3,7 @@ import { Profiler, useEffect } from 'react';
 import { AppBarSlot, StatusStripSlot } from '../chrome/bars';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getApi, setApi, type OstraneEvent } from '../client';
-import { resetRegistryForTests, runCommand } from '../commands/registry';
+import { CommandRegistry } from '../commands/registry';
 import { useFrame, useJump, type JumpState } from '../shared/frame-context';
 import { SPLASH_DELAY_MS } from './splash-delay';
 import { AppProvider } from '../shared/app-state';
@@ -14,12 +14,13 @@ import { Shell } from './Shell';
 import { ScreensContext } from './screens-context';
 import { testScreens, type ScreensOverrides } from './screens.fixture';
 
+let registry = new CommandRegistry();
 beforeEach(() => {
+  registry = new CommandRegistry();
   window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener: () => undefined, removeEventListener: () => undefined })) as never;
 });
 afterEach(() => {
   cleanup();
-  resetRegistryForTests();
 });
 
 function Broken(_: ReaderScreenProps): never {
@@ -34,7 +35,7 @@ function mount(stored: Record<string, unknown> = {}, save: (key: string, value: 
       <PrefsProvider store={store}>
         <LayoutProvider>
           <AppProvider>
-            <Shell passageVerse={null} />
+            <Shell passageVerse={null} registry={registry} />
           </AppProvider>
         </LayoutProvider>
       </PrefsProvider>
@@ -55,7 +56,7 @@ describe('a screen that fails to render', () => {
     expect(main.querySelector('pre.zvo-errorpage-code')?.textContent).toBe('chapter 3 has no blocks');
     expect(error.mock.calls.some((c) => c[0] === 'Ostrane Bible: a surface failed to render')).toBe(true);
     act(() => {
-      runCommand('app.palette');
+      registry.run('app.palette');
     });
     expect(screen.getByRole('dialog', { name: 'Command palette' })).toBeTruthy();
   });
@@ -67,7 +68,7 @@ describe('a key press is claimed once, in order', () => {
     const { container } = mount({ 'shortcuts.overrides': { 'view.themeMode': 'Escape' } }, save);
     await act(async () => undefined);
     act(() => {
-      runCommand('view.focus');
+      registry.run('view.focus');
     });
     const root = container.querySelector('.qw-chrome');
     expect(root?.getAttribute('data-focus')).toBe('true');
@@ -103,8 +104,8 @@ describe('Escape in Focus mode', () => {
     const { container } = mount({}, undefined, { overlays: { settings: WindowEscapeDialog } });
     await act(async () => undefined);
     act(() => {
-      runCommand('view.focus');
-      runCommand('app.settings');
+      registry.run('view.focus');
+      registry.run('app.settings');
     });
     expect(screen.getByRole('dialog', { name: 'Settings' })).toBeTruthy();
     const escape = () =>
@@ -177,7 +178,7 @@ describe('what the frame does with what the reader reports', () => {
     const { container } = mount({}, undefined, { topicsLeftByJump: left });
     await act(async () => undefined);
     act(() => {
-      runCommand('view.topics');
+      registry.run('view.topics');
     });
     await act(async () => undefined);
     expect(container.querySelector('main')?.getAttribute('aria-label')).toBe('Topics');
@@ -297,7 +298,7 @@ describe('the way back', () => {
     });
     expect(pill()?.textContent).toContain('Library');
     act(() => {
-      runCommand('bible.back');
+      registry.run('bible.back');
     });
     expect(pill()).toBeNull();
   });
@@ -340,7 +341,7 @@ describe('the keyboard after a dialog', () => {
     mount({}, undefined, { reader: BoxReader, overlays: { settings: FocusingDialog } });
     await act(async () => undefined);
     act(() => {
-      runCommand(id);
+      registry.run(id);
     });
     expect(document.activeElement).not.toBe(document.body);
     if (id === 'app.settings') act(() => screen.getByRole('button', { name: 'Close' }).click());
@@ -363,7 +364,7 @@ describe('the keyboard after a change of view or of Focus', () => {
     await act(async () => undefined);
     for (const id of ids) {
       act(() => {
-        runCommand(id);
+        registry.run(id);
       });
       (document.activeElement as HTMLElement | null)?.blur();
       await act(async () => new Promise((r) => setTimeout(r, 5)));

@@ -5,7 +5,7 @@ import { getApi, getCapabilities, openWindow, type VerseId } from '../client';
 import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
 import { createReferenceProvider } from '../commands/reference-row';
-import { notifyCommandsChanged, registerDynamicProvider } from '../commands/registry';
+import { CommandRegistry, CommandRegistryProvider } from '../commands/registry';
 import { goToViewWith, useCommandWiring } from '../commands/wiring';
 import { useApp, useAppStore } from '../shared/app-state';
 import { COMMANDS } from './command-table';
@@ -69,9 +69,12 @@ function whenIdle(run: () => void): () => void {
 export interface ShellProps {
   /** The passage window's verse: such a window never continues reading, says nothing at start and opens no tour. */
   passageVerse: VerseId | null;
+  /** The window's commands; made here unless a test hands one in. */
+  registry?: CommandRegistry;
 }
 
-export function Shell({ passageVerse }: ShellProps) {
+export function Shell({ passageVerse, registry: given }: ShellProps) {
+  const [registry] = useState(() => given ?? new CommandRegistry());
   const { prefs, setPref, loaded, freshStore, effectiveMode, onBeforeReflow } = usePrefs();
   const layout = useLayout();
   const compact = useCompactLayout();
@@ -166,7 +169,7 @@ export function Shell({ passageVerse }: ShellProps) {
     [setOverlay, setView, columns, view],
   );
   const api = useMemo(() => getApi(), []);
-  const refreshCommands = useCommandWiring({
+  const refreshCommands = useCommandWiring(registry, {
     api,
     commands: COMMANDS,
     toast,
@@ -177,6 +180,7 @@ export function Shell({ passageVerse }: ShellProps) {
     toggleFocus,
     undoArmed,
     undoLatest,
+    undoClock: store.undoClock,
     effectiveMode,
     setMode,
     togglePanel,
@@ -193,13 +197,13 @@ export function Shell({ passageVerse }: ShellProps) {
   useEffect(() => {
     const resolve = source.resolveReference;
     if (resolve === undefined) return;
-    const { provider, dispose } = createReferenceProvider({ resolveReference: resolve, goTo: (text) => goToText?.(text), onSettled: notifyCommandsChanged });
-    const remove = registerDynamicProvider(provider);
+    const { provider, dispose } = createReferenceProvider({ resolveReference: resolve, goTo: (text) => goToText?.(text), onSettled: registry.changed });
+    const remove = registry.addProvider(provider);
     return () => {
       remove();
       dispose();
     };
-  }, [source, goToText]);
+  }, [registry, source, goToText]);
 
   const dialogUp = useModalFocus(store, mainRef);
   useFocusHome(store, mainRef);
@@ -269,13 +273,15 @@ export function Shell({ passageVerse }: ShellProps) {
   const pill = wayBack.pill;
 
   const provide = (children: React.ReactNode) => (
-    <ReaderPlaceContext.Provider value={place}>
-      <CardContext.Provider value={card}>
-        <JumpContext.Provider value={jump}>
-          <BarsContext.Provider value={bars}>{children}</BarsContext.Provider>
-        </JumpContext.Provider>
-      </CardContext.Provider>
-    </ReaderPlaceContext.Provider>
+    <CommandRegistryProvider value={registry}>
+      <ReaderPlaceContext.Provider value={place}>
+        <CardContext.Provider value={card}>
+          <JumpContext.Provider value={jump}>
+            <BarsContext.Provider value={bars}>{children}</BarsContext.Provider>
+          </JumpContext.Provider>
+        </CardContext.Provider>
+      </ReaderPlaceContext.Provider>
+    </CommandRegistryProvider>
   );
 
   // The commands and the keyboard are already live while the preferences are still being read.

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { printChord } from '../commands/bindings';
+import { useAppStore } from '../shared/app-state';
 import { takeUndo, toastLifetime, type Toast } from '../shared/toasts';
 
 function ToastItem({ toast, onDismiss }: { toast: Toast; onDismiss: (id: number) => void }) {
@@ -7,6 +8,7 @@ function ToastItem({ toast, onDismiss }: { toast: Toast; onDismiss: (id: number)
   const holdable = toast.action !== undefined || toast.kind === 'error';
   const holding = holdable && (held.hover || held.focus);
   const lifetime = toastLifetime(toast);
+  const { undoClock } = useAppStore();
   const dismissRef = useRef(onDismiss);
   dismissRef.current = onDismiss;
 
@@ -34,7 +36,7 @@ function ToastItem({ toast, onDismiss }: { toast: Toast; onDismiss: (id: number)
           className="zvo-btn zvo-btn-ghost qw-chrome-toast-action"
           aria-keyshortcuts="Control+Z"
           title={printChord('mod+Z')}
-          onClick={() => takeUndo(toast, onDismiss)}
+          onClick={() => takeUndo(toast, onDismiss, undoClock)}
         >
           {toast.action.label}
         </button>

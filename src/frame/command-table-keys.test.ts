@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { testContext } from '../commands/context.fixture';
 import { dispatchKey } from '../commands/dispatcher';
-import { registerCommands, resetRegistryForTests, setCommandContext } from '../commands/registry';
+import { CommandRegistry } from '../commands/registry';
 import { COMMANDS } from './command-table';
 
 function key(k: string, mods: { ctrl?: boolean; shift?: boolean } = {}) {
@@ -17,22 +17,25 @@ function focusOn(html: string): Element {
   return target;
 }
 
-afterEach(() => resetRegistryForTests());
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
 
 describe('the global dispatcher', () => {
   beforeEach(() => {
-    registerCommands(COMMANDS);
+    registry.register(COMMANDS);
   });
 
   it('stands down for a press another handler claimed, and claims the ones it runs', () => {
     const ctx = testContext();
-    setCommandContext(ctx);
+    registry.setContext(ctx);
     const claimed = key('k', { ctrl: true });
     claimed.preventDefault();
-    expect(dispatchKey(claimed, {}, document.body)).toBeNull();
+    expect(dispatchKey(registry, claimed, {}, document.body)).toBeNull();
     expect(ctx.frame.open).not.toHaveBeenCalled();
     const fresh = key('k', { ctrl: true });
-    expect(dispatchKey(fresh, {}, document.body)).toBe('app.palette');
+    expect(dispatchKey(registry, fresh, {}, document.body)).toBe('app.palette');
     expect(fresh.defaultPrevented).toBe(true);
     expect(ctx.frame.open).toHaveBeenCalledExactlyOnceWith({ kind: 'palette' });
   });
@@ -50,22 +53,22 @@ describe('the global dispatcher', () => {
     ['Ctrl+Z on the page takes the toast’s Undo', '<div data-t tabindex="0">x</div>', key('z', { ctrl: true }), 'edit.undo'],
     ['Ctrl+Z in a note’s text box is the box’s own undo', '<textarea data-t></textarea>', key('z', { ctrl: true }), null],
   ])('%s', (_, html, event, ran) => {
-    setCommandContext(testContext({ undoArmed: true, controller: { step: vi.fn(), page: vi.fn(), extendSelection: vi.fn() } }));
+    registry.setContext(testContext({ undoArmed: true, controller: { step: vi.fn(), page: vi.fn(), extendSelection: vi.fn() } }));
     const target = focusOn(html);
-    expect(dispatchKey(event, {}, target)).toBe(ran);
+    expect(dispatchKey(registry, event, {}, target)).toBe(ran);
     expect(event.defaultPrevented).toBe(ran !== null);
   });
 
   it('claims no gated bare key without a context', () => {
     const event = key('j');
-    expect(dispatchKey(event, {}, document.body)).toBeNull();
+    expect(dispatchKey(registry, event, {}, document.body)).toBeNull();
     expect(event.defaultPrevented).toBe(false);
   });
 
   it('follows the overrides: an emptied binding frees its key, a new one takes it', () => {
-    setCommandContext(testContext());
-    expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': '' }, document.body)).toBeNull();
-    expect(dispatchKey(key('y', { ctrl: true }), { 'app.palette': 'mod+Y' }, document.body)).toBe('app.palette');
-    expect(dispatchKey(key('k', { ctrl: true }), { 'app.palette': { bad: true } }, document.body)).toBe('app.palette');
+    registry.setContext(testContext());
+    expect(dispatchKey(registry, key('k', { ctrl: true }), { 'app.palette': '' }, document.body)).toBeNull();
+    expect(dispatchKey(registry, key('y', { ctrl: true }), { 'app.palette': 'mod+Y' }, document.body)).toBe('app.palette');
+    expect(dispatchKey(registry, key('k', { ctrl: true }), { 'app.palette': { bad: true } }, document.body)).toBe('app.palette');
   });
 });

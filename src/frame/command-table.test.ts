@@ -1,23 +1,26 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { physicalChord } from '../commands/bindings';
 import { testContext, WIRING_CAPS, wiringInputs } from '../commands/context.fixture';
 import { filterCommands, getPaletteCommands } from '../commands/palette-rows';
 import { COMMANDS as DEFAULT_COMMANDS } from './command-table';
-import { ALT_SHORTCUTS, commandLabel, getAllCommands, registerCommands, registerDynamicProvider, resetRegistryForTests, setCommandContext, type Command } from '../commands/registry';
+import { ALT_SHORTCUTS, CommandRegistry, type Command } from '../commands/registry';
 import { bindingsFor, overridesForShell, refusedOverrides, shortcutAlreadyBound, shortcutProblem } from '../commands/shortcuts';
 import { buildContext, menuEnablement, runMenuCommand, type WiringInputs } from '../commands/wiring';
 
-afterEach(() => resetRegistryForTests());
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
 
 describe('the command table', () => {
   it('registers 51 commands, 45 with a menu place', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    expect(getAllCommands()).toHaveLength(51);
-    expect(new Set(getAllCommands().map((c) => c.id)).size).toBe(51);
-    expect(getAllCommands().filter((c) => c.menu !== undefined)).toHaveLength(45);
-    expect(getAllCommands().find((c) => c.id === 'view.notesMargin')?.shortcut).toBe('mod+|');
+    registry.register(DEFAULT_COMMANDS);
+    expect(registry.all()).toHaveLength(51);
+    expect(new Set(registry.all().map((c) => c.id)).size).toBe(51);
+    expect(registry.all().filter((c) => c.menu !== undefined)).toHaveLength(45);
+    expect(registry.all().find((c) => c.id === 'view.notesMargin')?.shortcut).toBe('mod+|');
   });
 
   it.each([true, false])('lets no physical chord reach two commands (mac resolution: %s)', (mac) => {
@@ -35,8 +38,8 @@ describe('the command table', () => {
 
   it('refuses a table whose default binding is unusable, registering nothing', () => {
     const bad: Command = { id: 'x.bad', label: 'Bad', group: 'App', shortcut: 'cmd+k', run: () => undefined };
-    expect(() => registerCommands([DEFAULT_COMMANDS[0]!, bad])).toThrow(/^command "x\.bad": "cmd\+k" contains a token/);
-    expect(getAllCommands()).toEqual([]);
+    expect(() => registry.register([DEFAULT_COMMANDS[0]!, bad])).toThrow(/^command "x\.bad": "cmd\+k" contains a token/);
+    expect(registry.all()).toEqual([]);
   });
 });
 
@@ -102,7 +105,7 @@ describe('the native menu’s table', () => {
 
 describe('the palette rows', () => {
   const ctx = testContext();
-  const label = (c: Command) => commandLabel(c);
+  const label = (c: Command) => registry.label(c);
 
   it('ranks Next Chapter first for "next ch" and drops Page Forward for "grace"', () => {
     const ranked = filterCommands(DEFAULT_COMMANDS, 'next ch', label);
@@ -111,60 +114,60 @@ describe('the palette rows', () => {
   });
 
   it('drops mac-only, hidden and, on a coarse pointer, desktop-only rows; groups in order', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    setCommandContext(ctx);
-    const fine = getPaletteCommands(false, '', false).map((c) => c.id);
+    registry.register(DEFAULT_COMMANDS);
+    registry.setContext(ctx);
+    const fine = getPaletteCommands(registry, false, '', false).map((c) => c.id);
     expect(fine).not.toContain('window.minimize');
     expect(fine).not.toContain('window.bringAllToFront');
     expect(fine).toContain('app.palette');
-    const coarse = getPaletteCommands(false, '', true).map((c) => c.id);
+    const coarse = getPaletteCommands(registry, false, '', true).map((c) => c.id);
     for (const id of ['app.palette', 'app.shortcuts', 'view.notesMargin']) expect(coarse).not.toContain(id);
-    const groups = getPaletteCommands(false, '', false).map((c) => c.group);
+    const groups = getPaletteCommands(registry, false, '', false).map((c) => c.group);
     expect(groups.indexOf('View')).toBeGreaterThan(groups.lastIndexOf('Bible'));
     expect(groups.lastIndexOf('View')).toBeLessThan(groups.indexOf('App'));
   });
 
   it('adds dynamic rows, and a provider that throws adds none', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    setCommandContext(ctx);
-    registerDynamicProvider(() => {
+    registry.register(DEFAULT_COMMANDS);
+    registry.setContext(ctx);
+    registry.addProvider(() => {
       throw new Error('boom');
     });
-    registerDynamicProvider((q) => (q === 'jn 3:16' ? [{ id: 'bible.goToReference', label: `Go to “${q}”`, group: 'Bible', run: () => undefined }] : []));
-    const ids = getPaletteCommands(false, 'jn 3:16', false).map((c) => c.id);
+    registry.addProvider((q) => (q === 'jn 3:16' ? [{ id: 'bible.goToReference', label: `Go to “${q}”`, group: 'Bible', run: () => undefined }] : []));
+    const ids = getPaletteCommands(registry, false, 'jn 3:16', false).map((c) => c.id);
     // After the registered Bible rows, before the next group.
     expect(ids.filter((id) => id === 'bible.goToReference')).toHaveLength(1);
     expect(ids[ids.indexOf('bible.goToReference') + 1]).toBe('view.reader');
-    expect(getPaletteCommands(false, 'other', false).map((c) => c.id)).not.toContain('bible.goToReference');
+    expect(getPaletteCommands(registry, false, 'other', false).map((c) => c.id)).not.toContain('bible.goToReference');
   });
 
   it('lists the presentation switch by what it would switch to', () => {
     const presentation = DEFAULT_COMMANDS.find((c) => c.id === 'view.presentation')!;
-    expect(commandLabel(presentation, ctx)).toBe('Read Presentation');
-    expect(commandLabel(presentation, testContext({ presentation: 'read' }))).toBe('Study Presentation');
-    expect(commandLabel(presentation, null)).toBe('Study / Read');
+    expect(registry.label(presentation, ctx)).toBe('Read Presentation');
+    expect(registry.label(presentation, testContext({ presentation: 'read' }))).toBe('Study Presentation');
+    expect(registry.label(presentation, null)).toBe('Study / Read');
   });
 });
 
 describe('the native menu', () => {
   it('is enabled row by row from the context, empty without one', () => {
-    registerCommands(DEFAULT_COMMANDS);
-    expect(menuEnablement()).toEqual({});
-    setCommandContext(testContext());
-    const map = menuEnablement();
+    registry.register(DEFAULT_COMMANDS);
+    expect(menuEnablement(registry)).toEqual({});
+    registry.setContext(testContext());
+    const map = menuEnablement(registry);
     expect(Object.keys(map)).toHaveLength(45);
     expect(map['bible.nextChapter']).toBe(false);
     expect(map['app.settings']).toBe(true);
-    setCommandContext(testContext({ controller: { step: () => undefined } }));
-    expect(menuEnablement()['bible.nextChapter']).toBe(true);
+    registry.setContext(testContext({ controller: { step: () => undefined } }));
+    expect(menuEnablement(registry)['bible.nextChapter']).toBe(true);
   });
 
   it('runs a clicked id even when its condition is false, and ignores unknown ids', () => {
-    registerCommands(DEFAULT_COMMANDS);
+    registry.register(DEFAULT_COMMANDS);
     const highlight = vi.fn();
-    setCommandContext(testContext({ controller: { highlight, hasCursor: () => false } }));
-    runMenuCommand('annotate.highlight');
-    runMenuCommand('no.such.command');
+    registry.setContext(testContext({ controller: { highlight, hasCursor: () => false } }));
+    runMenuCommand(registry, 'annotate.highlight');
+    runMenuCommand(registry, 'no.such.command');
     expect(highlight).toHaveBeenCalledOnce();
   });
 });

@@ -2,7 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fixtures } from '../../tests/support/chapters';
-import { setCommandContext, type CommandContext } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
+import { CommandRegistry, type CommandContext } from '../commands/registry';
 import { AppProvider } from '../shared/app-state';
 import { BarsContext, CardContext, JumpContext, ReaderPlaceContext } from '../shared/frame-context';
 import type { ReaderController } from '../shared/seams';
@@ -14,9 +15,10 @@ vi.mock('../client', async (real) => ({
 
 const { SCREENS } = await import('./screens');
 
+let registry = new CommandRegistry();
 afterEach(() => {
   cleanup();
-  setCommandContext(null);
+  registry = new CommandRegistry();
 });
 
 function openPicker(controller: Partial<ReaderController> | null) {
@@ -34,6 +36,7 @@ function openPicker(controller: Partial<ReaderController> | null) {
         </CardContext.Provider>
       </ReaderPlaceContext.Provider>
     </AppProvider>,
+    { wrapper: registryWrapper(registry) },
   );
   return onClose;
 }
@@ -51,7 +54,7 @@ describe('the book picker in the frame', () => {
   ])('goes through %s', async (_, controllerGoes, hasController) => {
     const fromController = vi.fn(async () => undefined);
     const fromContext = vi.fn(async () => undefined);
-    setCommandContext({ reader: { controller: { goTo: fromContext } } } as unknown as CommandContext);
+    registry.setContext({ reader: { controller: { goTo: fromContext } } } as unknown as CommandContext);
     const controller = hasController ? (controllerGoes ? { goTo: fromController } : {}) : null;
     const onClose = openPicker(controller);
     await pickRecent();

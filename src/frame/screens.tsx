@@ -2,7 +2,7 @@
 // on first use, or on idle once the first chapter is up.
 import { AppBarSlot, StatusStripSlot, ThumbBarSlot } from '../chrome/bars';
 import { api, callByName } from '../client';
-import { getCommandContext } from '../commands/registry';
+import { useCommandRegistry } from '../commands/registry';
 import { useTopicsWindowTrip } from '../finding/topics-trip';
 import { markTopicsLeftByJump, useTopicsWayBack } from '../finding/topics-view-state';
 import { ReaderScreen } from '../reader/ReaderScreen';
@@ -60,7 +60,8 @@ function TourOverlay({ onClose }: OverlaySlotProps) {
 function PickerOverlay({ onClose }: OverlaySlotProps) {
   const frame = useFrame();
   const { setView } = useApp();
-  return <BookPicker client={api} onClose={onClose} goTo={frame.controller?.goTo ?? getCommandContext()?.reader.controller?.goTo} onFrontMatter={(page) => setView(page)} currentVerse={frame.readerVerse} />;
+  const registry = useCommandRegistry();
+  return <BookPicker client={api} onClose={onClose} goTo={frame.controller?.goTo ?? registry.context()?.reader.controller?.goTo} onFrontMatter={(page) => setView(page)} currentVerse={frame.readerVerse} />;
 }
 
 function NotesMargin() {

@@ -2,7 +2,7 @@
 // an offer becomes a toast whose action asks the engine to go there.
 import { useEffect } from 'react';
 import { getApi, isInsideShell } from '../client';
-import type { ToastAction, ToastKind } from '../commands/registry';
+import type { ToastAction, ToastKind } from '../shared/toasts';
 import { continueOfferSentence } from '../shared/sayings';
 
 export function useContinueOffer(isMain: boolean, asks: number, toast: (kind: ToastKind, message: string, action?: ToastAction) => void): void {

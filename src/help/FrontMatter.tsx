@@ -1,6 +1,6 @@
 import type { FrontMatterBlock, FrontMatterPage, FrontMatterPageId, Span } from './front-matter-types';
 import { FRONT_MATTER } from './front-matter-data';
-import { runCommand } from '../commands/registry';
+import { useRunCommand } from '../commands/registry';
 
 function Spans({ spans }: { spans: Span[] }) {
   return (
@@ -62,6 +62,7 @@ export function FrontMatter({ page }: { page: FrontMatterPage }) {
 
 export function FrontMatterScreen({ page }: { page: FrontMatterPageId }) {
   const data = FRONT_MATTER[page];
+  const runCommand = useRunCommand();
   return (
     <article className="qw-chrome-frontmatter" aria-label={data.title}>
       <FrontMatter page={data} />

@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { runCommand } from '../commands/registry';
+import { useRunCommand } from '../commands/registry';
 import type { HelpTopic } from '../shared/seams';
 import { useCoarsePointer, useCompactLayout } from '../shared/layout';
 import { RailPane } from '../reader/RailPane';
@@ -44,6 +44,7 @@ function Pane({ title, children }: { title: string; children: ReactNode }) {
 
 export function GettingStarted() {
   const w = useWording();
+  const runCommand = useRunCommand();
   return (
     <Pane title="Getting started">
       <p>

@@ -1,17 +1,24 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { registerCommands, resetRegistryForTests, setCommandContext, type CommandContext } from '../commands/registry';
+import { cleanup, fireEvent, render as renderBare, screen, waitFor } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { afterEach, describe, expect, it, vi, beforeEach } from 'vitest';
+import { CommandRegistry, type CommandContext } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
 import { FrontMatter, FrontMatterScreen } from './FrontMatter';
 import { PREFACE } from './front-matter-data';
 import type { FrontMatterPage } from './front-matter-types';
 
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
+
 function installAbout(run: () => unknown) {
-  registerCommands([{ id: 'app.about', label: 'About Ostrane Bible', group: 'App', run }]);
-  setCommandContext({} as CommandContext);
+  registry.register([{ id: 'app.about', label: 'About Ostrane Bible', group: 'App', run }]);
+  registry.setContext({} as CommandContext);
 }
 
 afterEach(() => {
-  resetRegistryForTests();
   cleanup();
 });
 

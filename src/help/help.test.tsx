@@ -1,7 +1,15 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, render as renderBare, screen, within } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerCommands, resetRegistryForTests, type Command } from '../commands/registry';
+import { CommandRegistry, type Command } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
 import { HELP_TOPICS, HelpScreen } from './HelpScreen';
+
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
 
 const run = () => {};
 const COMMANDS: Command[] = [
@@ -20,10 +28,9 @@ function media(coarse: boolean, compact: boolean) {
   }));
 }
 
-beforeEach(() => registerCommands(COMMANDS));
+beforeEach(() => registry.register(COMMANDS));
 afterEach(() => {
   cleanup();
-  resetRegistryForTests();
   vi.unstubAllGlobals();
 });
 

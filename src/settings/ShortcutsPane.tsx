@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent } from 'react';
 import { printChord } from '../commands/bindings';
-import { GROUP_ORDER, getAllCommands, useRegistryVersion, type Command } from '../commands/registry';
+import { GROUP_ORDER, useCommandRegistry, useRegistryVersion, type Command } from '../commands/registry';
 import { effectiveShortcut, shortcutProblem } from '../commands/shortcuts';
 import { usePrefs } from '../shared/prefs-provider';
 import { chordCandidate, chordRefusal } from './chord';
@@ -18,12 +18,13 @@ export function groupsInOrder(all: readonly Command[]): [string, Command[]][] {
 }
 
 export function ShortcutsPane() {
+  const registry = useCommandRegistry();
   useRegistryVersion();
   const { prefs, setPref } = usePrefs();
   const overrides = prefs['shortcuts.overrides'];
   const [capturing, setCapturing] = useState<string | null>(null);
   const [refused, setRefused] = useState<string | null>(null);
-  const all = getAllCommands();
+  const all = registry.all();
 
   const onKey = (c: Command, e: KeyboardEvent<HTMLButtonElement>) => {
     if (capturing !== c.id) return;
@@ -37,7 +38,7 @@ export function ShortcutsPane() {
     }
     const candidate = chordCandidate(e);
     if (candidate === null) return;
-    const refusal = chordRefusal(candidate, c, all, overrides);
+    const refusal = chordRefusal(candidate, c, all, overrides, registry.label);
     if (refusal !== null) {
       setRefused(refusal);
       return;

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { api, pickFolder, type SyncStatus } from '../client';
-import { runCommand, useCommands } from '../commands/registry';
+import { useCommands, useRunCommand } from '../commands/registry';
 import { Group, Row } from './Row';
 import { arrived, lastSync, peerName, staleSentence } from './sync-text';
 
@@ -16,7 +16,7 @@ function Alert({ children }: { children: string }) {
   );
 }
 
-function run(id: string) {
+function run(runCommand: (id: string) => unknown, id: string) {
   Promise.resolve()
     .then(() => runCommand(id))
     .catch((e: unknown) => console.error(`ostrane: ${id} failed`, e));
@@ -24,6 +24,7 @@ function run(id: string) {
 
 function ExportImport() {
   const offered = new Set(useCommands().map((c) => c.id));
+  const runCommand = useRunCommand();
   const exportNotes = offered.has('annotate.exportNotes');
   const markdown = offered.has('annotate.exportMarkdown');
   const markdownBook = offered.has('annotate.exportMarkdownBook');
@@ -33,7 +34,7 @@ function ExportImport() {
     <Group title="Export and import">
       {exportNotes && (
         <Row label="Export" description="Every highlight, note, bookmark and group in one file, for a backup or for Ostrane on another device to import.">
-          <button type="button" className="zvo-btn" onClick={() => run('annotate.exportNotes')}>
+          <button type="button" className="zvo-btn" onClick={() => run(runCommand, 'annotate.exportNotes')}>
             Export…
           </button>
         </Row>
@@ -43,11 +44,11 @@ function ExportImport() {
           label="Export as Markdown"
           description="The same, as a document to read or keep anywhere — each passage under its reference, quoted exactly, with your notes beneath."
         >
-          <button type="button" className="zvo-btn" onClick={() => run('annotate.exportMarkdown')}>
+          <button type="button" className="zvo-btn" onClick={() => run(runCommand, 'annotate.exportMarkdown')}>
             Export as Markdown…
           </button>
           {markdownBook && (
-            <button type="button" className="zvo-btn zvo-btn-ghost" onClick={() => run('annotate.exportMarkdownBook')}>
+            <button type="button" className="zvo-btn zvo-btn-ghost" onClick={() => run(runCommand, 'annotate.exportMarkdownBook')}>
               This book only…
             </button>
           )}
@@ -55,7 +56,7 @@ function ExportImport() {
       )}
       {importNotes && (
         <Row label="Import" description="Reads an export written by Ostrane and merges it in. Nothing is replaced, and importing the same file twice changes nothing.">
-          <button type="button" className="zvo-btn" onClick={() => run('annotate.importNotes')}>
+          <button type="button" className="zvo-btn" onClick={() => run(runCommand, 'annotate.importNotes')}>
             Import…
           </button>
         </Row>

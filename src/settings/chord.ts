@@ -1,6 +1,6 @@
 // Turning a recorded key press into a binding, and deciding whether it may be saved.
 import { bindingRefusal, printChord } from '../commands/bindings';
-import type { Command } from '../commands/registry';
+import { commandLabel, type Command } from '../commands/registry';
 import { alreadyBoundSentence, shortcutAlreadyBound } from '../commands/shortcuts';
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'AltGraph', 'OS']);
@@ -26,11 +26,17 @@ export function chordCandidate(e: KeyPress): string | null {
 }
 
 /** The sentence refusing a candidate, in order: not a chord, taken by the platform, bound elsewhere. */
-export function chordRefusal(candidate: string, c: Command, all: readonly Command[], overrides: Readonly<Record<string, unknown>>): string | null {
+export function chordRefusal(
+  candidate: string,
+  c: Command,
+  all: readonly Command[],
+  overrides: Readonly<Record<string, unknown>>,
+  labelOf: (c: Command) => string = (other) => commandLabel(other, null),
+): string | null {
   const malformed = bindingRefusal(candidate);
   if (malformed !== null) return malformed;
   // The platform reserves no chord off macOS.
   const other = shortcutAlreadyBound(candidate, c, all, overrides);
-  if (other !== null) return alreadyBoundSentence(printChord(candidate), other);
+  if (other !== null) return alreadyBoundSentence(printChord(candidate), labelOf(other));
   return null;
 }

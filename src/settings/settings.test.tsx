@@ -1,9 +1,10 @@
-import { cleanup, act, fireEvent, render, renderHook, screen, waitFor, within } from '@testing-library/react';
-import type { ReactNode } from 'react';
+import { cleanup, act, fireEvent, render as renderBare, renderHook, screen, waitFor, within } from '@testing-library/react';
+import type { ReactElement, ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installNativeDouble, type NativeDouble } from '../../tests/support/native-double.js';
 import { createShellClient, setApi, type MergeReport, type SyncStatus } from '../client';
-import { registerCommands, resetRegistryForTests, type Command } from '../commands/registry';
+import { CommandRegistry, type Command } from '../commands/registry';
+import { registryWrapper } from '../commands/context.fixture';
 import { DEFAULT_PREFS } from '../shared/prefs';
 import { PrefsProvider, usePrefs, type PrefsStore } from '../shared/prefs-provider';
 import { AdvancedPane } from './AdvancedPane';
@@ -13,6 +14,12 @@ import { SettingsScreen } from './SettingsScreen';
 import { ShortcutsPane } from './ShortcutsPane';
 import { SyncPane } from './SyncPane';
 import { arrived, lastSync, peerName, staleSentence, when } from './sync-text';
+
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
 
 let native: NativeDouble;
 let saved: [string, unknown][];
@@ -35,7 +42,6 @@ beforeEach(() => {
   shell({});
 });
 afterEach(() => {
-  resetRegistryForTests();
   delete (window as { __OSTRANE__?: unknown }).__OSTRANE__;
   cleanup();
 });
@@ -279,7 +285,7 @@ describe('the Sync pane', () => {
     shell({ getSyncStatus: OFF });
     const run = vi.fn();
     const c = (id: string, on: boolean): Command => ({ id, label: id, group: 'Annotate', ...(on ? {} : { when: () => false }), run });
-    registerCommands([c('annotate.exportNotes', offered[0]!), c('annotate.importNotes', offered[1]!)]);
+    registry.register([c('annotate.exportNotes', offered[0]!), c('annotate.importNotes', offered[1]!)]);
     render(<SyncPane />);
     await screen.findByRole('button', { name: 'Choose a folder…' });
     const group = screen.queryByRole('region', { name: 'Export and import' });
@@ -315,7 +321,7 @@ describe('recording a shortcut', () => {
   });
 
   it('claims every press, saves an accepted chord, keeps the old one on Escape or refusal', async () => {
-    registerCommands([search, focus]);
+    registry.register([search, focus]);
     render(withPrefs(<ShortcutsPane />));
     const key = await screen.findByRole('button', { name: 'Change the shortcut for Focus' });
     expect(key.textContent).toBe('Ctrl+.');
@@ -334,7 +340,7 @@ describe('recording a shortcut', () => {
   });
 
   it('shows why a stored override cannot be used, and Not set', async () => {
-    registerCommands([search, focus]);
+    registry.register([search, focus]);
     render(withPrefs(<ShortcutsPane />, { 'shortcuts.overrides': { 'view.focus': 'mod+alt+k' } }));
     await waitFor(() => expect(screen.getByRole('button', { name: 'Change the shortcut for Focus' }).textContent).toBe('Not set'));
     expect(screen.getByRole('alert').textContent).toMatch(/^The saved shortcut cannot be used/);

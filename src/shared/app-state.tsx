@@ -1,11 +1,10 @@
 // The application state the chrome, the commands and the screens share, read from the frame's
 // one store (app-store.ts).
 import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import type { ToastAction, ToastKind } from '../commands/registry';
 import type { Highlight, Note, NoteAnchor, NoteTarget, SetHighlightArgs, UpsertNoteArgs } from '../client';
 import { AppStore, type AppSnapshot } from './app-store';
 import type { AppView, Overlay } from './seams';
-import { latestUndo, type Toast } from './toasts';
+import { latestUndo, type Toast, type ToastAction, type ToastKind } from './toasts';
 
 export interface AppState {
   view: AppView;

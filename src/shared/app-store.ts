@@ -1,10 +1,10 @@
 // The application state the chrome, the commands and the screens share, as one store outside
 // the views: the view, the open overlay, the verse sheet, the peek, the picture dialog, Focus
 // and the toasts. Every change goes through its methods, so the rules hold whatever route asks.
-import type { ToastAction, ToastKind } from '../commands/registry';
 import type { VerseId } from '../client';
 import type { AppView, Overlay } from './seams';
-import { latestUndo, stackToast, takeUndo, type Toast } from './toasts';
+import { latestUndo, stackToast, takeUndo, type Toast, type ToastAction, type ToastKind } from './toasts';
+import { UndoClock } from './undo-clock';
 
 export interface VerseSheetState {
   verseId: VerseId;
@@ -38,6 +38,8 @@ export class AppStore {
   private nextToast = 1;
   /** Asked before anything but the sheet itself closes or replaces the verse sheet. */
   readonly sheetGuard: CloseGuard = { current: null };
+  /** When an undo last ran, so a press arriving by two routes is answered once. */
+  readonly undoClock = new UndoClock();
 
   constructor(view: AppView = 'reader') {
     this.state = { view, overlay: { kind: 'none' }, focus: false, toasts: [], verseSheet: null, peekOpen: false, shareImage: null };
@@ -124,7 +126,7 @@ export class AppStore {
   undoLatest = (): boolean => {
     const offer = latestUndo(this.state.toasts);
     if (offer === null) return false;
-    takeUndo(offer, this.dismissToast);
+    takeUndo(offer, this.dismissToast, this.undoClock);
     return true;
   };
 }

@@ -1,5 +1,6 @@
 // The imports read one way: the frame composes the areas from above, and what the areas share
-// lives here, below them. Nothing but the page's entry files reaches up into the frame.
+// lives here, below them. Nothing but the page's entry files reaches up into the frame, and this
+// module stands only on the client and the design tokens.
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, normalize, sep } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -21,14 +22,32 @@ function specifiers(source: string): string[] {
   return found;
 }
 
-/** The imports of one file (path from the repository root, with '/') that reach into src/frame from outside it. */
+/** The files a source's relative imports name, from the repository root with '/'; packages are left out. */
+function targets(file: string, source: string): { spec: string; target: string }[] {
+  return specifiers(source)
+    .filter((spec) => spec.startsWith('.'))
+    .map((spec) => ({ spec, target: normalize(join(dirname(file), spec)).split(sep).join('/') }));
+}
+
+const inside = (target: string, dir: string) => target === dir || target.startsWith(`${dir}/`);
+
+/** The imports of one file that reach into src/frame from outside it. */
 function upwardImports(file: string, source: string): string[] {
   if (file.startsWith('src/frame/') || ENTRY.has(file)) return [];
-  return specifiers(source).filter((spec) => {
-    if (!spec.startsWith('.')) return false;
-    const target = normalize(join(dirname(file), spec)).split(sep).join('/');
-    return target === 'src/frame' || target.startsWith('src/frame/');
-  });
+  return targets(file, source)
+    .filter(({ target }) => inside(target, 'src/frame'))
+    .map(({ spec }) => spec);
+}
+
+/** Folders of the front end this module may import from. */
+const BELOW_SHARED = ['src/shared', 'src/client', 'src/design'];
+
+/** The imports of a file in src/shared that reach any other part of the front end. */
+function sharedReachingUp(file: string, source: string): string[] {
+  if (!file.startsWith('src/shared/')) return [];
+  return targets(file, source)
+    .filter(({ target }) => inside(target, 'src') && !BELOW_SHARED.some((dir) => inside(target, dir)))
+    .map(({ spec }) => spec);
 }
 
 function sourcesUnder(dir: string): string[] {
@@ -57,12 +76,26 @@ describe('the direction of imports', () => {
     expect(upwardImports(file, source).sort()).toEqual(upward);
   });
 
+  it.each<[string, string, string, string[]]>([
+    ['the client', 'src/shared/x.ts', "import type { VerseId } from '../client';", []],
+    ['the design tokens and a sibling', 'src/shared/x.ts', "import { a } from '../design/zvo-theme';\nimport { b } from './seams';", []],
+    ['a test support file outside the front end', 'src/shared/x.test.ts', "import { d } from '../../tests/support/native-double.js';", []],
+    ['the command registry', 'src/shared/x.ts', "import type { ToastKind } from '../commands/registry';", ['../commands/registry']],
+    ['an area', 'src/shared/x.tsx', "import { R } from '../reader/model';", ['../reader/model']],
+    ['a file outside src/shared', 'src/reader/x.ts', "import { R } from '../study/notes';", []],
+  ])('keeps the shared module below the areas: %s', (_, file, source, upward) => {
+    expect(sharedReachingUp(file, source)).toEqual(upward);
+  });
+
   it('holds over the whole front end', () => {
     // This file's cases name the frame in their text.
     const self = 'src/shared/import-layers.test.ts';
-    const offenders = sourcesUnder('src').filter((file) => file !== self).flatMap((file) =>
-      upwardImports(file, readFileSync(join(ROOT, file), 'utf8')).map((spec) => `${file}: ${spec}`),
-    );
+    const offenders = sourcesUnder('src')
+      .filter((file) => file !== self)
+      .flatMap((file) => {
+        const text = readFileSync(join(ROOT, file), 'utf8');
+        return [...upwardImports(file, text), ...sharedReachingUp(file, text)].map((spec) => `${file}: ${spec}`);
+      });
     expect(offenders).toEqual([]);
   });
 });

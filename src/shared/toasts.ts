@@ -1,6 +1,11 @@
 // Toast stacking and the one path by which a toast's action is taken.
-import { noteAppUndoTaken } from '../commands/undo';
-import type { ToastAction, ToastKind } from '../commands/registry';
+import type { UndoClock } from './undo-clock';
+
+export type ToastKind = 'info' | 'success' | 'warning' | 'error';
+export interface ToastAction {
+  label: string;
+  onClick: () => void;
+}
 
 export interface Toast {
   id: number;
@@ -33,8 +38,8 @@ export function toastLifetime(t: Toast): number | null {
 }
 
 /** Dismisses first, so an action is never offered twice, then runs it. */
-export function takeUndo(toast: Toast, dismiss: (id: number) => void): void {
+export function takeUndo(toast: Toast, dismiss: (id: number) => void, clock: UndoClock): void {
   dismiss(toast.id);
-  noteAppUndoTaken();
+  clock.noteAppUndo();
   toast.action?.onClick();
 }

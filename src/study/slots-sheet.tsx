@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { getCapabilities, type Passage, type VerseId } from '../client';
-import { runCommand } from '../commands/registry';
+import { useRunCommand } from '../commands/registry';
 import { useApp } from '../shared/app-state';
 import { useFrame, useSheetGuard } from '../shared/frame-context';
 import { useLayout } from '../shared/layout';
@@ -78,6 +78,7 @@ function MountedSheet({ closeGuard, coarse, onColorUsed }: { closeGuard: CloseGu
   }, [frame]);
   const canWindow = getCapabilities().windows && frame.controller?.currentReference() != null;
   const { setView } = useApp();
+  const runCommand = useRunCommand();
   const verseId = state.verseId;
   // A topic opens in this window's Topics view, with a way back that reopens this sheet.
   const onOpenTopic = useCallback(

@@ -2,7 +2,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import type { Note, NoteEntry } from '../../client';
 import { Segmented } from '../../chrome/Segmented';
-import { getCommand, isOffered, runCommand, useRegistryVersion } from '../../commands/registry';
+import { useCommandRegistry, useRegistryVersion } from '../../commands/registry';
 import { notePackedId } from '../ids';
 import { NoteEditor } from '../NoteEditor';
 import { displayable, noteTarget, noteText, undisplayableLabel } from '../notes';
@@ -38,6 +38,7 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
   const [filter, setFilter] = useState('');
   const [sort, setSort] = useState<Sort>('reference');
   const epoch = useRef(0);
+  const registry = useCommandRegistry();
   useRegistryVersion();
 
   const read = useCallback(async () => {
@@ -77,8 +78,8 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
   const q = queryOf(filter);
   const budget = useRowBudget(entries?.length ?? 0, `${q}|${sort}`);
   const passage: PassageReader | null = source.passage === undefined ? null : source.passage;
-  const exportCommand = getCommand(EXPORT);
-  const canExport = exportCommand !== undefined && isOffered(exportCommand);
+  const exportCommand = registry.get(EXPORT);
+  const canExport = exportCommand !== undefined && registry.isOffered(exportCommand);
 
   if (refused !== null && entries === null) {
     return (
@@ -134,7 +135,7 @@ function Notes({ source, onNavigate }: NotesScreenProps) {
         <input className="zvo-input" type="search" aria-label="Filter notes" placeholder="Filter notes…" value={filter} onChange={(e) => setFilter(e.target.value)} />
         <Segmented label="Sort" value={sort} options={SORTS} onChange={setSort} />
         {canExport && (
-          <button type="button" className="zvo-btn zvo-btn-ghost" aria-label="Export notes, highlights and bookmarks as Markdown" title="Export as Markdown" onClick={() => void runCommand(EXPORT)}>
+          <button type="button" className="zvo-btn zvo-btn-ghost" aria-label="Export notes, highlights and bookmarks as Markdown" title="Export as Markdown" onClick={() => void registry.run(EXPORT)}>
             Export…
           </button>
         )}

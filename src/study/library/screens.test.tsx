@@ -1,14 +1,23 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { useState as useTabState } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render as renderBare, screen, within } from '@testing-library/react';
+import { useState as useTabState, type ReactElement } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Bookmark, BookmarkGroup, HighlightEntry, NoteEntry } from '../../client';
 import { fakeStore, type FakeStore } from '../../../tests/support/study-store';
+import { CommandRegistry } from '../../commands/registry';
+import { registryWrapper } from '../../commands/context.fixture';
 import { AppProvider, useApp } from '../../shared/app-state';
 import { createStudySource } from '../source';
 import { BookmarksScreen } from './BookmarksScreen';
 import { HighlightsScreen } from './HighlightsScreen';
 import { LibrarySheet, type LibraryTab } from './LibrarySheet';
 import { NotesScreen } from './NotesScreen';
+
+// The Library reads the window's commands (Export as Markdown).
+let registry = new CommandRegistry();
+beforeEach(() => {
+  registry = new CommandRegistry();
+});
+const render = (ui: ReactElement) => renderBare(ui, { wrapper: registryWrapper(registry) });
 
 afterEach(cleanup);
 
