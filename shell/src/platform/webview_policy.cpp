@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/own_environment.hpp"
 
@@ -129,8 +130,9 @@ bool prepare_rendering(const std::filesystem::path& dri_dir) {
   return false;
 }
 
-void keep_pages_from_outside_inspectors() {
-  for (const char* name : kInspectorVariables) remove_own_variable(name);
+void keep_pages_from_outside_inspectors(bool driven) {
+  for (const char* name : kInspectorVariables)
+    if (!driven || std::string_view(name) != "WEBKIT_INSPECTOR_SERVER") remove_own_variable(name);
 }
 
 WebKitWebContext* new_web_context(App::Impl* impl) {

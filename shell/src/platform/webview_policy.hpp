@@ -35,8 +35,9 @@ bool prepare_rendering(const std::filesystem::path& dri_dir = "/dev/dri");
 inline constexpr const char* kInspectorVariables[] = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER",
                                                       "WEBKIT_INSPECTOR_PIPE"};
 // Without developer tools no one outside may inspect or script the pages, whatever the
-// environment says: the variables go before any thread or web process starts.
-void keep_pages_from_outside_inspectors();
+// environment says: the variables go before any thread or web process starts. A test build
+// driven by WebDriver keeps the server address: the driver reaches the program through it.
+void keep_pages_from_outside_inspectors(bool driven = false);
 
 // The web context every window shares, with the application's scheme registered on it.
 WebKitWebContext* new_web_context(App::Impl* impl);

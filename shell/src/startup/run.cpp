@@ -176,7 +176,7 @@ int run() { return run(RunOptions{}); }
 int run(const RunOptions& options) {
   // Before any thread exists: it sets the environment GTK reads and the web processes inherit.
   const bool gpu = platform::prepare_rendering();
-  if (!options.developer_tools) platform::keep_pages_from_outside_inspectors();
+  if (!options.developer_tools) platform::keep_pages_from_outside_inspectors(options.automation);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();
     if (!name) name = std::getenv("DISPLAY");

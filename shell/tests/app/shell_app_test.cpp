@@ -397,6 +397,35 @@ TEST_F(ShellApp, WithoutDeveloperToolsNoOutsideInspectorReachesThePages) {
   }
 }
 
+#ifdef OSTRANE_AUTOMATION
+// A test build driven by WebDriver without developer tools (the bench build) still lets the
+// driver in: the program serves the automation session at the address the driver gives it.
+TEST_F(ShellApp, ADrivenBuildWithoutDeveloperToolsLetsItsDriverIn) {
+  Layout l = make_layout("driven");
+  link_content(l);
+  const int port = unused_port();
+  ASSERT_GT(port, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  run_child(
+      l,
+      [&](App& app) {
+        EXPECT_TRUE(loaded(app, "main"));
+        EXPECT_STREQ(std::getenv("WEBKIT_INSPECTOR_SERVER"), address.c_str());
+        for (const char* other : {"WEBKIT_INSPECTOR_HTTP_SERVER", "WEBKIT_INSPECTOR_PIPE"})
+          EXPECT_EQ(std::getenv(other), nullptr) << other;
+        EXPECT_TRUE(something_listens(port)) << address;
+        return false;
+      },
+      [&](startup::RunOptions& options) {
+        options.developer_tools = false;
+        options.automation = true;
+        ::setenv("WEBKIT_INSPECTOR_SERVER", address.c_str(), 1);
+        ::setenv("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:1", 1);
+        ::setenv("WEBKIT_INSPECTOR_PIPE", "1", 1);
+      });
+}
+#endif
+
 struct RefusalCase {
   const char* name;
   std::function<void(const Layout&)> arrange;
