@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
+import { test } from 'node:test';
+import { bridge, tempHome, until } from './lib/app.mjs';
+import { oneProgram } from './lib/scenario.mjs';
 import {
   By,
   Key,
@@ -21,7 +22,6 @@ import {
   press,
   runFromPalette,
   selectVerse,
-  skipTour,
   typeText,
   uncover,
   writeNote,
@@ -29,21 +29,10 @@ import {
 
 const VERSE = 43003016;
 const NOTE = 'Keep <b>bold</b> and <img src=x onerror="document.title=\'taken\'"> as they were typed';
-const home = tempHome('bad-input');
-const files = tempFolder('bad-input');
 let app;
-
-before(async () => {
-  app = await launch({ home });
-  await app.waitForChapter();
-  await skipTour(app);
-});
-after(async () => {
-  await app?.close();
-});
-process.on('exit', () => {
-  for (const dir of [home, files]) fs.rmSync(dir, { recursive: true, force: true });
-});
+const {
+  folders: [files],
+} = oneProgram('bad-input', { folders: 1, started: (a) => (app = a) });
 
 const paneText = async () => (await openDialog(app))?.text ?? '';
 const alerts = () => app.read(() => [...document.querySelectorAll('[role="dialog"] [role="alert"]')].map((a) => a.textContent));

@@ -4,23 +4,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { bridge, launch, tempFolder, tempHome, until } from './lib/app.mjs';
-import { answerChooser, runFromPalette, skipTour } from './lib/ui.mjs';
+import { test } from 'node:test';
+import { bridge, tempHome, until } from './lib/app.mjs';
+import { oneProgram } from './lib/scenario.mjs';
+import { answerChooser, runFromPalette } from './lib/ui.mjs';
 
-const home = tempHome('paths');
-const out = tempFolder('paths');
 let app;
-
-before(async () => {
-  app = await launch({ home });
-  await app.waitForChapter();
-  await skipTour(app);
-});
-after(async () => {
-  await app?.close();
-  for (const dir of [out, home]) fs.rmSync(dir, { recursive: true, force: true });
-});
+const {
+  folders: [out],
+} = oneProgram('paths', { folders: 1, started: (a) => (app = a) });
 
 // A command invoked by page script itself, with the path it names.
 const fromPage = (name, args) =>

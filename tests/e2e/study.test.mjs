@@ -2,23 +2,15 @@
 // group with the pointer and the keyboard; File > Exit; the engine's own lists on the same data
 // folder hold them, and a second start shows them again and returns to John 3.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until } from './lib/app.mjs';
-import { By, Key, byText, clickWhenReady, menu, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+import { test } from 'node:test';
+import { bridge, until } from './lib/app.mjs';
+import { oneProgram } from './lib/scenario.mjs';
+import { By, Key, byText, clickWhenReady, menu, openDialog, press, typeText } from './lib/ui.mjs';
 
 const VERSE = 43003016;
 const NOTE = 'God gave His Son: note <b>kept</b> as text';
-const home = tempHome('study');
 let app;
-
-before(async () => {
-  app = await launch({ home });
-  await app.waitForChapter();
-  await skipTour(app);
-});
-after(async () => {
-  await app?.close();
-});
+const { startAgain } = oneProgram('study', { started: (a) => (app = a) });
 
 async function dismissToolbar() {
   await press(app, Key.ESCAPE);
@@ -190,8 +182,7 @@ test('File > Exit ends the program; the engine holds what the screens showed', a
 });
 
 test('a second start shows the same records in the Library', async () => {
-  app = await launch({ home });
-  await app.waitForChapter();
+  await startAgain();
   const lib = await libraryText();
   assert.match(lib.Bookmarks, /John 3:16/);
   assert.match(lib.Highlights, /John 3:16/);
