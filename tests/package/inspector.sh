@@ -9,19 +9,9 @@ set -uo pipefail
 variable=$1
 deb=$2
 work=$3
-title='Ostrane Bible App'
-fail() { echo "FAIL: $*"; [ -s "${work}/err" ] && { echo "--- standard error:"; tail -n 40 "$work/err"; }; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then
-  [ "${OSTRANE_REQUIRE_DISPLAY:-0}" = 1 ] && fail "promised a display, but DISPLAY is not set"
-  echo "no display"
-  exit 0
-fi
-command -v xdotool >/dev/null || fail "xdotool is not installed (deps/debian-packages.txt lists its package)"
-[ -f "$deb" ] || fail "no package at $deb: ./dev test makes it (cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB))"
-rm -rf "$work"
-mkdir -p "$work"
-root="$work/root"
-dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
+tools=(xdotool)
+# shellcheck source-path=SCRIPTDIR source=installed.sh
+source "$(dirname "$0")/installed.sh"
 
 # A port nothing listens on now.
 free_port() {
@@ -40,7 +30,6 @@ tree() {
 }
 
 port=$(free_port)
-mkdir -p "$work/xdg"
 env "$variable=127.0.0.1:$port" XDG_DATA_HOME="$work/xdg" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
   "$root/usr/bin/ostrane-bible-app" >"$work/out" 2>"$work/err" &
 pid=$!

@@ -13,21 +13,9 @@ mode=$1
 deb=$2
 work=$3
 text_lines=$4
-title='Ostrane Bible App'
-fail() { echo "FAIL: $*"; [ -s "${work}/err" ] && { echo "--- standard error:"; tail -n 40 "$work/err"; }; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then
-  [ "${OSTRANE_REQUIRE_DISPLAY:-0}" = 1 ] && fail "promised a display, but DISPLAY is not set"
-  echo "no display"
-  exit 0
-fi
-for tool in dpkg-deb xdotool xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (deps/debian-packages.txt lists its package)"
-done
-[ -f "$deb" ] || fail "no package at $deb: ./dev test makes it (cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB))"
-rm -rf "$work"
-mkdir -p "$work/xdg"
-root="$work/root"
-dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
+tools=(xdotool xprop)
+# shellcheck source-path=SCRIPTDIR source=installed.sh
+source "$(dirname "$0")/installed.sh"
 data="$work/xdg/app.ostrane.BibleApp"
 [ "$mode" = refusal ] && rm "$root/usr/lib/ostrane-bible-app/content/bsb.sqlite"
 
