@@ -524,9 +524,13 @@ export class Keeper {
     }
   }
 
-  /** A change of size: keep what is held, now, while the new layout is fresh. */
+  /**
+   * A change of size: keep what is held in the next frame's measure phase. Not at once: this is
+   * called while the engine delivers sizes, and what a pass publishes renders the frame at once,
+   * resizing what is observed within the same delivery.
+   */
   resized(): void {
-    this.pass();
+    this.schedule();
   }
 
   offscreen(verseId: VerseId): boolean {
