@@ -230,8 +230,13 @@ describe('the verse sheet', () => {
         quoteClear: firstRule - quote.bottom,
         bookmarkStatusBeside: beside('bookmark', 'button'),
         highlightStatusBeside: beside('highlight', '.qw-chrome-highlights'),
+        // The verse's words in the reader's face, not the interface's nor a bare serif.
+        quoteFace: getComputedStyle(d.querySelector('.qw-chrome-verse-quote-text')!).fontFamily,
+        readerFace: getComputedStyle(document.querySelector('.qw-surface')!).fontFamily,
       };
     });
+    expect(look.quoteFace).toMatch(/^"?Charis SIL"?,/);
+    expect(look.quoteFace).toBe(look.readerFace);
     expect(look.titleGap).toBeLessThanOrEqual(4);
     expect(look.sameLine).toBe(true);
     expect(look.quoteClear).toBeGreaterThanOrEqual(8);
@@ -474,6 +479,11 @@ describe('the Library', () => {
     await library.getByRole('tab', { name: 'Notes' }).click();
     const row = library.locator('[data-library-row="n1"]');
     await row.locator('.qw-chrome-library-row-verse[data-verse-text="shown"]').waitFor();
+    const faces = await page.evaluate(() =>
+      ['.qw-chrome-library-row-verse', '.qw-surface'].map((sel) => getComputedStyle(document.querySelector(sel)!).fontFamily),
+    );
+    expect(faces[0]).toMatch(/^"?Charis SIL"?,/);
+    expect(faces[0]).toBe(faces[1]);
     expect(await row.locator('.qw-chrome-note-body').textContent()).toBe(HOSTILE);
     expect(await row.locator('img').count()).toBe(0);
     await expectAccessible(page, 'the Library on Notes');
