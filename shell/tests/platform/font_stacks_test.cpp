@@ -96,7 +96,7 @@ TEST(FontStacks, ThePagesStacksAreReadFromItsSheets) {
   std::map<std::string, std::string> by_property;
   for (const auto& s : page_font_stacks()) by_property[s.property] = s.list;
   for (const char* p : {"--zvo-font-display", "--zvo-font-body", "--zvo-font-mono", "--zvo-ostrane-scripture-font",
-                        "--qw-scripture-font"})
+                        "--qw-scripture-font", "--qw-refusal-font"})
     EXPECT_TRUE(by_property.count(p)) << p;
   EXPECT_EQ(by_property["--qw-scripture-font"], by_property["--zvo-ostrane-scripture-font"]);
   EXPECT_EQ(page_served_families(), std::vector<std::string>{"Charis SIL"});

@@ -219,14 +219,24 @@ TEST_F(WebView, InitialGlobalsArriveAsTheirStrings) {
   EXPECT_EQ(js("main", "return typeof window.__OSTRANE__.invoke;"), "\"function\"");
 }
 
-// Every page gets the style's font stacks as this machine resolved them, on its root element.
+// Every page gets the style's font stacks as this machine resolved them, on its root element, and
+// the refusal page, which has none of the main page's sheets, sets its text in its own cut stack.
 TEST_F(WebView, PagesCarryTheResolvedFontStacks) {
-  open("main", "index.html");
   const auto& stacks = resolved_font_stacks();
   ASSERT_FALSE(stacks.empty());
-  for (const auto& s : stacks)
-    EXPECT_EQ(js("main", "return document.documentElement.style.getPropertyValue(" + q(s.property) + ");"), q(s.list))
-        << s.property;
+  for (const auto& [label, page] : {std::pair{"main", "index.html"}, std::pair{"refusal", "refusal.html"}}) {
+    open(label, page);
+    for (const auto& s : stacks)
+      EXPECT_EQ(js(label, "return document.documentElement.style.getPropertyValue(" + q(s.property) + ");"), q(s.list))
+          << page << " " << s.property;
+  }
+  const auto refusal = std::find_if(stacks.begin(), stacks.end(), [](const FontStack& s) { return s.property == "--qw-refusal-font"; });
+  ASSERT_NE(refusal, stacks.end()) << "the refusal page's stack was not read from its sheet";
+  // Compared without quotes: the engine chooses its own when it writes a family list back.
+  std::string unquoted;
+  for (char c : refusal->list)
+    if (c != '"' && c != '\'') unquoted += c;
+  EXPECT_EQ(js("refusal", "return getComputedStyle(document.body).fontFamily.replace(/[\"']/g, '');"), q(unquoted));
 }
 
 TEST_F(WebView, InvokeResolvesAndRejectsWithPlainStrings) {
