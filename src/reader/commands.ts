@@ -2,7 +2,8 @@
 import type { Command, CommandContext } from '../commands/registry';
 
 const active = (c: CommandContext) => c.reader.active;
-const onCursor = (c: CommandContext) => c.reader.active && c.reader.hasCursor;
+/** The reader is in front and its verse cursor stands on a verse: what the verse commands act on. */
+export const onCursor = (c: CommandContext) => c.reader.active && c.reader.hasCursor;
 
 export const READER_COMMANDS: readonly Command[] = [
   {

@@ -1,7 +1,7 @@
 // The study commands: marking the verse under the cursor, the Library, and the annotations file.
 import type { Command, CommandContext } from '../commands/registry';
+import { onCursor } from '../reader/commands';
 
-const onCursor = (c: CommandContext) => c.reader.active && c.reader.hasCursor;
 const files = (c: CommandContext, call: 'exportAnnotations' | 'importAnnotations' | 'exportMarkdown') => c.capabilities.filesystem && typeof c.api[call] === 'function';
 
 export const STUDY_COMMANDS: readonly Command[] = [
