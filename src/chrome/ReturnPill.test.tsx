@@ -1,6 +1,13 @@
 import { cleanup, act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ReturnPill } from './ReturnPill';
+import { travel } from './way-back';
+
+// The real arithmetic, watched: every gesture the bar reads passes through it.
+vi.mock('./way-back', async (real) => {
+  const actual = await real<typeof import('./way-back')>();
+  return { ...actual, travel: vi.fn(actual.travel) };
+});
 
 afterEach(() => {
   cleanup();
@@ -91,30 +98,23 @@ describe('ReturnPill', () => {
     expect(bar().dataset.away).toBe('false');
   });
 
-  it('leaves nothing listening on the page when it goes', () => {
-    // Every listener it adds, the very same function for the same event, is taken off again.
-    const live = new Set<string>();
-    const ids = new WeakMap<object, number>();
-    let next = 0;
-    const key = (type: string, fn: unknown) => {
-      const f = fn as object;
-      if (!ids.has(f)) ids.set(f, ++next);
-      return `${type}#${ids.get(f)}`;
-    };
-    const add = document.addEventListener.bind(document);
-    const remove = document.removeEventListener.bind(document);
-    vi.spyOn(document, 'addEventListener').mockImplementation((type: string, fn: EventListenerOrEventListenerObject, o?: boolean | AddEventListenerOptions) => {
-      live.add(key(type, fn));
-      add(type, fn, o);
-    });
-    vi.spyOn(document, 'removeEventListener').mockImplementation((type: string, fn: EventListenerOrEventListenerObject, o?: boolean | EventListenerOptions) => {
-      live.delete(key(type, fn));
-      remove(type, fn, o);
-    });
+  it('stops reading the reader’s gestures once it goes', () => {
     const { view, wheel } = mount();
-    expect(live.size).toBeGreaterThan(0);
-    wheel(screen.getByTestId('text'), 40);
+    const text = screen.getByTestId('text');
+    wheel(text, 40);
+    expect(travel).toHaveBeenCalled();
     view.unmount();
-    expect([...live]).toEqual([]);
+    vi.mocked(travel).mockClear();
+    // A wheel, a finger drag and a reading key in a main region still on the page: nothing measures them now.
+    const main = document.createElement('main');
+    main.className = 'qw-chrome-main';
+    const words = main.appendChild(document.createElement('p'));
+    document.body.append(main);
+    fireEvent.wheel(words, { deltaY: 40 });
+    fireEvent.touchStart(words, { touches: [{ clientY: 300 }] });
+    fireEvent.touchMove(words, { touches: [{ clientY: 240 }] });
+    fireEvent.keyDown(document.body, { key: 'PageDown' });
+    expect(travel).not.toHaveBeenCalled();
+    main.remove();
   });
 });
