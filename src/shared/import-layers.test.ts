@@ -1,6 +1,7 @@
 // The imports read one way: the frame composes the areas from above, and what the areas share
-// lives here, below them. Nothing but the page's entry files reaches up into the frame, and this
-// module stands only on the client and the design tokens.
+// lives here, below them. Nothing but the page's entry files reaches up into the frame, and the
+// modules below the areas (the design tokens, the client, this one, the commands) stand only on
+// those beneath them.
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, normalize, sep } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -39,14 +40,16 @@ function upwardImports(file: string, source: string): string[] {
     .map(({ spec }) => spec);
 }
 
-/** Folders of the front end this module may import from. */
-const BELOW_SHARED = ['src/shared', 'src/client', 'src/design'];
+// The modules below the areas, lowest first: each stands only on itself and those before it.
+const LOWER = ['src/design', 'src/client', 'src/shared', 'src/commands'];
 
-/** The imports of a file in src/shared that reach any other part of the front end. */
-function sharedReachingUp(file: string, source: string): string[] {
-  if (!file.startsWith('src/shared/')) return [];
+/** The imports of a file in one of the lower modules that reach any higher part of the front end. */
+function lowerReachingUp(file: string, source: string): string[] {
+  const level = LOWER.findIndex((dir) => inside(file, dir));
+  if (level < 0) return [];
+  const allowed = LOWER.slice(0, level + 1);
   return targets(file, source)
-    .filter(({ target }) => inside(target, 'src') && !BELOW_SHARED.some((dir) => inside(target, dir)))
+    .filter(({ target }) => inside(target, 'src') && !allowed.some((dir) => inside(target, dir)))
     .map(({ spec }) => spec);
 }
 
@@ -77,14 +80,17 @@ describe('the direction of imports', () => {
   });
 
   it.each<[string, string, string, string[]]>([
-    ['the client', 'src/shared/x.ts', "import type { VerseId } from '../client';", []],
-    ['the design tokens and a sibling', 'src/shared/x.ts', "import { a } from '../design/zvo-theme';\nimport { b } from './seams';", []],
-    ['a test support file outside the front end', 'src/shared/x.test.ts', "import { d } from '../../tests/support/native-double.js';", []],
-    ['the command registry', 'src/shared/x.ts', "import type { ToastKind } from '../commands/registry';", ['../commands/registry']],
-    ['an area', 'src/shared/x.tsx', "import { R } from '../reader/model';", ['../reader/model']],
-    ['a file outside src/shared', 'src/reader/x.ts', "import { R } from '../study/notes';", []],
-  ])('keeps the shared module below the areas: %s', (_, file, source, upward) => {
-    expect(sharedReachingUp(file, source)).toEqual(upward);
+    ['the shared module on the client, the design tokens and itself', 'src/shared/x.ts', "import type { V } from '../client';\nimport { a } from '../design/zvo-theme';\nimport { b } from './seams';", []],
+    ['a test beside it on a support file outside the front end', 'src/shared/x.test.ts', "import { d } from '../../tests/support/native-double.js';", []],
+    ['the shared module on the command registry', 'src/shared/x.ts', "import type { ToastKind } from '../commands/registry';", ['../commands/registry']],
+    ['the shared module on an area', 'src/shared/x.tsx', "import { R } from '../reader/model';", ['../reader/model']],
+    ['the commands on the shared module', 'src/commands/x.ts', "import type { Overlay } from '../shared/seams';", []],
+    ['the commands on an area', 'src/commands/x.ts', "import { READER_COMMANDS } from '../reader/commands';", ['../reader/commands']],
+    ['the client on the shared module', 'src/client/x.ts', "import type { Prefs } from '../shared/prefs';", ['../shared/prefs']],
+    ['the design tokens on the client', 'src/design/x.ts', "import type { V } from '../client';", ['../client']],
+    ['an area on another', 'src/reader/x.ts', "import { R } from '../study/notes';", []],
+  ])('keeps the modules below the areas below them: %s', (_, file, source, upward) => {
+    expect(lowerReachingUp(file, source)).toEqual(upward);
   });
 
   it('holds over the whole front end', () => {
@@ -94,7 +100,7 @@ describe('the direction of imports', () => {
       .filter((file) => file !== self)
       .flatMap((file) => {
         const text = readFileSync(join(ROOT, file), 'utf8');
-        return [...upwardImports(file, text), ...sharedReachingUp(file, text)].map((spec) => `${file}: ${spec}`);
+        return [...upwardImports(file, text), ...lowerReachingUp(file, text)].map((spec) => `${file}: ${spec}`);
       });
     expect(offenders).toEqual([]);
   });
