@@ -1,5 +1,6 @@
 #include "platform/webview_policy.hpp"
 
+#include <EGL/egl.h>
 #include <libsoup/soup.h>
 
 #include <cstdio>
@@ -111,6 +112,18 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return webkit_context_menu_get_n_items(menu) == 0;
 }
 
+// WebKit still sets up EGL in this process when it starts a web process, though nothing here
+// draws with it; without a GPU that loads Mesa's software rasteriser and LLVM on the way to the
+// first page. EGL's dispatcher reads its list of drivers once, at its first call: made here with
+// no driver listed, this process's EGL finds none, and WebKit does without it here. The variable
+// goes again at once, so the web processes, which paint with EGL, find their driver as before.
+void leave_this_process_without_egl() {
+  if (std::getenv("__EGL_VENDOR_LIBRARY_FILENAMES") || std::getenv("__EGL_VENDOR_LIBRARY_DIRS")) return;
+  ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null", 1);
+  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  ::unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+}
+
 }  // namespace
 
 bool hardware_rendering_available(const std::filesystem::path& dri_dir) {
@@ -123,10 +136,11 @@ bool hardware_rendering_available(const std::filesystem::path& dri_dir) {
 bool prepare_rendering(const std::filesystem::path& dri_dir) {
   if (hardware_rendering_available(dri_dir)) return true;
   set_own_variable("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
-  // No DMA-BUF renderer: WebKit checks for none of its EGL needs in this process.
+  // No DMA-BUF renderer: the pages' frames reach this process in shared memory.
   set_own_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   // GTK opens no GLX on the display; no widget of this program draws with GL.
   set_own_variable("GDK_GL", "disable");
+  leave_this_process_without_egl();
   return false;
 }
 

@@ -22,8 +22,8 @@ bool hardware_rendering_available(const std::filesystem::path& dri_dir = "/dev/d
 // Without a GPU render node, WebKit's GL is a software rasteriser, and GL buys nothing but cost:
 // painting the page's tiles with it costs the page's process some 40 MB more than painting them on
 // the CPU; composited layers cost it some 60 MB more and make a chapter turn slower; and setting up
-// GL in this process (GTK's GLX probe when the display opens, WebKit's EGL check when the web
-// context is made) loads the rasteriser here too. So on such a machine the tiles are painted on
+// GL in this process (GTK's GLX probe when the display opens, WebKit's EGL set-up when it starts
+// a web process) loads the rasteriser here too. So on such a machine the tiles are painted on
 // the CPU, this process sets up no GL, and the views composite nothing (their acceleration policy
 // is Never). WebKit and GTK take these from the environment, so this runs before gtk_init and
 // before any thread or web process starts; a value the user set stands. Returns whether the

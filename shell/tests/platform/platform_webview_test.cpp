@@ -24,6 +24,7 @@
 #include "platform/grants.hpp"
 #include "platform/json_text.hpp"
 #include "platform/store.hpp"
+#include "platform/webview_policy.hpp"
 #include "text/digest.hpp"
 
 const ostrane::platform::AssetTable& platform_test_assets();
@@ -1094,6 +1095,14 @@ TEST_F(WebView, AccelerationPolicyFollowsTheMachine) {
   EXPECT_NE(out.find("policy never: yes\n"), std::string::npos) << out;
 }
 
+TEST_F(WebView, WithoutARenderNodeThisProcessLoadsNoGlDriver) {
+  auto [code, out] = run_child("no-render-node");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("the page ran: 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a GL driver in this process: no\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("EGL's variable left behind: no\n"), std::string::npos) << out;
+}
+
 TEST_F(WebView, TheBuiltFrontEndStartsUnderThePolicy) {
   bool bundle = false;
   const AssetTable& t = app_assets();
@@ -1294,6 +1303,30 @@ int no_gpu_main(const fs::path& dir) {
   });
 }
 
+// The start on a machine without a render node: this process loads no GL driver, while the page
+// still loads and runs in its web process, which paints with its own.
+int no_render_node_main(const fs::path& dir) {
+  AppOptions o = child_options(dir);
+  o.accelerated_compositing = prepare_rendering(dir / "no-dri");
+  App& app = App::create(o);
+  return app.run([&](App& a) -> Result<void> {
+    WindowConfig c;
+    c.label = "main";
+    TRY(a.create_window(c));
+    WebKitWebView* view = a.web_view("main");
+    if (!pump_until([&] { return webkit_web_view_get_uri(view) && !webkit_web_view_is_loading(view); }))
+      return Error::io("the page did not load");
+    std::printf("the page ran: %s\n", ostrane::test::run_js(view, "return 1 + 1;").c_str());
+    const std::string maps = slurp("/proc/self/maps");
+    const bool driver = maps.find("_dri.so") != std::string::npos || maps.find("libLLVM") != std::string::npos;
+    std::printf("a GL driver in this process: %s\n", driver ? "yes" : "no");
+    std::printf("EGL's variable left behind: %s\n", std::getenv("__EGL_VENDOR_LIBRARY_FILENAMES") ? "yes" : "no");
+    std::fflush(stdout);
+    a.close_window("main");
+    return ostrane::ok();
+  });
+}
+
 int child_main(const std::string& mode) {
   fs::path dir = g_tmp / ("child-" + mode);
   fs::create_directories(dir);
@@ -1302,6 +1335,7 @@ int child_main(const std::string& mode) {
   if (mode == "early-view") return early_view_main(dir, false);
   if (mode == "early-view-refused") return early_view_main(dir, true);
   if (mode == "no-gpu") return no_gpu_main(dir);
+  if (mode == "no-render-node") return no_render_node_main(dir);
   if (mode.rfind("off-main-", 0) == 0) return off_main_main(dir, mode.substr(9));
   App& app = App::create(child_options(dir));
   int runs = 0;
