@@ -70,16 +70,42 @@ function memoryRows(app) {
   return { pss: sum('pss'), anon: sum('anon'), byName };
 }
 
+// Resolves once the band has come to rest: the same chapters at the same places over three
+// frames. A turn still moving into place, or a chapter going in above, would make the chapter at
+// the top a wrong guess for the next press.
+function bandAtRest(app) {
+  return app.driver.executeAsyncScript((done) => {
+    const tops = () =>
+      [...document.querySelectorAll('section.qw-chapter')].map((s) => `${s.dataset.chapter}:${Math.round(s.getBoundingClientRect().top)}`).join(' ');
+    let last = tops();
+    let still = 0;
+    let frames = 0;
+    const frame = () => {
+      const now = tops();
+      still = now === last ? still + 1 : 0;
+      last = now;
+      if (still >= 3) done(true);
+      else if (++frames > 600) done(false);
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+}
+
 // Each turn twice over: the bench's figure, from the key's time stamp to the frame after the one
 // that shows the next chapter, found by a frame loop the driver starts after the press; and the
 // page's own, from a frame loop started in the keydown listener itself, with no driver between.
+// A turn that lands on another chapter is counted apart; frame callbacks that stop are a fault.
 async function chapterTurns(app, n) {
   const times = [];
   const inPage = [];
+  const elsewhere = [];
   for (let i = 0; i < n; i++) {
+    if (!(await bandAtRest(app))) throw new Error('the band never came to rest before a chapter turn');
     const before = await app.read(() => {
       const secs = [...document.querySelectorAll('section.qw-chapter')];
-      const top = secs.find((s) => s.getBoundingClientRect().bottom > 60);
+      // At rest the chapter read is the last one whose head is at the top or above it.
+      const top = secs.filter((s) => s.getBoundingClientRect().top <= 60).at(-1) ?? secs[0];
       const want = Number(top?.getAttribute('data-chapter')) + 1;
       const seen = () => {
         const s = document.querySelector(`section.qw-chapter[data-chapter="${want}"]`);
@@ -94,7 +120,7 @@ async function chapterTurns(app, n) {
           window.__turn.start ??= e.timeStamp;
           const frame = () => {
             if (seen()) requestAnimationFrame(() => (window.__turn.inPage = performance.now() - e.timeStamp));
-            else requestAnimationFrame(frame);
+            else if (performance.now() - e.timeStamp < 10000) requestAnimationFrame(frame);
           };
           requestAnimationFrame(frame);
         },
@@ -104,7 +130,7 @@ async function chapterTurns(app, n) {
     });
     const next = before + 1;
     await press(app, Key.ARROW_RIGHT);
-    const ms = await app.driver.executeAsyncScript(
+    const got = await app.driver.executeAsyncScript(
       (want, done) => {
         const seen = () => {
           const s = document.querySelector(`section.qw-chapter[data-chapter="${want}"]`);
@@ -112,20 +138,39 @@ async function chapterTurns(app, n) {
           const r = s.getBoundingClientRect();
           return r.top > -4 && r.top < innerHeight / 2;
         };
+        const landed = () =>
+          [...document.querySelectorAll('section.qw-chapter')].filter((s) => s.getBoundingClientRect().top <= 60).at(-1)?.dataset.chapter ?? null;
+        const t0 = performance.now();
+        let frames = 0;
+        let over = false;
+        const finish = (v) => {
+          if (over) return;
+          over = true;
+          done(v);
+        };
         const frame = () => {
+          frames++;
           if (window.__turn.start !== null && seen()) {
             // The frame after the one that shows it has been painted.
-            requestAnimationFrame(() => done(performance.now() - window.__turn.start));
-          } else requestAnimationFrame(frame);
+            requestAnimationFrame(() => finish({ ms: performance.now() - window.__turn.start }));
+          } else if (performance.now() - t0 > 8000) finish({ landed: landed(), frames, keyed: window.__turn.start !== null });
+          else requestAnimationFrame(frame);
         };
         frame();
+        // A timer still runs when frame callbacks stop: then the frames counted say so.
+        setTimeout(() => finish({ landed: landed(), frames, keyed: window.__turn.start !== null, stalled: true }), 12000);
       },
       next,
     );
-    times.push(ms);
+    if (got.ms === undefined) {
+      if (got.stalled || got.frames < 60) throw new Error(`frame callbacks stopped after a chapter turn: ${got.frames} frames in 8 s`);
+      elsewhere.push({ want: next, ...got });
+      continue;
+    }
+    times.push(got.ms);
     inPage.push(await until('the in-page turn figure', () => app.read(() => window.__turn.inPage)));
   }
-  return { times, inPage };
+  return { times, inPage, elsewhere };
 }
 
 // Go to (Ctrl+G) a chapter that is not loaded: from the Enter that goes to the frame after the
@@ -304,10 +349,12 @@ async function main() {
   };
   const of = (f) => sessions.map(f);
   memory('after first start', (s) => s.started);
-  row('chapter turn, key press to next chapter painted, median of 15', of((s) => median(s.turns.times)), 'ms', '<= 40');
-  row('chapter turn, worst of 15', of((s) => Math.max(...s.turns.times)), 'ms', '<= 80');
+  row('chapter turn, key press to next chapter painted, median of those of 15 that landed', of((s) => median(s.turns.times)), 'ms', '<= 40');
+  row('chapter turn, worst of those that landed', of((s) => Math.max(...s.turns.times)), 'ms', '<= 80');
   row('  the same in the page (frame loop from the keydown), median', of((s) => median(s.turns.inPage)), 'ms', '');
-  row('  the same in the page, worst of 15', of((s) => Math.max(...s.turns.inPage)), 'ms', '');
+  row('  the same in the page, worst of those', of((s) => Math.max(...s.turns.inPage)), 'ms', '');
+  // A press is one chapter; one that lands elsewhere (or not at all) is left out of the figures above.
+  row('  turns that did not land on the next chapter, of 15', of((s) => s.turns.elsewhere.length), '', '0');
   row('Go to a chapter not loaded, Enter to chapter painted, median of 5', of((s) => median(s.jumps.map((j) => j.jump))), 'ms', '<= 100');
   row('Psalm 119, its answer to first paint', of((s) => s.jumps[0].answerToPaint), 'ms', '<= 50');
   row('band extension, chapter answer to its verses in the page', of((s) => s.band.work), 'ms', '');
@@ -337,6 +384,9 @@ async function main() {
     const values = r.values.map((v) => shown(v).padStart(12)).join('');
     console.log(`${r.name.padEnd(w)}  ${values} ${r.unit.padEnd(3)}  ${r.target}`);
   }
+  for (const [k, sess] of sessions.entries())
+    for (const t of sess.turns.elsewhere)
+      console.log(`${programs[k].name}: the turn to ${t.want} ended on ${t.landed ?? 'no chapter'}${t.keyed ? '' : ' (the page saw no key)'}`);
 }
 
 main().catch((e) => {

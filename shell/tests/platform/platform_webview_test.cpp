@@ -1095,10 +1095,14 @@ TEST_F(WebView, AccelerationPolicyFollowsTheMachine) {
   EXPECT_NE(out.find("policy never: yes\n"), std::string::npos) << out;
 }
 
-TEST_F(WebView, WithoutARenderNodeThisProcessLoadsNoGlDriver) {
+// Without a render node: this process loads no GL driver, and the view, which composites nothing,
+// runs the page's frame callbacks at rest and after a key press that paints nothing.
+TEST_F(WebView, WithoutARenderNodeThisProcessLoadsNoGlDriverAndFramesRun) {
   auto [code, out] = run_child("no-render-node");
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("the page ran: 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("frames at rest: 30\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("frames after a key that changes nothing: 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a GL driver in this process: no\n"), std::string::npos) << out;
   EXPECT_NE(out.find("EGL's variable left behind: no\n"), std::string::npos) << out;
 }
@@ -1317,6 +1321,39 @@ int no_render_node_main(const fs::path& dir) {
     if (!pump_until([&] { return webkit_web_view_get_uri(view) && !webkit_web_view_is_loading(view); }))
       return Error::io("the page did not load");
     std::printf("the page ran: %s\n", ostrane::test::run_js(view, "return 1 + 1;").c_str());
+    // A view that composites nothing still runs frame callbacks while nothing on the page
+    // changes, and after a key press that changes nothing.
+    std::printf("frames at rest: %s\n",
+                ostrane::test::run_js(view,
+                                      "let n = 0;"
+                                      "await new Promise((r) => { const f = () => (++n >= 30 ? r() : requestAnimationFrame(f));"
+                                      "  requestAnimationFrame(f); });"
+                                      "return n;")
+                    .c_str());
+    ostrane::test::run_js(view,
+                          "window.keyFrames = 0;"
+                          "addEventListener('keydown', () => requestAnimationFrame(() => requestAnimationFrame(() => keyFrames++)));"
+                          "return true;");
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+    key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view))));
+    key->key.send_event = TRUE;
+    key->key.time = GDK_CURRENT_TIME;
+    key->key.keyval = GDK_KEY_x;
+    GdkKeymapKey* codes = nullptr;
+    gint n_codes = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_x, &codes, &n_codes) &&
+        n_codes > 0)
+      key->key.hardware_keycode = static_cast<guint16>(codes[0].keycode);
+    g_free(codes);
+    gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(view), key);
+    key->type = GDK_KEY_RELEASE;
+    gtk_widget_event(GTK_WIDGET(view), key);
+    gdk_event_free(key);
+    std::printf("frames after a key that changes nothing: %s\n",
+                ostrane::test::run_js(view, "while (keyFrames === 0) await new Promise((r) => setTimeout(r, 10)); return keyFrames;")
+                    .c_str());
     const std::string maps = slurp("/proc/self/maps");
     const bool driver = maps.find("_dri.so") != std::string::npos || maps.find("libLLVM") != std::string::npos;
     std::printf("a GL driver in this process: %s\n", driver ? "yes" : "no");
