@@ -205,6 +205,9 @@ export default defineConfig({
     target: 'es2022',
     // WebKitGTK 2.50 and Debian's chromium read OKLCH and nesting; no fallbacks are transpiled.
     cssTarget: ['safari17', 'chrome120'],
+    // Both engines load module preloads themselves, and the screens loaded later are fetched from
+    // memory and preloaded at idle, so no preload helper or polyfill rides in the main script.
+    modulePreload: false,
     rollupOptions: {
       input: resolve(here, 'public/index.html'),
     },

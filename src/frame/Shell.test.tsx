@@ -1,11 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Profiler, useEffect } from 'react';
 import { AppBarSlot, StatusStripSlot } from '../chrome/bars';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getApi, setApi, type OstraneEvent } from '../client';
 import { CommandRegistry } from '../commands/registry';
 import { useFrame, useJump, type JumpState } from '../shared/frame-context';
 import { SPLASH_DELAY_MS } from './splash-delay';
+import { LATER_PARTS } from './later-parts';
 import { AppProvider } from '../shared/app-state';
 import { LayoutProvider, THREE_COLUMNS, TWO_COLUMNS } from '../shared/layout';
 import { PrefsProvider } from '../shared/prefs-provider';
@@ -13,6 +14,9 @@ import type { OverlaySlotProps, ReaderController, ReaderScreenProps, ReaderSnaps
 import { Shell } from './Shell';
 import { ScreensContext } from './screens-context';
 import { testScreens, type ScreensOverrides } from './screens.fixture';
+
+// The frame preloads these at idle after the first chapter; the checks start from there.
+beforeAll(() => Promise.all(LATER_PARTS.map((part) => part.preload())));
 
 let registry = new CommandRegistry();
 beforeEach(() => {

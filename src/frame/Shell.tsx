@@ -2,7 +2,6 @@
 // the overlays, the palette and the toasts; each job is a hook or a component of its own.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { getApi, getCapabilities, openWindow, type VerseId } from '../client';
-import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
 import { createReferenceProvider } from '../commands/reference-row';
 import { CommandRegistry, CommandRegistryProvider } from '../commands/registry';
@@ -11,9 +10,9 @@ import { useApp, useAppStore } from '../shared/app-state';
 import { COMMANDS } from './command-table';
 import { useHasBackLayer } from '../shared/back-layers';
 import { ErrorBoundary } from './ErrorBoundary';
-import { FocusExit } from './FocusExit';
 import { BarsContext, CardContext, JumpContext, ReaderPlaceContext, type BarsState, type CardState, type JumpState, type ReaderPlace } from '../shared/frame-context';
 import { inertAttr } from './inert';
+import { FocusExit, ReturnPill } from './later-parts';
 import { useCompactLayout, useLayout } from '../shared/layout';
 import { Overlays } from './Overlays';
 import { lastColor } from '../shared/prefs';

@@ -1,6 +1,6 @@
 // A screen the first chapter does not need: its code loads when it first shows, or earlier
 // when preloaded, and the frame's quiet placeholder stands in for the moment between.
-import { lazy, Suspense, type ComponentType } from 'react';
+import { lazy, Suspense, useState, type ComponentType, type ReactNode } from 'react';
 
 export interface LazyScreen<P extends object> {
   (props: P): React.JSX.Element;
@@ -12,12 +12,18 @@ export function ScreenPending() {
   return <div className="qw-chrome-pending" aria-busy="true" />;
 }
 
-export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>): LazyScreen<P> {
+/** A part that draws nothing while it loads (a pill, a button) passes `fallback: null`. */
+export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>, options: { fallback?: ReactNode } = {}): LazyScreen<P> {
+  const fallback = options.fallback === undefined ? <ScreenPending /> : options.fallback;
   let loading: Promise<{ default: ComponentType<P> }> | null = null;
+  let ready: ComponentType<P> | null = null;
   const get = () => {
     // A failed load may be tried again the next time the screen opens.
     loading ??= load().then(
-      (component) => ({ default: component }),
+      (component) => {
+        ready = component;
+        return { default: component };
+      },
       (e: unknown) => {
         loading = null;
         throw e;
@@ -26,11 +32,17 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
     return loading;
   };
   const Inner = lazy(get);
-  const Screen = (props: P) => (
-    <Suspense fallback={<ScreenPending />}>
-      <Inner {...props} />
-    </Suspense>
-  );
+  const Screen = (props: P) => {
+    // Loaded code draws in the same pass as its opener; a mount made while it loaded keeps its
+    // boundary for its life, so the screen is never mounted twice.
+    const [Loaded] = useState(() => ready);
+    if (Loaded !== null) return <Loaded {...props} />;
+    return (
+      <Suspense fallback={fallback}>
+        <Inner {...props} />
+      </Suspense>
+    );
+  };
   Screen.preload = get;
   return Screen;
 }

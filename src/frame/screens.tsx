@@ -5,6 +5,7 @@ import { api, callByName } from '../client';
 import { useCommandRegistry } from '../commands/registry';
 import { useTopicsWindowTrip } from '../finding/topics-trip';
 import { markTopicsLeftByJump, useTopicsWayBack } from '../finding/topics-view-state';
+import { preloadReaderLater } from '../reader/later';
 import { ReaderScreen } from '../reader/ReaderScreen';
 import { createApiReaderSource, type ReaderSource } from '../reader/source';
 import { PeekSlot } from '../study/peek-host';
@@ -12,6 +13,7 @@ import { windowStudySource } from '../study/window-source';
 import { useApp } from '../shared/app-state';
 import { useFrame } from '../shared/frame-context';
 import { useCoarsePointer, useCompactLayout } from '../shared/layout';
+import { LATER_PARTS } from './later-parts';
 import { lazyScreen } from './lazy-screen';
 import type { OverlaySlotProps, ReaderScreenProps, Screens } from '../shared/seams';
 
@@ -34,7 +36,7 @@ const ShareImageDialog = lazyScreen(() => import('../reader/ShareImageDialog').t
 /** The topics window's own root ("index.html?view=topics"), loaded only in that window. */
 export const TopicsWindow = lazyScreen(() => import('../finding/TopicsWindowRoot').then((m) => m.TopicsWindowRoot));
 
-const LATER = [NotesRail, SelectionCard, VerseSheet, SearchSheet, BookPicker, Settings, Help, FrontMatter, Tour, Bookmarks, TopicsView, SearchView, ShareImageDialog];
+const LATER = [...LATER_PARTS, NotesRail, SelectionCard, VerseSheet, SearchSheet, BookPicker, Settings, Help, FrontMatter, Tour, Bookmarks, TopicsView, SearchView, ShareImageDialog];
 
 function ReaderScreenSlot(props: ReaderScreenProps) {
   // The frame's source is the one createReaderSource made, a full reader source.
@@ -117,5 +119,6 @@ export const SCREENS: Screens = {
   topicsLeftByJump: markTopicsLeftByJump,
   preload: () => {
     for (const screen of LATER) screen.preload().catch(() => undefined);
+    preloadReaderLater().catch(() => undefined);
   },
 };

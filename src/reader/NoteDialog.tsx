@@ -1,11 +1,9 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import type { Passage, VerseId } from '../client/records';
 
-export type Presentation = 'popover' | 'sheet';
+import type { Presentation } from './note-later';
 
-export function presentationFor(layout: { hover: boolean; coarse: boolean }): Presentation {
-  return layout.hover && !layout.coarse ? 'popover' : 'sheet';
-}
+export type { Presentation };
 
 interface NoteProps {
   open: boolean;

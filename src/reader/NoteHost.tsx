@@ -1,10 +1,10 @@
 // The one open note of the reader: a footnote at its marker, or a cross-reference's passage.
-import { useLayoutEffect, useSyncExternalStore, type ReactNode } from 'react';
+import { Suspense, useLayoutEffect, useSyncExternalStore, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Footnote, VerseId } from '../client/records';
 import { FootnoteBody, type ReferenceFrom } from './Chapter';
 import type { ReaderModel } from './model';
-import { NotePopoverOrSheet, PassagePreview, type Presentation } from './NoteDialog';
+import { NotePopoverOrSheet, PassagePreview, type Presentation } from './note-later';
 import type { ReaderSource } from './source';
 import { chapterAt, seqOfVerse, type Spine } from './spine';
 
@@ -98,9 +98,11 @@ export function NoteHost({ notes, spine, source, presentation }: { notes: NoteSt
     );
   }
   const el = (
-    <NotePopoverOrSheet open anchor={anchor} presentation={presentation} title={title} label={label} onClose={notes.close}>
-      {body}
-    </NotePopoverOrSheet>
+    <Suspense fallback={null}>
+      <NotePopoverOrSheet open anchor={anchor} presentation={presentation} title={title} label={label} onClose={notes.close}>
+        {body}
+      </NotePopoverOrSheet>
+    </Suspense>
   );
   const host = presentation === 'popover' ? (anchor?.closest('.qw-seg') ?? anchor?.closest(HOST_BLOCK) ?? document.body) : document.body;
   return createPortal(el, host);

@@ -1,10 +1,13 @@
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
 import type { ReaderScreenProps as FrameScreenProps } from '../shared/seams';
-import { OutlineRail } from './OutlineRail';
 import { pickReaderPrefs } from './prefs';
 import { ReaderSurface, type ChapterProgressView, type ReaderPosition } from './ReaderSurface';
 import type { OutlineEntryView, ReaderBook, ReaderSource } from './source';
+
+// The rail's code loads when the rail first shows; its empty box holds the grid's place meanwhile.
+const OutlineRail = lazy(() => import('./OutlineRail').then((m) => ({ default: m.OutlineRail })));
+const RAIL_PENDING = <nav className="zvo-sidebar qw-outline" aria-busy="true" />;
 
 export interface ReaderScreenProps extends Omit<FrameScreenProps, 'source'> {
   source: ReaderSource;
@@ -96,15 +99,17 @@ export function ReaderScreen(props: ReaderScreenProps) {
   let rail: ReactNode = null;
   if (railShown && book) {
     rail = (
-      <OutlineRail
-        book={book}
-        entries={entries}
-        currentVerseId={position?.verseId ?? null}
-        onJump={(v: VerseId) => controller.current?.goToVerse(v, { push: true })}
-        onBookStep={(d) => controller.current?.step('book', d)}
-        onOpenPicker={() => props.onOpenPicker?.()}
-        onHide={() => props.onTogglePanel('outline')}
-      />
+      <Suspense fallback={RAIL_PENDING}>
+        <OutlineRail
+          book={book}
+          entries={entries}
+          currentVerseId={position?.verseId ?? null}
+          onJump={(v: VerseId) => controller.current?.goToVerse(v, { push: true })}
+          onBookStep={(d) => controller.current?.step('book', d)}
+          onOpenPicker={() => props.onOpenPicker?.()}
+          onHide={() => props.onTogglePanel('outline')}
+        />
+      </Suspense>
     );
   }
 

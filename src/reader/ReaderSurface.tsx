@@ -13,7 +13,7 @@ import { Keeper, type ChapterProgressView } from './landing';
 import { ReaderModel } from './model';
 import { NoteHost, NoteState } from './NoteHost';
 import { paintSpans } from './paint';
-import { presentationFor } from './NoteDialog';
+import { presentationFor } from './note-later';
 import { surfaceAttributes, type MeasureVerdict, type ReaderPrefs } from './prefs';
 import { useSelectionCopy } from './selection-copy';
 import type { ReaderSource } from './source';

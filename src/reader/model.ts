@@ -15,7 +15,8 @@ import type {
   VerseCard,
 } from '../shared/seams';
 import { copyPassageToClipboard, passageWithLayout, sharePassage } from './copy';
-import { removeHighlights, toggleBookmark, writeHighlight, type WriteHooks, type WriteTarget } from './marks';
+import { loadWrites } from './later';
+import type { WriteHooks, WriteTarget } from './marks';
 import type { ReaderSource } from './source';
 import {
   bandFrom,
@@ -455,19 +456,19 @@ export class ReaderModel {
         if (!t) return;
         const key = color ?? this.color;
         this.color = key;
-        return writeHighlight(source, t, key, o?.undoable === true, hooks);
+        return loadWrites().then((m) => m.writeHighlight(source, t, key, o?.undoable === true, hooks));
       };
     }
     if (source.clearHighlight) {
       c.clearHighlight = () => {
         const t = this.writeTarget();
-        return t ? removeHighlights(source, t, hooks) : undefined;
+        return t ? loadWrites().then((m) => m.removeHighlights(source, t, hooks)) : undefined;
       };
     }
     if (source.setBookmark && source.listBookmarks) {
       c.bookmark = () => {
         const t = this.writeTarget();
-        return t ? toggleBookmark(source, t.startVerseId, hooks) : undefined;
+        return t ? loadWrites().then((m) => m.toggleBookmark(source, t.startVerseId, hooks)) : undefined;
       };
     }
     return c;

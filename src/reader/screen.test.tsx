@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 afterEach(cleanup);
@@ -193,7 +193,8 @@ describe('the reader screen', () => {
     const root = container.querySelector('.qw-reader')!;
     expect([root.getAttribute('data-rail'), root.getAttribute('data-margin')]).toEqual([rail, margin]);
     expect(container.querySelector('.qw-outline') !== null).toBe(rail === 'on');
-    if (rail === 'on') expect(container.querySelector('.qw-outline [aria-current="true"]')!.textContent).toContain('The LORD');
+    // The rail's code loads when it first shows.
+    if (rail === 'on') await waitFor(() => expect(container.querySelector('.qw-outline [aria-current="true"]')?.textContent).toContain('The LORD'));
   });
 });
 

@@ -1,8 +1,9 @@
 // The passage peek: a half-sheet that previews verse ranges without navigating.
-import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { Suspense, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Passage, VerseId } from '../client';
-import { NotePopoverOrSheet, PassagePreview, type PeekRange } from '../reader/NoteDialog';
+import type { PeekRange } from '../reader/NoteDialog';
+import { NotePopoverOrSheet, PassagePreview } from '../reader/note-later';
 
 export type { PeekRange };
 
@@ -31,16 +32,18 @@ export function usePassagePeek(passage?: PassageRead): PassagePeek {
     if (request === null || typeof document === 'undefined') return null;
     const { req, key } = request;
     return createPortal(
-      <NotePopoverOrSheet key={key} open anchor={req.anchor} presentation="sheet" floating title={req.title} label={`Passage, ${req.title}`} onClose={close}>
-        <PassagePreview
-          ranges={req.ranges}
-          {...(passage === undefined ? {} : { passage })}
-          onGo={(range) => {
-            close();
-            req.onGo(range);
-          }}
-        />
-      </NotePopoverOrSheet>,
+      <Suspense key={key} fallback={null}>
+        <NotePopoverOrSheet open anchor={req.anchor} presentation="sheet" floating title={req.title} label={`Passage, ${req.title}`} onClose={close}>
+          <PassagePreview
+            ranges={req.ranges}
+            {...(passage === undefined ? {} : { passage })}
+            onGo={(range) => {
+              close();
+              req.onGo(range);
+            }}
+          />
+        </NotePopoverOrSheet>
+      </Suspense>,
       document.body,
     );
   }, [request, passage, close]);

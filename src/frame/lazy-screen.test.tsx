@@ -1,0 +1,70 @@
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { lazyScreen } from './lazy-screen';
+
+afterEach(cleanup);
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+// Counts its mounts through a state initialiser that runs once per mount.
+function counted(mounts: { n: number }) {
+  return function Counted({ word }: { word: string }) {
+    useState(() => ++mounts.n);
+    return <p data-testid="screen">{word}</p>;
+  };
+}
+
+describe('a screen loaded later', () => {
+  it.each([
+    ['the frame placeholder', undefined, '.qw-chrome-pending'],
+    ['nothing', null, null],
+  ] as const)('stands in with %s while its code loads, then shows', async (_, fallback, pending) => {
+    const load = deferred<ReturnType<typeof counted>>();
+    const Screen = lazyScreen(() => load.promise, fallback === undefined ? {} : { fallback });
+    const { container } = render(<Screen word="hello" />);
+    expect(screen.queryByTestId('screen')).toBeNull();
+    if (pending === null) expect(container.innerHTML).toBe('');
+    else expect(container.querySelector(pending)).not.toBeNull();
+    await act(async () => load.resolve(counted({ n: 0 })));
+    expect(screen.getByTestId('screen').textContent).toBe('hello');
+  });
+
+  it('draws in the same pass as its opener once preloaded', async () => {
+    const Screen = lazyScreen(() => Promise.resolve(counted({ n: 0 })));
+    await Screen.preload();
+    // No act flush: the first render already holds the screen.
+    render(<Screen word="at once" />);
+    expect(screen.getByTestId('screen').textContent).toBe('at once');
+  });
+
+  it('keeps a screen mounted while loading as the same mount after its code arrives', async () => {
+    const load = deferred<ReturnType<typeof counted>>();
+    const mounts = { n: 0 };
+    const Screen = lazyScreen(() => load.promise);
+    const { rerender } = render(<Screen word="one" />);
+    await act(async () => load.resolve(counted(mounts)));
+    rerender(<Screen word="two" />);
+    rerender(<Screen word="three" />);
+    expect(screen.getByTestId('screen').textContent).toBe('three');
+    expect(mounts.n).toBe(1);
+  });
+
+  it('tries a failed load again on the next preload', async () => {
+    let calls = 0;
+    const Screen = lazyScreen(() => (++calls === 1 ? Promise.reject(new Error('gone')) : Promise.resolve(counted({ n: 0 }))));
+    await expect(Screen.preload()).rejects.toThrow('gone');
+    await Screen.preload();
+    expect(calls).toBe(2);
+    render(<Screen word="back" />);
+    expect(screen.getByTestId('screen').textContent).toBe('back');
+  });
+});

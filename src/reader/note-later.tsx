@@ -1,0 +1,23 @@
+// The note dialog's code is not needed for the first chapter: it loads when a note first opens,
+// or at idle once the chapter is up, and nothing stands in its place for the moment between.
+import { lazy } from 'react';
+
+export type Presentation = 'popover' | 'sheet';
+
+export function presentationFor(layout: { hover: boolean; coarse: boolean }): Presentation {
+  return layout.hover && !layout.coarse ? 'popover' : 'sheet';
+}
+
+let loading: Promise<typeof import('./NoteDialog')> | null = null;
+
+/** Starts loading the dialog's code; a failed load is tried again the next time. */
+export function preloadNoteDialog(): Promise<typeof import('./NoteDialog')> {
+  loading ??= import('./NoteDialog').catch((e: unknown) => {
+    loading = null;
+    throw e;
+  });
+  return loading;
+}
+
+export const NotePopoverOrSheet = lazy(() => preloadNoteDialog().then((m) => ({ default: m.NotePopoverOrSheet })));
+export const PassagePreview = lazy(() => preloadNoteDialog().then((m) => ({ default: m.PassagePreview })));
