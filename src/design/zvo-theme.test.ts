@@ -83,7 +83,7 @@ describe('the generated design-system layer', () => {
   it('is current with the token file', () => {
     const fresh = generateAll() as Record<string, string>;
     const paths = OUTPUTS as Record<string, string>;
-    expect(Object.keys(paths).sort()).toEqual(['app', 'css', 'theme']);
+    expect(Object.keys(paths).sort()).toEqual(['accents', 'app', 'css', 'theme']);
     for (const name of Object.keys(paths)) expect(readFileSync(paths[name]!, 'utf8')).toBe(fresh[name]);
     expect(staleOutputs()).toEqual([]);
   });

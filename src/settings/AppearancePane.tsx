@@ -1,4 +1,4 @@
-import { accents } from '../design/zvo-theme';
+import { accents } from '../design/zvo-accents';
 import { Segmented } from '../chrome/Segmented';
 import { useCoarsePointer } from '../shared/layout';
 import { usePrefs } from '../shared/prefs-provider';
