@@ -7,7 +7,7 @@ import { TOPIC_PATH_MAX } from '../shared/sayings';
 import type { TopicsTrip } from '../shared/seams';
 import { windowStudySource } from '../study/window-source';
 import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
-import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-session';
+import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-shared';
 
 interface Trip {
   serial: number;

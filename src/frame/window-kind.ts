@@ -10,7 +10,7 @@ import {
   type EventSource,
   type VerseId,
 } from '../client';
-import { TOPICS_MEMORY_KEYS } from '../finding/topics-session';
+import { TOPICS_MEMORY_KEYS } from '../finding/topics-shared';
 
 export type WindowKind =
   | { kind: 'main' }
