@@ -1,6 +1,6 @@
 // Parts of the frame that show only after the reader does something (a jump gives the way back,
 // Focus gives its exit): loaded on first show, or at idle once the first chapter is up.
-import { lazyScreen } from './lazy-screen';
+import { lazyScreen } from '../shared/lazy-screen';
 
 export const ReturnPill = lazyScreen(() => import('../chrome/ReturnPill').then((m) => m.ReturnPill), { fallback: null });
 export const FocusExit = lazyScreen(() => import('./FocusExit').then((m) => m.FocusExit), { fallback: null });

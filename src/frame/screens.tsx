@@ -14,7 +14,7 @@ import { useApp } from '../shared/app-state';
 import { useFrame } from '../shared/frame-context';
 import { useCoarsePointer, useCompactLayout } from '../shared/layout';
 import { LATER_PARTS } from './later-parts';
-import { lazyScreen } from './lazy-screen';
+import { lazyScreen } from '../shared/lazy-screen';
 import type { OverlaySlotProps, ReaderScreenProps, Screens } from '../shared/seams';
 
 const Settings = lazyScreen(() => import('../settings/SettingsScreen').then((m) => m.SettingsScreen));

@@ -1,5 +1,5 @@
 // The one open note of the reader: a footnote at its marker, or a cross-reference's passage.
-import { Suspense, useLayoutEffect, useSyncExternalStore, type ReactNode } from 'react';
+import { useLayoutEffect, useSyncExternalStore, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Footnote, VerseId } from '../client/records';
 import { FootnoteBody, type ReferenceFrom } from './Chapter';
@@ -98,11 +98,9 @@ export function NoteHost({ notes, spine, source, presentation }: { notes: NoteSt
     );
   }
   const el = (
-    <Suspense fallback={null}>
-      <NotePopoverOrSheet open anchor={anchor} presentation={presentation} title={title} label={label} onClose={notes.close}>
-        {body}
-      </NotePopoverOrSheet>
-    </Suspense>
+    <NotePopoverOrSheet open anchor={anchor} presentation={presentation} title={title} label={label} onClose={notes.close}>
+      {body}
+    </NotePopoverOrSheet>
   );
   const host = presentation === 'popover' ? (anchor?.closest('.qw-seg') ?? anchor?.closest(HOST_BLOCK) ?? document.body) : document.body;
   return createPortal(el, host);

@@ -14,8 +14,8 @@ import type {
   StepUnit,
   VerseCard,
 } from '../shared/seams';
-import { copyPassageToClipboard, passageWithLayout, sharePassage } from './copy';
-import { loadWrites } from './later';
+import { copyPassageToClipboard } from './clipboard';
+import { loadCopy, loadWrites } from './later';
 import type { WriteHooks, WriteTarget } from './marks';
 import type { ReaderSource } from './source';
 import {
@@ -397,7 +397,7 @@ export class ReaderModel {
     };
     const loadSelection = () => {
       const t = this.writeTarget();
-      return () => (t === null ? Promise.resolve(null) : passageWithLayout(source, t.startVerseId, t.endVerseId));
+      return () => (t === null ? Promise.resolve(null) : loadCopy().then((m) => m.passageWithLayout(source, t.startVerseId, t.endVerseId)));
     };
     // A plain object of own members: the frame copies it to withhold one.
     const c: ReaderController = {
@@ -448,7 +448,11 @@ export class ReaderModel {
           onCopied: (ref) => this.events.onAnnouncement?.(`Copied ${ref}`),
           onProblem: (m) => this.events.onAnnotationProblem?.(m),
         });
-      c.share = (deliver: ShareDelivery) => sharePassage(loadSelection(), deliver, (m) => this.events.onAnnotationProblem?.(m));
+      c.share = (deliver: ShareDelivery) => {
+        // The selection is taken as the share is asked for, before the copy code has loaded.
+        const load = loadSelection();
+        return loadCopy().then((m) => m.sharePassage(load, deliver, (msg) => this.events.onAnnotationProblem?.(msg)));
+      };
     }
     if (source.setHighlight) {
       c.highlight = (color, o) => {

@@ -1,6 +1,6 @@
 // The note dialog's code is not needed for the first chapter: it loads when a note first opens,
 // or at idle once the chapter is up, and nothing stands in its place for the moment between.
-import { lazy } from 'react';
+import { lazyScreen } from '../shared/lazy-screen';
 
 export type Presentation = 'popover' | 'sheet';
 
@@ -19,5 +19,5 @@ export function preloadNoteDialog(): Promise<typeof import('./NoteDialog')> {
   return loading;
 }
 
-export const NotePopoverOrSheet = lazy(() => preloadNoteDialog().then((m) => ({ default: m.NotePopoverOrSheet })));
-export const PassagePreview = lazy(() => preloadNoteDialog().then((m) => ({ default: m.PassagePreview })));
+export const NotePopoverOrSheet = lazyScreen(() => preloadNoteDialog().then((m) => m.NotePopoverOrSheet), { fallback: null });
+export const PassagePreview = lazyScreen(() => preloadNoteDialog().then((m) => m.PassagePreview), { fallback: null });

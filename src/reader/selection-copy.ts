@@ -2,7 +2,7 @@
 // given its reference on a plain copy once its passage has been read.
 import { useEffect, useRef, type RefObject } from 'react';
 import type { ReaderSelection } from '../shared/seams';
-import { passageWithLayout, referencedCopyText } from './copy';
+import { loadCopy } from './later';
 import type { ReaderModel } from './model';
 import { selectionArgsOf } from './paint';
 import type { ReaderSource } from './source';
@@ -27,16 +27,17 @@ export function useSelectionCopy(
       const key = keyOf(sel);
       if (cache.current?.key === key) return;
       cache.current = { key, text: '' };
-      passageWithLayout(source, sel.args.startVerseId, sel.args.endVerseId).then(
-        (p) => {
-          const text = p ? referencedCopyText(p) : null;
-          if (cache.current?.key !== key) return;
-          cache.current = text === null ? null : { key, text };
-        },
-        () => {
-          if (cache.current?.key === key) cache.current = null;
-        },
-      );
+      loadCopy()
+        .then((m) => m.passageWithLayout(source, sel.args.startVerseId, sel.args.endVerseId).then((p) => (p ? m.referencedCopyText(p) : null)))
+        .then(
+          (text) => {
+            if (cache.current?.key !== key) return;
+            cache.current = text === null ? null : { key, text };
+          },
+          () => {
+            if (cache.current?.key === key) cache.current = null;
+          },
+        );
     };
     const watch = () => {
       const col = column.current;

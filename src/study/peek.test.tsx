@@ -1,7 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { preloadNoteDialog } from '../reader/note-later';
 import { usePassagePeek, type PassagePeek, type PassageRead } from './peek';
 
+// The frame preloads the dialog at idle after the first chapter; the checks start from there.
+beforeAll(() => preloadNoteDialog());
 afterEach(cleanup);
 
 let peek: PassagePeek;

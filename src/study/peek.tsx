@@ -1,5 +1,5 @@
 // The passage peek: a half-sheet that previews verse ranges without navigating.
-import { Suspense, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Passage, VerseId } from '../client';
 import type { PeekRange } from '../reader/NoteDialog';
@@ -32,18 +32,16 @@ export function usePassagePeek(passage?: PassageRead): PassagePeek {
     if (request === null || typeof document === 'undefined') return null;
     const { req, key } = request;
     return createPortal(
-      <Suspense key={key} fallback={null}>
-        <NotePopoverOrSheet open anchor={req.anchor} presentation="sheet" floating title={req.title} label={`Passage, ${req.title}`} onClose={close}>
-          <PassagePreview
-            ranges={req.ranges}
-            {...(passage === undefined ? {} : { passage })}
-            onGo={(range) => {
-              close();
-              req.onGo(range);
-            }}
-          />
-        </NotePopoverOrSheet>
-      </Suspense>,
+      <NotePopoverOrSheet key={key} open anchor={req.anchor} presentation="sheet" floating title={req.title} label={`Passage, ${req.title}`} onClose={close}>
+        <PassagePreview
+          ranges={req.ranges}
+          {...(passage === undefined ? {} : { passage })}
+          onGo={(range) => {
+            close();
+            req.onGo(range);
+          }}
+        />
+      </NotePopoverOrSheet>,
       document.body,
     );
   }, [request, passage, close]);
