@@ -92,6 +92,10 @@ struct App::Impl {
 // The page channel of a new window: the message handler, the bridge script with the window's
 // label and the window's initial globals. Null when the handler could not be registered.
 WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& config);
+// The page's font stacks as this machine resolved them, run after the bridge script. Added once
+// the view exists and before its page loads: resolving them may still be under way on another
+// thread, and the view's web process starts meanwhile.
+void add_font_stacks(WebKitUserContentManager* channel);
 // Disconnects the channel from the window's record before the record goes.
 void close_page_channel(WindowEntry* w);
 // Routes GTK's events through a dispatcher that drops close requests aimed at popups (windows.cpp).

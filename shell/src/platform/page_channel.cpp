@@ -177,6 +177,18 @@ void App::Impl::on_page_request(WindowEntry* w, JSCValue* message, WebKitScriptM
 // ---------------------------------------------------------------------------------------------
 // The channel of one window
 
+namespace {
+
+// Runs in the top frame at the start of every document the channel's view loads, in the order added.
+void add_start_script(WebKitUserContentManager* channel, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(channel, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
 WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& config) {
   WebKitUserContentManager* channel = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(channel, "ostrane", nullptr)) {
@@ -198,13 +210,13 @@ WebKitUserContentManager* open_page_channel(WindowEntry* w, const WindowConfig& 
   // The globals are quoted here, so a value can never become code.
   for (const auto& [name, value] : config.init_globals)
     bridge += "\nwindow[" + json_quote(name) + "] = " + json_quote(value) + ";";
-  // Before the first style pass, so no pass asks fontconfig for a family this machine lacks.
-  bridge += "\n" + font_stacks_script(resolved_font_stacks());
-  WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(channel, script);
-  webkit_user_script_unref(script);
+  add_start_script(channel, bridge);
   return channel;
+}
+
+void add_font_stacks(WebKitUserContentManager* channel) {
+  // Before the first style pass, so no pass asks fontconfig for a family this machine lacks.
+  add_start_script(channel, font_stacks_script(resolved_font_stacks()));
 }
 
 void close_page_channel(WindowEntry* w) {

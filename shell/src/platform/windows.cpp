@@ -130,6 +130,7 @@ void App::Impl::start_early_view(const WindowConfig& config) {
   }
   w->view = new_web_view(this, w->content_manager);
   g_object_ref_sink(w->view);  // no window holds it yet
+  add_font_stacks(w->content_manager);
   std::string url = app_url(config.page);
   webkit_web_view_load_uri(w->view, url.c_str());
   early = w;
@@ -219,6 +220,7 @@ Result<void> App::create_window(const WindowConfig& config) {
   if (adopted) {
     g_object_unref(w->view);  // the window holds it now
   } else {
+    add_font_stacks(w->content_manager);
     std::string url = app_url(config.page);
     webkit_web_view_load_uri(w->view, url.c_str());
   }

@@ -1071,6 +1071,7 @@ TEST_F(WebView, EarlyViewRequestsWaitForItsWindow) {
   auto [code, out] = run_child("early-view");
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("sent \"complete\"; handled before the window: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("the early page carries the font stacks: yes\n"), std::string::npos) << out;
   EXPECT_NE(out.find("the window took the early view: yes; early view now: none\n"), std::string::npos) << out;
   EXPECT_NE(out.find("handled: first second; the page got: [\"first\",\"second\"]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("loop ended\n"), std::string::npos) << out;
@@ -1254,6 +1255,11 @@ int early_view_main(const fs::path& dir, bool refused) {
         "  window.__OSTRANE__.invoke(n, {}).then((v) => answers.push(v), (e) => answers.push('rejected: ' + e));"
         "return document.readyState;");
     std::printf("sent %s; handled before the window: %zu\n", sent.c_str(), handled.size());
+    bool stacks = !resolved_font_stacks().empty();
+    for (const auto& f : resolved_font_stacks())
+      stacks &= ostrane::test::run_js(early, "return document.documentElement.style.getPropertyValue(" + q(f.property) + ");") ==
+                q(f.list);
+    std::printf("the early page carries the font stacks: %s\n", stacks ? "yes" : "no");
     if (refused) {
       WindowConfig other;
       other.label = "refusal";
