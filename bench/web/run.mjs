@@ -12,6 +12,7 @@ import { STUDY_HARNESS, studyRows } from './study.mjs';
 import { build, createServer as createViteServer } from 'vite';
 import { readerRows } from './reader.mjs';
 import { findingRows } from './finding.mjs';
+import { mainScript as mainScriptOf } from './main-script.mjs';
 
 // The script the page must load before the first chapter, as built.
 const MAIN_SCRIPT_KIB = 350;
@@ -88,25 +89,17 @@ async function loadDouble() {
   }
 }
 
-// The shell counts as running when the frame's root is in the document.
-const watchShell = () => {
-  new MutationObserver((_, observer) => {
-    if (document.querySelector('.qw-chrome') !== null) {
-      window.__shellAt = performance.now();
-      observer.disconnect();
-    }
-  }).observe(document, { childList: true, subtree: true });
-};
+// The shell counts as running at the page's own mark, as the real-window bench reads it.
+const SHELL_RUNNING_MARK = 'ostrane:shell-running';
 
 async function pageLoad(context, url, runs) {
   const times = [];
   for (let i = 0; i < runs; i++) {
     const page = await context.newPage();
     await page.addInitScript({ content: doubleScript() });
-    await page.addInitScript(watchShell);
     await page.goto(`${url}/index.html`);
-    await page.waitForFunction(() => typeof window.__shellAt === 'number');
-    times.push(await page.evaluate(() => window.__shellAt));
+    await page.waitForFunction((mark) => performance.getEntriesByName(mark).length > 0, SHELL_RUNNING_MARK);
+    times.push(await page.evaluate((mark) => performance.getEntriesByName(mark)[0].startTime, SHELL_RUNNING_MARK));
     await page.close();
   }
   return times;
@@ -336,11 +329,7 @@ async function main() {
     rows.push({ name: 'Settings to its first pane', target: 50, ...summary(await settingsFirstPane(context, bundle.url, 8)) });
     rows.push({ name: 'the Shortcuts pane with every command', target: 50, ...summary(await shortcutsPane(context, bundle.url, 8)) });
     rows.push({ name: 'a preference change repainting the bars', target: 5, ...summary(await presentationRepaint(context, bundle.url, 40)) });
-    // The page's own entry script, as its index.html names it (a lazy chunk may be called index-* too).
-    const { stat } = await import('node:fs/promises');
-    const main = /<script[^>]+src="\/assets\/([^"]+\.js)"/.exec(await readFile(join(bundleDir, 'index.html'), 'utf8'))?.[1];
-    const size = main === undefined ? 0 : (await stat(join(bundleDir, 'assets', main))).size;
-    mainScript = { kib: size / 1024, file: main ?? 'none' };
+    mainScript = mainScriptOf(bundleDir) ?? { kib: 0, file: 'none', files: [] };
     // A section that fails is reported and the others still print.
     const section = async (name, rowsOf) => {
       try {
@@ -377,7 +366,8 @@ async function main() {
   if (mainScript !== null) {
     const over = mainScript.kib > MAIN_SCRIPT_KIB;
     if (over) missed = true;
-    console.log(`${'main script (KiB)'.padEnd(56)} ${mainScript.kib.toFixed(1).padStart(8)} ${''.padStart(8)} ${`≤ ${MAIN_SCRIPT_KIB}`.padStart(8)}${over ? '  MISSED' : ''}  (${mainScript.file})`);
+    const parts = mainScript.files.length > 1 ? ` and ${mainScript.files.length - 1} chunks it imports` : '';
+    console.log(`${'main script (KiB)'.padEnd(56)} ${mainScript.kib.toFixed(1).padStart(8)} ${''.padStart(8)} ${`≤ ${MAIN_SCRIPT_KIB}`.padStart(8)}${over ? '  MISSED' : ''}  (${mainScript.file}${parts})`);
   }
   if (missed) console.log('some targets were missed (the median is compared)');
 }

@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { PROGRAM, launch, tempHome, until, xdotool } from './lib/app.mjs';
 import { Key, goTo, openDialog, press, skipTour, typeText } from './lib/ui.mjs';
+import { mainScript } from '../../bench/web/main-script.mjs';
 
 // Without a session bus GLib starts dbus-launch for the program, which a desktop never pays for:
 // the bench runs itself again inside dbus-run-session.
@@ -364,11 +365,10 @@ async function main() {
 
   const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size / (1024 * 1024) : NaN);
   const beside = (f) => programs.map((p) => size(path.join(path.dirname(p.path), f)));
-  // The script the page loads before anything else, as the build that is embedded wrote it.
-  const assets = path.resolve(import.meta.dirname, '../../dist/assets');
-  const mainScript = fs.existsSync(assets) ? fs.readdirSync(assets).find((f) => /^index-.*\.js$/.test(f)) : undefined;
-  const mainKiB = mainScript === undefined ? NaN : fs.statSync(path.join(assets, mainScript)).size / 1024;
-  row('main script of this build (dist/assets/index-*.js)', programs.map((p, k) => (k === 0 ? mainKiB : NaN)), 'KiB', '<= 350');
+  // The script the page loads before anything else, as the front end each build embeds wrote it:
+  // this checkout's dist/, and for a baseline the dist/ of the checkout its build folder is in.
+  const distOf = (p, k) => (k === 0 ? path.resolve(import.meta.dirname, '../../dist') : path.resolve(path.dirname(p.path), '../../../dist'));
+  row('main script, entry and its static imports (dist/)', programs.map((p, k) => mainScript(distOf(p, k))?.kib ?? NaN), 'KiB', '<= 350');
   row('program size (shell/ostrane)', programs.map((p) => size(p.path)), 'MB', '');
   row('load average (1 min) when the figures were taken', programs.map(() => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0])), '', '');
   row('embedded asset table (compressed)', beside('app_assets.bin'), 'MB', '');
