@@ -57,7 +57,9 @@ export function useSelectionCopy(
       prepare(next);
     };
     document.addEventListener('selectionchange', watch);
-    watch();
+    // A selection lies only in text already drawn; before the first chapter, reading it would
+    // only lay the page out ahead of its first frame.
+    if (column.current?.querySelector('.qw-v') != null) watch();
     return () => {
       document.removeEventListener('selectionchange', watch);
       model.selection = null;
