@@ -368,20 +368,28 @@ bool something_listens(int port) {
   return connected;
 }
 
+// Runs the app in a child with a free loopback address for the inspector's variables to name.
+void run_with_inspector_address(const std::string& name, const std::function<bool(App&, int, const std::string&)>& probe,
+                                const std::function<void(startup::RunOptions&, const std::string&)>& arrange) {
+  Layout l = make_layout(name);
+  link_content(l);
+  const int port = unused_port();
+  ASSERT_GT(port, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  run_child(
+      l, [&](App& app) { return probe(app, port, address); },
+      [&](startup::RunOptions& options) { arrange(options, address); });
+}
+
 // A program without developer tools offers its pages to no inspector outside it, whatever its
 // environment asks for: nothing listens at the address given, and neither the program nor any
 // web process it started still holds the variable.
 TEST_F(ShellApp, WithoutDeveloperToolsNoOutsideInspectorReachesThePages) {
   for (const char* variable : platform::kInspectorVariables) {
     SCOPED_TRACE(variable);
-    Layout l = make_layout("inspector");
-    link_content(l);
-    const int port = unused_port();
-    ASSERT_GT(port, 0);
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    run_child(
-        l,
-        [&](App& app) {
+    run_with_inspector_address(
+        "inspector",
+        [&](App& app, int port, const std::string& address) {
           EXPECT_TRUE(loaded(app, "main"));
           EXPECT_EQ(std::getenv(variable), nullptr);
           const std::vector<pid_t> web = group_members();
@@ -390,7 +398,7 @@ TEST_F(ShellApp, WithoutDeveloperToolsNoOutsideInspectorReachesThePages) {
           EXPECT_FALSE(something_listens(port)) << address;
           return false;
         },
-        [&](startup::RunOptions& options) {
+        [&](startup::RunOptions& options, const std::string& address) {
           options.developer_tools = false;
           ::setenv(variable, address.c_str(), 1);
         });
@@ -401,14 +409,9 @@ TEST_F(ShellApp, WithoutDeveloperToolsNoOutsideInspectorReachesThePages) {
 // A test build driven by WebDriver without developer tools (the bench build) still lets the
 // driver in: the program serves the automation session at the address the driver gives it.
 TEST_F(ShellApp, ADrivenBuildWithoutDeveloperToolsLetsItsDriverIn) {
-  Layout l = make_layout("driven");
-  link_content(l);
-  const int port = unused_port();
-  ASSERT_GT(port, 0);
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  run_child(
-      l,
-      [&](App& app) {
+  run_with_inspector_address(
+      "driven",
+      [&](App& app, int port, const std::string& address) {
         EXPECT_TRUE(loaded(app, "main"));
         EXPECT_STREQ(std::getenv("WEBKIT_INSPECTOR_SERVER"), address.c_str());
         for (const char* other : {"WEBKIT_INSPECTOR_HTTP_SERVER", "WEBKIT_INSPECTOR_PIPE"})
@@ -416,7 +419,7 @@ TEST_F(ShellApp, ADrivenBuildWithoutDeveloperToolsLetsItsDriverIn) {
         EXPECT_TRUE(something_listens(port)) << address;
         return false;
       },
-      [&](startup::RunOptions& options) {
+      [&](startup::RunOptions& options, const std::string& address) {
         options.developer_tools = false;
         options.automation = true;
         ::setenv("WEBKIT_INSPECTOR_SERVER", address.c_str(), 1);
