@@ -125,9 +125,16 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     return () => model.dispose();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [model]);
+  // The band's data follows the band in the same task, so a chapter already read ahead is in the
+  // first render of the band that holds it.
   useEffect(() => {
-    if (spine && band.length > 0) data.sync(spine, band);
-  }, [data, band, spine]);
+    const follow = () => {
+      const s = model.getState();
+      if (s.spine && s.band.length > 0) data.sync(s.spine, s.band);
+    };
+    follow();
+    return model.subscribe(follow);
+  }, [model, data]);
   useEffect(
     () => () => {
       data.dispose();

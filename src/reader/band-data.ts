@@ -3,6 +3,7 @@
 import type { ChapterResult } from '../client/records';
 import type { CrossRefView, ReaderSource } from './source';
 import { chapterAt, type Spine } from './spine';
+import { whenIdle } from './measure';
 import { SOURCE_ANSWER_CEILING_MS } from './model';
 
 export interface Slot {
@@ -55,6 +56,7 @@ export class BandData {
 
   /** Keeps what the new band still holds and asks for the rest, with a fresh ceiling each. */
   sync(spine: Spine, band: readonly number[]): void {
+    if (band === this.band) return;
     this.band = band;
     const round = ++this.round;
     this.idle?.();
@@ -181,14 +183,7 @@ export class BandData {
         );
       }
     };
-    const ric = (globalThis as { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
-    if (typeof ric === 'function') {
-      const id = ric(run, { timeout: 1000 });
-      this.idle = () => (globalThis as unknown as { cancelIdleCallback: (id: number) => void }).cancelIdleCallback(id);
-    } else {
-      const t = setTimeout(run, AHEAD_AFTER_MS);
-      this.idle = () => clearTimeout(t);
-    }
+    this.idle = whenIdle(run, AHEAD_AFTER_MS);
   }
 
   /** Every chapter of the band has an answer, or its ceiling passed. */

@@ -7,16 +7,26 @@ import type { SpanPaint } from '../shared/seams';
 import type { BandData } from './band-data';
 import { verseIdsOf } from './chapter-model';
 import { readPlaces, scrollTopForLine, wholeStep, type RunBox } from './geometry';
-import { measured, unmeasured } from './measure';
+import { measured, unmeasured, whenIdle } from './measure';
 import type { ReaderModel } from './model';
 import { paintSpans, washVerse } from './paint';
-import { chapterAt, extendBand, extensionFor, fillBand, seqOfVerse, type Place } from './spine';
+import { chapterAt, extendBand, extensionAhead, extensionFor, fillBand, seqOfVerse, type Place } from './spine';
 
 const WRITTEN_FROM_MS = 500;
 const KEEP_TRIES = 12;
 const SAY_EVERY_MS = 150;
 const SETTLE_MS = 500;
 const FIRST_POSITION_FRAMES = 60;
+/** Where the page cannot say it is idle: this long after the last growth was asked for. */
+const AHEAD_AFTER_MS = 120;
+
+/** The mark left each time the band grows by a chapter, for the bench's band-extension figure. */
+export const BAND_GROWN_MARK = 'ostrane:band-grown';
+
+function markGrowth(): void {
+  performance.clearMarks(BAND_GROWN_MARK);
+  performance.mark(BAND_GROWN_MARK);
+}
 
 export interface ChapterProgressView {
   reference: string;
@@ -117,6 +127,7 @@ export class Keeper {
   private seeding = false;
   private filledFor = -1;
   private growing = false;
+  private ahead: (() => void) | null = null;
   private scrolled = false;
   private focusTop: number | null = null;
   private firstFrames = -1;
@@ -164,6 +175,7 @@ export class Keeper {
 
   dispose(): void {
     unmeasured(this.pass);
+    this.ahead?.();
     if (this.settle) clearTimeout(this.settle);
     for (const t of this.later) clearTimeout(t);
     this.wash?.();
@@ -436,7 +448,9 @@ export class Keeper {
       this.growing = true;
       this.defer(() => {
         this.growing = false;
-        if (model.band === band) model.setBand(next);
+        if (model.band !== band) return;
+        markGrowth();
+        model.setBand(next);
       });
       return true;
     };
@@ -449,13 +463,42 @@ export class Keeper {
     if (this.seed) {
       // After a landing near the top, the chapter above joins once the band has answered.
       this.seed = false;
-      if (offset < f.height && band[0]! > 0) grow(extendBand(spine, band, -1));
+      if (offset < f.height && band[0]! > 0 && grow(extendBand(spine, band, -1))) return;
+    } else this.seeding = false;
+    if (direction === 0) {
+      this.growAhead(band);
       return;
     }
-    this.seeding = false;
-    if (direction === 0) return;
     const towards = extensionFor(spine, band, { offset, viewport: f.height, height: f.scrollHeight, direction });
     if (towards !== 0) grow(extendBand(spine, band, towards));
+  }
+
+  /**
+   * A reader who turns on by chapter lands on chapters the band already holds: at idle, one
+   * chapter at a time, the band grows below the chapter read.
+   */
+  private growAhead(band: readonly number[]): void {
+    const { model } = this;
+    if (this.ahead || this.growing || model.pending || !model.position) return;
+    const towards = () => {
+      const spine = model.spine;
+      const p = model.position;
+      if (!spine || !p || model.pending || model.band !== band) return 0;
+      try {
+        return extensionAhead(spine, band, seqOfVerse(spine, p.verseId));
+      } catch {
+        return 0;
+      }
+    };
+    if (towards() === 0) return;
+    this.ahead = whenIdle(() => {
+      this.ahead = null;
+      // Asked again: the reader may have turned on inside the band meanwhile.
+      const t = towards();
+      if (t === 0 || !model.isLive || !model.spine) return;
+      markGrowth();
+      model.setBand(extendBand(model.spine, band, t));
+    }, AHEAD_AFTER_MS);
   }
 
   private settleLater(): void {

@@ -21,3 +21,16 @@ export function measured(f: () => void): void {
 export function unmeasured(f: () => void): void {
   asked.delete(f);
 }
+
+type IdleWindow = { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number; cancelIdleCallback?: (id: number) => void };
+
+/** Runs `f` when the page is idle (or after `fallbackMs` where it cannot tell); answers a cancel. */
+export function whenIdle(f: () => void, fallbackMs: number): () => void {
+  const w = globalThis as IdleWindow;
+  if (typeof w.requestIdleCallback === 'function' && typeof w.cancelIdleCallback === 'function') {
+    const id = w.requestIdleCallback(f, { timeout: 1000 });
+    return () => w.cancelIdleCallback!(id);
+  }
+  const t = setTimeout(f, fallbackMs);
+  return () => clearTimeout(t);
+}

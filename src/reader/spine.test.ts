@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fixtures } from '../../tests/support/chapters';
 import { toReaderBook } from './source';
-import { bandFrom, buildSpine, chapterAt, extendBand, extendCursor, extensionFor, fillBand, History, moveCursor, seqOf, seqOfVerse } from './spine';
+import { bandFrom, buildSpine, chapterAt, extendBand, extendCursor, extensionAhead, extensionFor, fillBand, History, moveCursor, seqOf, seqOfVerse } from './spine';
 
 const spine = buildSpine(fixtures.books.map(toReaderBook));
 
@@ -103,5 +103,25 @@ describe('growing the band', () => {
     ['a band at the cap near the top only', [1, 2, 3, 4, 5, 6, 7, 8, 9], view(500, 10_000, -1), -1],
   ])('grows %s: %s', (_, band, v, towards) => {
     expect(extensionFor(spine, band, v)).toBe(towards);
+  });
+
+  it.each<[string, number[], number, 0 | 1]>([
+    ['on the last chapter of the band: the next one', [5, 6, 7, 8, 9], 9, 1],
+    ['one before the last: the next one still', [5, 6, 7, 8, 9], 8, 1],
+    ['two before the last: nothing', [5, 6, 7, 8, 9], 7, 0],
+    ['at the end of the Bible: nothing', [1187, 1188], 1188, 0],
+    ['a chapter outside the band: nothing', [5, 6, 7, 8, 9], 12, 0],
+  ])('lays out ahead %s', (_, band, seq, towards) => {
+    expect(extensionAhead(spine, band, seq)).toBe(towards);
+  });
+
+  it('turning on chapter by chapter from a full band never needs a chapter the band does not hold, and keeps the cap', () => {
+    let band: readonly number[] = [4, 5, 6, 7, 8, 9];
+    for (let seq = 5; seq < 40; seq++) {
+      expect(band).toContain(seq);
+      // Each turn is followed by as many idle growths as the band asks for.
+      while (extensionAhead(spine, band, seq) === 1) band = extendBand(spine, band, 1);
+      expect([band.includes(seq + 1), band.includes(seq + 2), band.length <= 9]).toEqual([true, true, true]);
+    }
   });
 });

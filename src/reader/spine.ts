@@ -98,6 +98,19 @@ export function extensionFor(spine: Spine, band: readonly number[], v: BandView)
   return 0;
 }
 
+/** How many chapters a reader who turns on by chapter keeps laid out after the one read. */
+export const AHEAD_MARGIN = 2;
+
+/**
+ * Whether the band grows at idle so the next chapter turns land inside it: one chapter more at
+ * the bottom while fewer than the margin follow the one read. Past the cap the first goes.
+ */
+export function extensionAhead(spine: Spine, band: readonly number[], seq: number): 1 | 0 {
+  if (!band.includes(seq)) return 0;
+  const last = band[band.length - 1]!;
+  return last - seq < AHEAD_MARGIN && last < spine.total - 1 ? 1 : 0;
+}
+
 export interface Place {
   verseId: VerseId;
   offset: number;

@@ -275,6 +275,20 @@ describe('reads and writes of the page', () => {
     await page.waitForSelector('.qw-chapter[data-chapter="43001"]', { state: 'attached', timeout: 15_000 });
     await frames(page, 3);
     expect(await forced()).toEqual([]);
+    // Turns on through the band, which lays out the chapters after them at idle.
+    await landOn(page, 43003001, { offset: 0 });
+    for (const chapter of [4, 5, 6, 7]) {
+      before = await positionCount(page);
+      await control(page, 'step', 'chapter', 1);
+      await page.waitForFunction(
+        ([v, n]) => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n).some((e) => (e[1] as { verseId?: number }).verseId === v),
+        [43000001 + chapter * 1000, before] as const,
+        SETTLE,
+      );
+      await page.waitForSelector(`.qw-chapter[data-chapter="${43001 + chapter}"]`, { state: 'attached', timeout: 15_000 });
+    }
+    await frames(page, 3);
+    expect(await forced()).toEqual([]);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -336,7 +350,8 @@ describe('what each frame shows', () => {
   });
 
   it('paints a turn that leaves the band at the top of its chapter from the first frame', async () => {
-    const { page } = await openReader(browser.context, harness.url);
+    // A page that is never idle reads and lays out nothing ahead, so a turn can leave the band.
+    const { page } = await openReader(browser.context, harness.url, {}, 'window.requestIdleCallback = () => 0; window.cancelIdleCallback = () => {};');
     await landOn(page, 1001001);
     // Land on the band's last chapter, so the next turn leaves the band (Genesis: seq = chapter - 1).
     let last = 0;
@@ -353,6 +368,38 @@ describe('what each frame shows', () => {
     await control(page, 'step', 'chapter', 1);
     await settledAt(page, target, before);
     expect(await places(page)).toBe(1);
+    await page.close();
+  });
+
+  it('lays out the chapters after the one read at idle, so turn after turn lands inside the band without a move', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001, { offset: 0 });
+    const band = () => page.$$eval('.qw-slot', (ss) => ss.filter((x) => x.querySelector('.qw-chapter')).map((x) => Number(x.getAttribute('data-seq'))));
+    // Genesis: seq = chapter - 1.
+    const laidOut = (seq: number) => page.waitForFunction((c) => document.querySelector(`.qw-slot[data-seq="${c}"] .qw-chapter`) !== null, seq, SETTLE);
+    for (let chapter = 2; chapter <= 12; chapter++) {
+      await laidOut(chapter);
+      const target = 1_000_000 + chapter * 1000 + 1;
+      await page.evaluate(`window.__left = document.querySelector('.qw-chapter[data-chapter="${1000 + chapter - 1}"]');`);
+      const before = await positionCount(page);
+      await control(page, 'step', 'chapter', 1);
+      await page.waitForFunction(
+        ([v, n]) => (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n).some((e) => (e[1] as { verseId?: number }).verseId === v),
+        [target, before] as const,
+        SETTLE,
+      );
+      // The chapter turned away from is the same element: the band was not rebuilt.
+      expect(await page.evaluate(() => (window as unknown as { __left: Element }).__left.isConnected)).toBe(true);
+      // From the landing on, the chapters laid out ahead below and those trimmed above move nothing.
+      await page.evaluate(sampler(target));
+      await laidOut(chapter + 1);
+      await frames(page, 2);
+      expect(await places(page)).toBe(1);
+    }
+    const held = await band();
+    expect(held.length).toBeLessThanOrEqual(9);
+    expect(held).toEqual(expect.arrayContaining([11, 12]));
+    expect(problems).toEqual([]);
     await page.close();
   });
 });

@@ -124,7 +124,7 @@ export const lastOf = (ev: Ev[], name: string) => ev.filter((e) => e[0] === name
 /**
  * An init script that watches the page's own script for a read of layout after a write to the
  * document in the same task (a forced layout). Each task starts clean: a timer, a frame, a
- * message, an event listener or an observer callback. `window.__layoutGuard.forced` lists each
+ * message, an idle callback, an event listener or an observer callback. `window.__layoutGuard.forced` lists each
  * read that followed a write, with the write and the read named.
  */
 export const LAYOUT_GUARD = `(() => {
@@ -165,6 +165,7 @@ export const LAYOUT_GUARD = `(() => {
   // Task starts.
   const task = (f) => (typeof f !== 'function' ? f : function (...a) { clean(); return f.apply(this, a); });
   for (const n of ['setTimeout', 'setInterval']) { const t = window[n]; window[n] = (f, ...r) => t(task(f), ...r); }
+  if (window.requestIdleCallback) { const ric = window.requestIdleCallback; window.requestIdleCallback = (f, o) => ric(task(f), o); }
   const raf = window.requestAnimationFrame;
   window.requestAnimationFrame = (f) => raf((ts) => { if (ts !== guard.frame) { guard.frame = ts; clean(); } f(ts); });
   const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');

@@ -218,12 +218,13 @@ async function farJump(app, reference, chapterId) {
 }
 
 // Reads on with the mouse wheel (real X events) until the reader adds a chapter to its band:
-// the time from that chapter's answer to its verses in the page, the frame that took them in
-// (from the frame before to the frame after), and the longest frame from the answer until 100 ms
-// after (a long task shows as a frame of 50 ms or more).
+// the time from when the chapter could go in (its answer and the band's growth, whichever came
+// last: a chapter read ahead has answered long before) to its verses in the page, the frame that
+// took them in (from the frame before to the frame after), and the longest frame from then until
+// 100 ms after (a long task shows as a frame of 50 ms or more).
 async function bandExtension(app) {
   await app.read(() => {
-    const w = (window.__band = { frames: [], answers: [], filled: new Map(), had: new Set() });
+    const w = (window.__band = { frames: [], answers: [], grown: [], filled: new Map(), had: new Set() });
     for (const s of document.querySelectorAll('section.qw-chapter')) if (s.querySelector('.qw-v')) w.had.add(Number(s.dataset.chapter));
     const frame = (t) => {
       w.frames.push(t);
@@ -235,6 +236,7 @@ async function bandExtension(app) {
       for (const e of list.getEntries()) {
         const m = /^ostrane:chapter-answer:(\d+):(\d+)$/.exec(e.name);
         if (m) w.answers.push({ t: e.startTime, chapter: Number(m[1]) * 1000 + Number(m[2]) });
+        if (e.name === 'ostrane:band-grown') w.grown.push(e.startTime);
       }
     }).observe({ type: 'mark', buffered: true });
     new MutationObserver(() => {
@@ -251,8 +253,9 @@ async function bandExtension(app) {
     const got = await app.read(() => {
       const w = window.__band;
       for (const [chapter, t1] of w.filled) {
-        const answer = w.answers.filter((a) => a.chapter === chapter && a.t <= t1).at(-1);
-        if (!answer || w.frames.at(-1) < t1 + 100) continue;
+        const answered = w.answers.filter((a) => a.chapter === chapter && a.t <= t1).at(-1);
+        if (!answered || w.frames.at(-1) < t1 + 100) continue;
+        const answer = { t: Math.max(answered.t, w.grown.filter((g) => g <= t1).at(-1) ?? -Infinity) };
         const before = w.frames.filter((f) => f <= t1).at(-1);
         const after = w.frames.find((f) => f > t1);
         // From the frame before the answer to the first frame 100 ms after the chapter went in.
@@ -358,7 +361,7 @@ async function main() {
   row('  turns that did not land on the next chapter, of 15', of((s) => s.turns.elsewhere.length), '', '0');
   row('Go to a chapter not loaded, Enter to chapter painted, median of 5', of((s) => median(s.jumps.map((j) => j.jump))), 'ms', '<= 100');
   row('Psalm 119, its answer to first paint', of((s) => s.jumps[0].answerToPaint), 'ms', '<= 50');
-  row('band extension, chapter answer to its verses in the page', of((s) => s.band.work), 'ms', '');
+  row('band extension, the chapter in hand to its verses in the page', of((s) => s.band.work), 'ms', '<= 16');
   row('  the frame that took the chapter in', of((s) => s.band.frame), 'ms', '<= 16 of work');
   row('  longest frame from the answer to 100 ms after', of((s) => s.band.longest), 'ms', '< 50');
   memory('after reading and finding', (s) => s.read);
