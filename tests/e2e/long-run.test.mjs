@@ -2,14 +2,15 @@
 // on the controls that are on screen and can take them, words typed into fields, passage and
 // Topics windows opened and closed. Seeded; the seed is printed first so that a failure can be
 // replayed with OSTRANE_E2E_SEED. Afterwards: the program still runs, the pages threw nothing,
-// no "ostrane: " error line was written, and the Library lists the store's own records.
+// no "ostrane: " error line and no GLib critical was written, and the Library lists the store's
+// own records.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { Origin } from 'selenium-webdriver/lib/input.js';
-import { APP_ID, ROOT, TITLE, bridge, launch, pageErrorLines, until, xdotool } from './lib/app.mjs';
+import { APP_ID, ROOT, TITLE, bridge, launch, nativeCriticalLines, pageErrorLines, until, xdotool } from './lib/app.mjs';
 import {
   By,
   Key,
@@ -125,12 +126,15 @@ const quiet = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', std
 
 // The program's X windows on the screen with their names; GDK's 1×1 leader windows are left out,
 // and so are popups (a tooltip, a menu): no window manager puts them under the user's hand to
-// close, they go by themselves.
+// close, they go by themselves. What is known of a window is forgotten once it is off the
+// screen: X gives a gone window's id to the next one made, a popup's perhaps.
 const names = new Map();
 const popups = new Set();
 function xWindows() {
   const out = [];
-  for (const id of programXWindows(app)) {
+  const shown = programXWindows(app);
+  for (const known of [names, popups]) for (const id of [...known.keys()]) if (!shown.includes(id)) known.delete(id);
+  for (const id of shown) {
     if (popups.has(id)) continue;
     if (!names.has(id)) {
       try {
@@ -315,6 +319,7 @@ test(`${ACTIONS} random actions leave the program running without page errors or
       if (done % 100 === 0) {
         assert.ok(alive(), 'the program ended');
         assert.deepEqual(pageErrorLines(app), []);
+        assert.deepEqual(nativeCriticalLines(app), []);
       }
     }
   } catch (e) {
@@ -325,6 +330,7 @@ test(`${ACTIONS} random actions leave the program running without page errors or
   console.log(`long run: ${ACTIONS} actions in ${Math.round((Date.now() - started) / 1000)} s; input turned down by the driver ${refused} times`);
   assert.ok(alive(), 'the program ended');
   assert.deepEqual(pageErrorLines(app), [], `seed ${SEED}`);
+  assert.deepEqual(nativeCriticalLines(app), [], `seed ${SEED}`);
   assert.deepEqual(app.errorLines(), [], `seed ${SEED}`);
 });
 
@@ -380,5 +386,6 @@ test('the Library lists the records the store holds', async () => {
   await app.screenshot('long-run-library');
   await press(app, Key.ESCAPE);
   assert.deepEqual(pageErrorLines(app), [], `seed ${SEED}`);
+  assert.deepEqual(nativeCriticalLines(app), [], `seed ${SEED}`);
   assert.deepEqual(app.errorLines(), [], `seed ${SEED}`);
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { bridge, until } from './lib/app.mjs';
 import { oneProgram } from './lib/scenario.mjs';
-import { By, Key, byText, clickWhenReady, menu, openDialog, press, typeText } from './lib/ui.mjs';
+import { By, Key, byText, clickWhenReady, menu, openDialog, press, typeText, verseAction } from './lib/ui.mjs';
 
 const VERSE = 43003016;
 const NOTE = 'God gave His Son: note <b>kept</b> as text';
@@ -18,43 +18,6 @@ async function dismissToolbar() {
     app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]') === null),
   );
 }
-
-// The toolbar counts as shown only when nothing covers it (a covered toolbar is inert).
-const toolbarShown = () =>
-  app.read(() => document.querySelector('[role="toolbar"][aria-label="Selection actions"]:not([data-covered])') !== null);
-
-// Whatever still lies over the reader (a sheet, a dialog) is closed with Escape first.
-async function uncover() {
-  for (let i = 0; i < 3 && (await openDialog(app)) !== null; i++) {
-    await press(app, Key.ESCAPE);
-    await until('the dialog to close', async () => (await openDialog(app)) === null, { tries: 50 }).catch(() => null);
-  }
-}
-
-// Clicks the verse's text until its selection toolbar shows (a click on a chosen verse may
-// let it go again).
-async function selectVerse(id) {
-  await uncover();
-  for (let attempt = 0; attempt < 3; attempt++) {
-    if (await toolbarShown()) return;
-    const runs = await app.driver.findElements(By.css(`.qw-v[data-v="${id}"]`));
-    let run = null;
-    for (const r of runs) if ((await app.read((el) => el.textContent.trim().length, r)) > 10) run = run ?? r;
-    if (!run) throw new Error(`no run of ${id} to click`);
-    await clickWhenReady(async () => run, { tries: 10 });
-    if (await until('the selection toolbar', toolbarShown, { tries: 30 }).catch(() => false)) return;
-  }
-  await app.screenshot('study-no-toolbar');
-  throw new Error('the selection toolbar did not show');
-}
-
-// A button of the selection toolbar by its name or its words.
-const toolbarButton = (name) =>
-  app.driver.findElement(
-    By.xpath(
-      `//*[@role="toolbar"][@aria-label="Selection actions"]//button[starts-with(@aria-label, ${JSON.stringify(name)}) or normalize-space()=${JSON.stringify(name)}]`,
-    ),
-  );
 
 const libraryOpen = () => app.read(() => document.querySelector('[role="tablist"][aria-label="Library"]') !== null);
 
@@ -79,21 +42,13 @@ async function libraryText() {
   return out;
 }
 
-// Chooses the verse and clicks a toolbar button until done() says the action took: a click
-// that lands while the toolbar is still being placed misses it.
-async function onVerse(name, done) {
-  for (let attempt = 0; ; attempt++) {
-    await selectVerse(VERSE);
-    await clickWhenReady(() => toolbarButton(name));
-    const ok = await until(`${name} to take`, done, { tries: 30 }).catch(async (e) => {
-      if (attempt < 3) return false;
-      await app.screenshot(`study-${name.replace(/\W+/g, '')}-missed`);
-      throw e;
-    });
-    if (ok) return;
-    await press(app, Key.ESCAPE);
-  }
-}
+// Chooses the verse and presses a toolbar button until done() says the action took; a miss
+// leaves a screenshot.
+const onVerse = (name, done) =>
+  verseAction(app, VERSE, name, done).catch(async (e) => {
+    await app.screenshot(`study-${name.replace(/\W+/g, '')}-missed`).catch(() => null);
+    throw e;
+  });
 
 // A highlight made says so in a toast; a highlighted verse's toolbar offers to remove it.
 const highlighted = () =>

@@ -1,9 +1,9 @@
 // Topics and windows in the real program: a citation followed from the topic "Faith" moves the
 // main window's reader there; a passage window opened from a verse and closed again leaves the
-// main window where it was.
+// main window where it was, and neither its page nor its close writes an error.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { bridge, launch, tempHome, until, xdotool } from './lib/app.mjs';
+import { bridge, launch, nativeCriticalLines, pageErrorLines, tempHome, until, xdotool } from './lib/app.mjs';
 import { By, Key, byText, clickWhenReady, press, skipTour } from './lib/ui.mjs';
 
 let app;
@@ -106,6 +106,8 @@ test('a passage window opened and closed leaves the main window where it was', a
   await app.driver.switchTo().window(passage);
   await until('the passage', () => app.read((id) => document.querySelector(`.qw-v[data-v="${id}"]`) !== null, shown.id));
   await app.screenshot('passage-window');
+  // The passage page came up without an error of its own.
+  assert.deepEqual(pageErrorLines(app), []);
 
   // The verse sheet and the selection are put away in the main window before the close.
   await app.driver.switchTo().window(main);
@@ -123,5 +125,8 @@ test('a passage window opened and closed leaves the main window where it was', a
   const after = await settledPlace('the main window to settle after the close');
   assert.equal(after.id, before.id);
   assert.ok(Math.abs(after.top - before.top) <= 2, `moved from ${before.top} to ${after.top}`);
+  // Nor did its close: no page threw and no GTK check failed on a widget already gone.
+  assert.deepEqual(pageErrorLines(app), []);
+  assert.deepEqual(nativeCriticalLines(app), []);
   assert.deepEqual(app.errorLines(), []);
 });

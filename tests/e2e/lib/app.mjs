@@ -316,6 +316,16 @@ export function bridge(dataDir, commands) {
     .map((l) => JSON.parse(l));
 }
 
+// GLib's criticals (a GTK or GDK function's check failed, most often on a widget already
+// destroyed) and the GObject warnings about a cast of freed memory, from the program or any of
+// its libraries: each one is a fault, even when nothing crashed.
+export function nativeCriticalLines(app) {
+  return app
+    .stderr()
+    .split('\n')
+    .filter((l) => /\bCRITICAL \*\*|GLib-GObject-WARNING \*\*/.test(l));
+}
+
 // Errors the pages did not catch (exceptions and rejected promises nobody handled) and surfaces
 // that failed to render: a driven program writes its pages' console to standard error.
 export function pageErrorLines(app) {
