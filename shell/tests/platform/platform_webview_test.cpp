@@ -49,6 +49,24 @@ std::string slurp(const fs::path& p) {
 
 using ostrane::test::pump_until;
 
+// GLib's criticals and GObject's warnings, as they are logged: a check of GTK's that failed on
+// a destroyed widget is a use of freed memory even when nothing crashes, so every test ends
+// with none.
+std::vector<std::string> g_criticals;
+
+GLogWriterOutput record_criticals(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
+  std::string domain, message;
+  for (gsize i = 0; i < n; ++i) {
+    if (fields[i].length >= 0) continue;  // not text
+    std::string_view key = fields[i].key;
+    if (key == "GLIB_DOMAIN") domain = static_cast<const char*>(fields[i].value);
+    if (key == "MESSAGE") message = static_cast<const char*>(fields[i].value);
+  }
+  if ((level & G_LOG_LEVEL_CRITICAL) != 0 || ((level & G_LOG_LEVEL_WARNING) != 0 && domain == "GLib-GObject"))
+    g_criticals.push_back(domain + ": " + message);
+  return g_log_writer_default(level, fields, n, nullptr);
+}
+
 void pump_for(int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   pump_until([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
@@ -145,6 +163,8 @@ class WebView : public ::testing::Test {
     for (auto& label : app().window_labels()) app().close_window(label);
     pump_until([&] { return app().window_labels().empty(); }, 5000);
     app().set_command_handler(nullptr);
+    EXPECT_EQ(g_criticals, std::vector<std::string>{});
+    g_criticals.clear();
   }
 
   // Opens a window and waits until its page has loaded.
@@ -684,18 +704,18 @@ GtkWidget* shown_tooltip() {
   return found;
 }
 
-// A close request that reaches the tooltip of a page's title (any X client can send one) leaves
-// the tooltip's window standing: GTK would destroy it and go on using it. The same request
-// still closes the window under it.
-TEST_F(WebView, CloseRequestsLeaveTheTooltipStanding) {
-  open("passage", "index.html");
-  ASSERT_EQ(js("passage", R"(
+// Covers the page with an element that has a title, moves the pointer over it and answers the
+// tooltip GTK shows for it, or null.
+GtkWidget* bring_up_tooltip(const std::string& label) {
+  App& app = *App::current();
+  const std::string covered = ostrane::test::run_js(app.web_view(label), R"(
     const d = document.createElement('div');
     d.title = 'Hide the way back';
     d.style.cssText = 'position:fixed;inset:0;z-index:9';
     document.body.append(d);
-    return true;)"), "true");
-  GtkWidget* view = GTK_WIDGET(app().web_view("passage"));
+    return true;)");
+  if (covered != "true") return nullptr;
+  GtkWidget* view = GTK_WIDGET(app.web_view(label));
   int x = 0, y = 0;
   gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
@@ -704,15 +724,28 @@ TEST_F(WebView, CloseRequestsLeaveTheTooltipStanding) {
   pump_until([] { return !gdk_events_pending(); }, 2000);
   gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 120, y + 110);
   GtkWidget* tip = nullptr;
-  ASSERT_TRUE(pump_until([&] { return (tip = shown_tooltip()) != nullptr; }, 15000)) << "the title's tooltip did not come up";
+  pump_until([&] { return (tip = shown_tooltip()) != nullptr; }, 15000);
+  return tip;
+}
+
+// A close request as a window manager's close button sends it.
+void request_close(GtkWidget* window) {
+  GdkEvent* close = gdk_event_new(GDK_DELETE);
+  close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  close->any.send_event = TRUE;
+  gdk_event_put(close);
+  gdk_event_free(close);
+}
+
+// A close request that reaches the tooltip of a page's title (any X client can send one) leaves
+// the tooltip's window standing: GTK would destroy it and go on using it. The same request
+// still closes the window under it.
+TEST_F(WebView, CloseRequestsLeaveTheTooltipStanding) {
+  open("passage", "index.html");
+  GtkWidget* tip = bring_up_tooltip("passage");
+  ASSERT_NE(tip, nullptr) << "the title's tooltip did not come up";
   g_object_add_weak_pointer(G_OBJECT(tip), reinterpret_cast<gpointer*>(&tip));
-  for (GtkWidget* w : {tip, GTK_WIDGET(app().gtk_window("passage"))}) {
-    GdkEvent* close = gdk_event_new(GDK_DELETE);
-    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
-    close->any.send_event = TRUE;
-    gdk_event_put(close);
-    gdk_event_free(close);
-  }
+  for (GtkWidget* w : {tip, GTK_WIDGET(app().gtk_window("passage"))}) request_close(w);
   // The requests are handled in their order: once the window has gone, the tooltip had its turn.
   ASSERT_TRUE(pump_until([&] { return !app().has_window("passage"); }, 5000));
   ASSERT_NE(tip, nullptr) << "the close request destroyed the tooltip's window";
@@ -821,6 +854,92 @@ TEST_F(WebView, PrintDialogCancelAnswersWithoutPrinting) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(pump_until([&] { return done.has_value(); }, 5000));
   EXPECT_TRUE(*done);
+}
+
+GtkWidget* shown_print_dialog() {
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = tops; l; l = l->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  return found;
+}
+
+// A passage window goes while something of GTK's hangs on it: its tooltip, a chooser or the
+// print dialog it opened. Whatever was left is answered afterwards, and another window then
+// brings up a tooltip, in the tooltip window GTK keeps for the display: none of it may touch a
+// widget already gone, which GTK would report with a critical.
+TEST_F(WebView, WindowsCloseUnderWhatHangsOnThem) {
+  auto dialogs = native_dialogs();
+  auto printer = dialog_printer();
+  struct Sequence {
+    const char* name;
+    // Brings up what hangs on the window, closes the window and answers what is left.
+    std::function<void()> run;
+  };
+  const std::vector<Sequence> sequences = {
+      {"a close request to the tooltip, then to its window",
+       [] {
+         GtkWidget* tip = bring_up_tooltip("passage-1");
+         ASSERT_NE(tip, nullptr) << "no tooltip";
+         request_close(tip);
+         request_close(GTK_WIDGET(App::current()->gtk_window("passage-1")));
+       }},
+      {"a close request to the window under its tooltip",
+       [] {
+         ASSERT_NE(bring_up_tooltip("passage-1"), nullptr) << "no tooltip";
+         request_close(GTK_WIDGET(App::current()->gtk_window("passage-1")));
+       }},
+      {"the page closes its window under its tooltip",
+       [this] {
+         ASSERT_NE(bring_up_tooltip("passage-1"), nullptr) << "no tooltip";
+         EXPECT_EQ(js("passage-1", "window.__OSTRANE__.window.close(); return true;"), "true");
+       }},
+      {"the window goes while its chooser is open",
+       [&] {
+         int answers = 0;
+         dialogs->open(App::current()->gtk_window("passage-1"), OpenDialogOptions{}, [&](auto) { ++answers; });
+         GtkWidget* chooser = nullptr;
+         ASSERT_TRUE(pump_until([&] { return (chooser = find_file_chooser()) != nullptr; }, 5000));
+         g_object_add_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer*>(&chooser));
+         App::current()->close_window("passage-1");
+         ASSERT_TRUE(pump_until([] { return !App::current()->has_window("passage-1"); }, 5000));
+         if (chooser != nullptr) {
+           g_object_remove_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer*>(&chooser));
+           gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+         }
+         EXPECT_TRUE(pump_until([&] { return answers > 0; }, 5000)) << "the chooser never answered";
+         pump_until([] { return find_file_chooser() == nullptr; }, 5000);
+         EXPECT_EQ(answers, 1);
+       }},
+      {"the window goes while its print dialog is open",
+       [&] {
+         int answers = 0;
+         App& a = *App::current();
+         printer->print(a.web_view("passage-1"), a.gtk_window("passage-1"), [&](Result<void>) { ++answers; });
+         GtkWidget* dialog = nullptr;
+         ASSERT_TRUE(pump_until([&] { return (dialog = shown_print_dialog()) != nullptr; }, 5000));
+         a.close_window("passage-1");
+         ASSERT_TRUE(pump_until([&] { return !a.has_window("passage-1"); }, 5000));
+         if (GtkWidget* still = shown_print_dialog()) gtk_dialog_response(GTK_DIALOG(still), GTK_RESPONSE_CANCEL);
+         EXPECT_TRUE(pump_until([&] { return answers > 0; }, 5000)) << "the print dialog never answered";
+         EXPECT_EQ(answers, 1);
+       }},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    g_criticals.clear();
+    open("passage-1", "index.html");
+    sequence.run();
+    ASSERT_TRUE(pump_until([&] { return !app().has_window("passage-1"); }, 5000)) << "the window stayed";
+    open("main", "index.html");
+    GtkWidget* tip = bring_up_tooltip("main");
+    ASSERT_NE(tip, nullptr) << "no tooltip came up afterwards";
+    EXPECT_EQ(gtk_window_get_type_hint(GTK_WINDOW(tip)), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    request_close(GTK_WIDGET(app().gtk_window("main")));
+    ASSERT_TRUE(pump_until([&] { return !app().has_window("main"); }, 5000));
+    EXPECT_EQ(g_criticals, std::vector<std::string>{});
+  }
 }
 
 TEST_F(WebView, MoveAndResizeAreReported) {
@@ -1426,6 +1545,7 @@ int main(int argc, char** argv) {
     }
   }
   ::testing::InitGoogleTest(&argc, argv);
+  g_log_set_writer_func(record_criticals, nullptr, nullptr);
   g_display = gtk_init_check(nullptr, nullptr);
   if (!g_display && std::getenv("OSTRANE_REQUIRE_DISPLAY")) {
     std::printf("platform_webview: no display could be started, though one was promised\n");
