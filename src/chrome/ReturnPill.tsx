@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { awayAfter, keyDistance, travel, wheelDistance } from './way-back';
 
 export interface ReturnPillProps {
@@ -9,6 +9,14 @@ export interface ReturnPillProps {
 }
 
 const MAIN = '.qw-chrome-main';
+const COLUMN = '.qw-surface .qw-column';
+/** Space kept between the floating bar and the region's edge, and between it and the column. */
+export const FLOAT_GAP = 16;
+
+/** The bar floats in the margin only when its one-row width fits there with room to spare each side. */
+export function floatsBeside(natural: number, margin: number): boolean {
+  return natural > 0 && margin >= natural + 2 * FLOAT_GAP;
+}
 
 function inside(target: EventTarget | null, selector: string): boolean {
   return target instanceof Element && target.closest(selector) !== null;
@@ -20,6 +28,29 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
   const bar = useRef<HTMLDivElement>(null);
   const travelled = useRef(0);
   const awayNow = useRef(false);
+
+  // Placed again whenever the region or the column changes size; layout is read, never written
+  // but for the one attribute.
+  useLayoutEffect(() => {
+    const el = bar.current;
+    const main = document.querySelector(MAIN);
+    if (el === null || main === null) return;
+    const place = () => {
+      const column = main.querySelector(COLUMN);
+      el.setAttribute('data-measuring', '');
+      const natural = el.offsetWidth;
+      el.removeAttribute('data-measuring');
+      const margin = column === null ? 0 : column.getBoundingClientRect().left - main.getBoundingClientRect().left;
+      el.setAttribute('data-float', floatsBeside(natural, margin) ? 'true' : 'false');
+    };
+    place();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(place);
+    observer.observe(main);
+    const column = main.querySelector(COLUMN);
+    if (column !== null) observer.observe(column);
+    return () => observer.disconnect();
+  }, [label, next]);
 
   useEffect(() => {
     const move = (dy: number) => {

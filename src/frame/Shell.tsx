@@ -89,6 +89,7 @@ export function Shell({ passageVerse, registry: given }: ShellProps) {
   const mainRef = useRef<HTMLElement>(null);
   const topBarRef = useRef<HTMLDivElement>(null);
   const bottomBarRef = useRef<HTMLDivElement>(null);
+  const dockRef = useRef<HTMLDivElement>(null);
 
   const [controller, setController] = useState<ReaderController | null>(null);
   const controllerSink = useCallback((c: ReaderController | null) => setController(c === null ? null : withoutShare(c)), []);
@@ -210,7 +211,7 @@ export function Shell({ passageVerse, registry: given }: ShellProps) {
 
   // Compact layout: the bars lie over the reading region, and their room is published.
   const barsOver = compact && view === 'reader';
-  useBarsRoom(barsOver, { rootRef, topBarRef, bottomBarRef, mainRef }, [focus, loaded, wayBack.pill?.key ?? null]);
+  useBarsRoom(barsOver, { rootRef, topBarRef, bottomBarRef, dockRef }, [focus, loaded, wayBack.pill?.key ?? null]);
   useBarsSlide(barsOver && !dialogUp && verseCard === null && selection === null, setBarsAway);
   const toggleChrome = useCallback(() => {
     if (barsAway) setBarsAway(false);
@@ -308,7 +309,6 @@ export function Shell({ passageVerse, registry: given }: ShellProps) {
             <ReaderScreen {...readerProps} />
           </div>
           {compact && <div className="qw-chrome-fade" aria-hidden="true" />}
-          {pill !== null && <ReturnPill key={pill.key} label={pill.label} onReturn={pill.onReturn} {...(pill.onNext === undefined ? {} : { next: pill.next, onNext: pill.onNext })} />}
           {view !== 'reader' && !(view === 'topics' && layout.columns === 1 && insideTopic) && (
             <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-back" onClick={() => setView('reader')}>
               ← Reading
@@ -317,6 +317,15 @@ export function Shell({ passageVerse, registry: given }: ShellProps) {
           {ViewScreen !== undefined && <ViewScreen />}
         </ErrorBoundary>
       </main>
+      {/* Below the reading region, so what stands here never lies over the text. */}
+      <div ref={dockRef} className="qw-chrome-dock">
+        <ToastHost toasts={toasts} onDismiss={dismissToast} />
+        {pill !== null && (
+          <div className="qw-chrome-dock-pill" {...inertAttr(dialogUp)}>
+            <ReturnPill key={pill.key} label={pill.label} onReturn={pill.onReturn} {...(pill.onNext === undefined ? {} : { next: pill.next, onNext: pill.onNext })} />
+          </div>
+        )}
+      </div>
       {showStrip && (
         <div className="qw-chrome-bar-strip" {...inertAttr(dialogUp)}>
           <StatusStrip />
@@ -335,7 +344,6 @@ export function Shell({ passageVerse, registry: given }: ShellProps) {
         onSearch={(query) => setOverlay({ kind: 'search', mode: 'search', query })}
         overrides={prefs['shortcuts.overrides']}
       />
-      <ToastHost toasts={toasts} onDismiss={dismissToast} />
     </div>,
   );
 }

@@ -6,16 +6,18 @@ import { BARS_AWAY_AFTER_PX, BARS_BACK_AFTER_PX, SCROLL_REST_MS, useBarsRoom, us
 afterEach(cleanup);
 
 describe('the bars’ room over the text', () => {
+  // The dock stands on the thumb bar with the way back and the toasts; its height is theirs.
   function Frame({ over, pill }: { over: boolean; pill: boolean }) {
     const rootRef = useRef<HTMLDivElement>(null);
     const topBarRef = useRef<HTMLDivElement>(null);
     const bottomBarRef = useRef<HTMLDivElement>(null);
-    const mainRef = useRef<HTMLElement>(null);
-    useBarsRoom(over, { rootRef, topBarRef, bottomBarRef, mainRef }, [pill]);
+    const dockRef = useRef<HTMLDivElement>(null);
+    useBarsRoom(over, { rootRef, topBarRef, bottomBarRef, dockRef }, [pill]);
     return (
       <div ref={rootRef} data-testid="root">
         <div ref={topBarRef} data-height="48.4" />
-        <main ref={mainRef}>{pill && <div className="qw-chrome-returnpill" data-height="40" />}</main>
+        <main />
+        <div ref={dockRef} data-height={pill ? '40' : '0'} />
         <div ref={bottomBarRef} data-height="56" />
       </div>
     );

@@ -6,11 +6,12 @@ export interface CompactBarRefs {
   rootRef: RefObject<HTMLDivElement | null>;
   topBarRef: RefObject<HTMLDivElement | null>;
   bottomBarRef: RefObject<HTMLDivElement | null>;
-  mainRef: RefObject<HTMLElement | null>;
+  /** What stands on the foot bar: the way-back bar and the toasts. */
+  dockRef: RefObject<HTMLElement | null>;
 }
 
 /** Publishes the bars' room on the root while they lie over the text; measured again when any of `remeasureOn` changes. */
-export function useBarsRoom(barsOver: boolean, { rootRef, topBarRef, bottomBarRef, mainRef }: CompactBarRefs, remeasureOn: readonly unknown[]): void {
+export function useBarsRoom(barsOver: boolean, { rootRef, topBarRef, bottomBarRef, dockRef }: CompactBarRefs, remeasureOn: readonly unknown[]): void {
   const footRoom = useRef<number | null>(null);
   useLayoutEffect(() => {
     const root = rootRef.current;
@@ -27,8 +28,8 @@ export function useBarsRoom(barsOver: boolean, { rootRef, topBarRef, bottomBarRe
       if (top !== undefined) root.style.setProperty('--qw-chrome-room-top', `${Math.round(top)}px`);
       if (bottom !== undefined) footRoom.current = Math.round(bottom);
       if (footRoom.current === null) return;
-      // The way-back bar docks on the thumb bar here, so the room below the text holds both.
-      const docked = mainRef.current?.querySelector('.qw-chrome-returnpill')?.getBoundingClientRect().height ?? 0;
+      // The way-back bar and the toasts stand on the thumb bar here, so the room below the text holds them all.
+      const docked = dockRef.current?.getBoundingClientRect().height ?? 0;
       root.style.setProperty('--qw-chrome-room-bottom', `${footRoom.current + Math.round(docked)}px`);
       root.style.setProperty('--qw-chrome-foot', `${footRoom.current}px`);
     };
@@ -37,10 +38,9 @@ export function useBarsRoom(barsOver: boolean, { rootRef, topBarRef, bottomBarRe
     const observer = new ResizeObserver(measure);
     if (topBarRef.current !== null) observer.observe(topBarRef.current);
     if (bottomBarRef.current !== null) observer.observe(bottomBarRef.current);
-    const pill = mainRef.current?.querySelector('.qw-chrome-returnpill');
-    if (pill != null) observer.observe(pill);
+    if (dockRef.current !== null) observer.observe(dockRef.current);
     return () => observer.disconnect();
-  }, [barsOver, rootRef, topBarRef, bottomBarRef, mainRef, ...remeasureOn]);
+  }, [barsOver, rootRef, topBarRef, bottomBarRef, dockRef, ...remeasureOn]);
 }
 
 export const BARS_AWAY_AFTER_PX = 24;
