@@ -1,5 +1,5 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { useRef } from 'react';
+import { useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppStore } from '../shared/app-store';
 import { useFocusHome } from './use-focus-home';
@@ -62,5 +62,58 @@ describe('the keyboard’s way home to the text', () => {
     act(() => change(store));
     settle();
     expect(document.activeElement).not.toBe(screen.getByTestId('text'));
+  });
+});
+
+// A bar whose button goes away a frame after the change, as the bars go when Focus mode begins.
+let takeBar: () => void = () => undefined;
+function FrameWithBar({ store }: { store: AppStore }) {
+  const mainRef = useRef<HTMLElement>(null);
+  const [bar, setBar] = useState(true);
+  takeBar = () => setBar(false);
+  useFocusHome(store, mainRef);
+  return (
+    <>
+      {bar && <button type="button">In the bar</button>}
+      <main ref={mainRef}>
+        <div className="qw-chrome-reader">
+          <div className="qw-scroll" tabIndex={0} data-testid="text" />
+        </div>
+        <button type="button">Elsewhere</button>
+      </main>
+    </>
+  );
+}
+
+describe('the keyboard’s way home when what held it goes later', () => {
+  // Past the change's own task and the two frames after it.
+  const frames = () => act(() => vi.advanceTimersByTime(100));
+
+  it('comes back to the text when the control holding it goes a frame after Focus mode began, and without a ring', () => {
+    const store = new AppStore('reader');
+    render(<FrameWithBar store={store} />);
+    screen.getByRole('button', { name: 'In the bar' }).focus();
+    act(() => store.setFocus(true));
+    act(() => vi.advanceTimersByTime(0));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'In the bar' }));
+    act(() => takeBar());
+    expect(document.activeElement).toBe(document.body);
+    frames();
+    expect(document.activeElement).toBe(screen.getByTestId('text'));
+    // Given back, as at the start: no ring a move by the keyboard would draw.
+    expect(screen.getByTestId('text').getAttribute('data-quiet-focus')).toBe('true');
+  });
+
+  it.each<[string, 'reader' | 'topics', boolean]>([
+    ['comes back to the text', 'reader', true],
+    ['stays on the page beside another view', 'topics', false],
+  ])('%s when the focus leaves for nothing with no change of state', (_, view, home) => {
+    const store = new AppStore(view);
+    render(<FrameWithBar store={store} />);
+    const elsewhere = screen.getByRole('button', { name: 'Elsewhere' });
+    elsewhere.focus();
+    act(() => elsewhere.blur());
+    frames();
+    expect(document.activeElement).toBe(home ? screen.getByTestId('text') : document.body);
   });
 });

@@ -1,6 +1,6 @@
 // Whenever the reader is the view with nothing over it and the focus has fallen to the page
-// itself (a dialog or the palette went, Focus mode ended, another view gave way), the keyboard
-// returns to the reader's text: the reading keys work at once.
+// itself (a dialog or the palette went, Focus mode ended, another view gave way, or what held the
+// focus was taken away), the keyboard returns to the reader's text: the reading keys work at once.
 import { useEffect, type RefObject } from 'react';
 import type { AppStore } from '../shared/app-store';
 import { dialogUp } from './use-modal-focus';
@@ -10,20 +10,40 @@ const READER_BOX = '.qw-chrome-reader .qw-scroll';
 export function useFocusHome(store: AppStore, mainRef: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const unsubscribe = store.subscribe(() => {
+    let frame = 0;
+    const home = () => {
+      const now = store.get();
+      if (dialogUp(now) || now.view !== 'reader') return;
+      const active = document.activeElement;
+      if (active !== null && active !== document.body) return;
+      const box = mainRef.current?.querySelector<HTMLElement>(READER_BOX);
+      if (box == null) return;
+      // Given back, not moved there by the keyboard: no ring, as at the start.
+      box.setAttribute('data-quiet-focus', 'true');
+      box.focus({ preventScroll: true });
+    };
+    const later = () => {
       clearTimeout(timer);
-      // After the change is drawn and a closing dialog has handed the focus back where it could.
-      timer = setTimeout(() => {
-        const now = store.get();
-        if (dialogUp(now) || now.view !== 'reader') return;
-        const active = document.activeElement;
-        if (active !== null && active !== document.body) return;
-        mainRef.current?.querySelector<HTMLElement>(READER_BOX)?.focus({ preventScroll: true });
-      }, 0);
-    });
+      cancelAnimationFrame(frame);
+      // After the change is drawn and a closing dialog has handed the focus back where it could;
+      // and once more after the frames that follow, where the reader may lay its text out again
+      // for the room it was given and take away the verse that held the focus.
+      timer = setTimeout(home, 0);
+      frame = requestAnimationFrame(() => {
+        frame = requestAnimationFrame(home);
+      });
+    };
+    const unsubscribe = store.subscribe(later);
+    // Focus leaving for nothing (its element hidden or removed) is looked at once it has settled.
+    const onFocusOut = (e: FocusEvent) => {
+      if (e.relatedTarget === null) later();
+    };
+    document.addEventListener('focusout', onFocusOut);
     return () => {
       clearTimeout(timer);
+      cancelAnimationFrame(frame);
       unsubscribe();
+      document.removeEventListener('focusout', onFocusOut);
     };
   }, [store, mainRef]);
 }

@@ -4,6 +4,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from './chromium';
+import { chromeBoxes, coverings } from './clearance.mjs';
 import { openStudy, serveStudyHarness } from './study-support';
 
 let browser: { context: BrowserContext; close: () => Promise<void> };
@@ -19,51 +20,6 @@ afterAll(async () => {
 
 const WIDTHS = [480, 559, 560, 640, 759, 760, 900, 1024, 1180, 1280, 1400, 1920];
 const HEIGHT = 760;
-
-interface Rect {
-  name: string;
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
-/** Every pair of boxes that cover one another by more than a pixel each way. */
-function overlaps(a: Rect[], b: Rect[]): string[] {
-  const found: string[] = [];
-  for (const x of a) {
-    for (const y of b) {
-      const w = Math.min(x.right, y.right) - Math.max(x.left, y.left);
-      const h = Math.min(x.bottom, y.bottom) - Math.max(x.top, y.top);
-      if (w > 1 && h > 1) found.push(`${x.name} covers ${y.name} by ${Math.round(w)}×${Math.round(h)}`);
-    }
-  }
-  return found;
-}
-
-// What a reader sees of the page: the text column where the reading region shows it (in the
-// compact layout the bars lie over the region and the text between them is what shows), each
-// control of the bars, the way-back bar and each toast.
-const measure = (page: Page) =>
-  page.evaluate(() => {
-    const box = (name: string, r: DOMRect) => ({ name, left: r.left, top: r.top, right: r.right, bottom: r.bottom });
-    const shown = (el: Element) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== 'hidden';
-    };
-    const column = document.querySelector('.qw-surface .qw-column')!.getBoundingClientRect();
-    const scroller = document.querySelector('.qw-surface .qw-scroll')!.getBoundingClientRect();
-    const root = document.querySelector<HTMLElement>('.qw-chrome')!;
-    const room = (n: string) => parseFloat(root.style.getPropertyValue(n)) || 0;
-    const text = box('the text column', new DOMRect(column.left, scroller.top + room('--qw-chrome-room-top'), column.width, scroller.height - room('--qw-chrome-room-top') - room('--qw-chrome-room-bottom')));
-    const controls = Array.from(document.querySelectorAll('.qw-chrome-bar-top, .qw-chrome-bar-strip, .qw-chrome-bar-bottom'))
-      .flatMap((bar) => Array.from(bar.querySelectorAll('button, [role="radio"], input, select, a[href]')))
-      .filter(shown)
-      .map((c) => box(`the bar's "${c.getAttribute('aria-label') ?? c.textContent?.trim()}"`, c.getBoundingClientRect()));
-    const pill = Array.from(document.querySelectorAll('.qw-chrome-returnpill')).filter(shown).map((p) => box('the way-back bar', p.getBoundingClientRect()));
-    const toasts = Array.from(document.querySelectorAll('.qw-chrome-toasts > .zvo-toast')).filter(shown).map((t, i) => box(`toast ${i + 1}`, t.getBoundingClientRect()));
-    return { text, controls, pill, toasts, width: innerWidth };
-  });
 
 async function wayBackAndToast(page: Page) {
   // A jump from the Library leaves a way back to it.
@@ -97,20 +53,24 @@ describe('the way-back bar and the toasts', () => {
     await page.setViewportSize({ width: 1024, height: HEIGHT });
     const pill = await wayBackAndToast(page);
     const faults: string[] = [];
+    const floats = new Map<number, string | null>();
     for (const scheme of ['light', 'dark'] as const) {
       await page.emulateMedia({ colorScheme: scheme, reducedMotion: 'reduce' });
       for (const width of WIDTHS) {
         await page.setViewportSize({ width, height: HEIGHT });
         await page.waitForFunction((w) => innerWidth === w, width);
         await settle(page);
-        const m = await measure(page);
+        const boxes = await page.evaluate(chromeBoxes);
         // Both are there to be measured at every width.
-        expect([m.pill.length, m.toasts.length], `at ${width} px`).toEqual([1, 1]);
-        const here = [...overlaps(m.pill, [m.text, ...m.controls]), ...overlaps(m.toasts, [m.text, ...m.controls, ...m.pill])];
+        expect([boxes?.pill.length, boxes?.toasts.length], `at ${width} px`).toEqual([1, 1]);
+        const here = coverings(boxes!);
         faults.push(...here.map((f) => `${scheme}, ${width} px: ${f}`));
+        floats.set(width, await pill.getAttribute('data-float'));
       }
     }
     expect(faults).toEqual([]);
+    // Beside a narrow margin it is a strip under the text; where the margin holds it, it floats there.
+    expect([480, 1024, 1920].map((w) => floats.get(w))).toEqual(['false', 'false', 'true']);
     // The bar still works where it stands.
     await pill.getByRole('button', { name: '← Back to Library' }).click();
     await page.getByRole('dialog', { name: 'Library' }).waitFor();

@@ -92,7 +92,7 @@ async function backToReader() {
   });
 }
 
-// Where focus is: on the page itself, in the reader or in the bars around it.
+// Where focus is: on the page itself, in the reader, in the bars around it or elsewhere.
 const focusPlace = () =>
   app.read(() => {
     const a = document.activeElement;
@@ -395,6 +395,12 @@ test('every command the palette offers runs from the keyboard and leaves the rea
       await closeOtherWindows(windowsBefore, xBefore);
     }
     await frames();
+    // A command that leaves the reader in view with nothing over it leaves the keyboard there too.
+    const after = await state();
+    if (after.view === 'reader' && !after.overlay && !NATIVE_DIALOG.has(id) && !OPENS_WINDOW.has(id)) {
+      const at = await until(`focus in the reader after ${id}`, async () => ((await focusPlace()) === 'reader' ? 'reader' : null), { tries: 50 }).catch(() => focusPlace());
+      if (at !== 'reader') faults.push(`${id}: focus is ${at} once it ran`);
+    }
     if (id === 'annotate.highlight') await offerAnUndo();
 
     if (!alive()) {
@@ -413,7 +419,7 @@ test('every command the palette offers runs from the keyboard and leaves the rea
       throw new Error(`after ${id}: ${e.message}`);
     });
     const place = await focusPlace();
-    if (!['page', 'reader', 'bars'].includes(place)) faults.push(`${id}: focus is ${place}`);
+    if (place !== 'reader') faults.push(`${id}: focus is ${place}`);
   }
 
   t.diagnostic(`ran ${done.length} commands: ${done.join(', ')}`);

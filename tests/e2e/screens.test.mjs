@@ -5,7 +5,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { PROGRAM, launch, tempHome, until, xdotool } from './lib/app.mjs';
-import { By, Key, dialogShown, openDialog, press, settled, skipTour } from './lib/ui.mjs';
+import { chromeBoxes, coverings } from '../browser/clearance.mjs';
+import { By, Key, clickWhenReady, dialogShown, openDialog, press, settled, skipTour, typeText } from './lib/ui.mjs';
 
 let app;
 before(async () => {
@@ -109,6 +110,44 @@ test('the Library', async () => {
   await app.screenshot('library');
   await closeDialog().catch(() => {});
   await press(app, Key.CONTROL, '1');
+});
+
+test('the way back and an Undo toast stand clear of the text and the bars, light and dark, wide and narrow', async () => {
+  await resize(1024, 768);
+  await press(app, Key.CONTROL, 'g');
+  await until('the Go to field', () => app.read(() => document.activeElement?.getAttribute('aria-label') === 'Go to a reference'));
+  await typeText(app, 'Psalm 23:1');
+  await until('the Go to row', () => app.read(() => [...document.querySelectorAll('[role="option"]')].some((o) => o.textContent.trim() === 'Go to Psalm 23:1')));
+  await press(app, Key.ENTER);
+  await until('the way back', () => app.read(() => document.querySelector('[role="group"][aria-label="Way back"]') !== null));
+  // An Undo toast: a highlight taken away again in the verse sheet.
+  await press(app, 'j');
+  await until('a verse cursor', () => app.read(() => document.querySelector('.qw-v[aria-current="true"]') !== null));
+  await press(app, 'h');
+  await press(app, Key.ENTER);
+  await dialogShown(app, 'About this verse');
+  await clickWhenReady(() => app.driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="Remove highlight"]')));
+  await until('the Undo toast', () => app.read(() => [...document.querySelectorAll('.qw-chrome-toasts button')].some((b) => b.textContent.trim() === 'Undo')));
+  await closeDialog();
+  const faults = [];
+  for (const [mode, width, height] of [['light', 1024, 768], ['light', 800, 700], ['dark', 1024, 768], ['dark', 480, 800], ['light', 1400, 900]]) {
+    if ((luminance(await theme()) > 0.5 ? 'light' : 'dark') !== mode) {
+      await press(app, Key.CONTROL, Key.SHIFT, 'L');
+      await until(`the ${mode} theme`, async () => (luminance(await theme()) > 0.5) === (mode === 'light'));
+    }
+    await resize(width, height);
+    // A pointer resting on the toast holds it for as long as the look takes.
+    await app.driver.actions({ async: true }).move({ origin: await app.driver.findElement(By.css('.qw-chrome-toasts .zvo-toast')) }).perform();
+    await settled(app);
+    const boxes = await app.read(chromeBoxes);
+    assert.deepEqual([boxes.pill.length, boxes.toasts.length], [1, 1], `${mode}, ${width} px`);
+    faults.push(...coverings(boxes).map((f) => `${mode}, ${width} px: ${f}`));
+    await app.screenshot(`way-back-${mode}-${width}`);
+  }
+  assert.deepEqual(faults, []);
+  await clickWhenReady(() => app.driver.findElement(By.css('.qw-chrome-toasts .qw-chrome-toast-dismiss')));
+  await clickWhenReady(() => app.driver.findElement(By.css('.qw-chrome-returnpill-hide')));
+  await until('the way back and the toast to go', () => app.read(() => document.querySelector('.qw-chrome-returnpill, .zvo-toast') === null));
 });
 
 test('the reader, dark, wide and narrow; light, narrow', async () => {
