@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { Icon } from '../chrome';
 import type { BookCandidate, IdRange, QuickSearchResult, RecentPassage, Span, TopicHit, VerseId } from '../client/records';
+import { openerNow, returnFocus } from '../reader/focus-return';
 import type { StudySource } from '../study/source';
 import { messageOf } from '../study/reason';
 import { Unavailable } from '../study/Unavailable';
@@ -87,13 +88,12 @@ export function SearchSheet({ source, mode, initialQuery = '', onClose, onLand, 
   const answered = useRef<{ words: string; result: QuickSearchResult } | null>(null);
   const opener = useRef<Element | null>(null);
 
+  // The bar behind is made inert as the sheet mounts, which drops the focus of the button that
+  // opened it: the opener is what last held the focus outside a dialog.
   useLayoutEffect(() => {
-    opener.current = document.activeElement;
+    opener.current = openerNow();
     input.current?.focus();
-    return () => {
-      const back = opener.current;
-      if (back instanceof HTMLElement && back.isConnected) back.focus({ preventScroll: true });
-    };
+    return () => returnFocus(opener.current instanceof HTMLElement ? opener.current : null);
   }, []);
 
   const land = useCallback(

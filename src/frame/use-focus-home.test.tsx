@@ -104,15 +104,17 @@ describe('the keyboard’s way home when what held it goes later', () => {
     expect(screen.getByTestId('text').getAttribute('data-quiet-focus')).toBe('true');
   });
 
-  it.each<[string, 'reader' | 'topics', boolean]>([
-    ['comes back to the text', 'reader', true],
-    ['stays on the page beside another view', 'topics', false],
-  ])('%s when the focus leaves for nothing with no change of state', (_, view, home) => {
+  it.each<[string, 'reader' | 'topics', boolean, boolean]>([
+    ['comes back to the text when the control holding it is taken away', 'reader', true, true],
+    ['stays on the page after a blur of a control that is still there', 'reader', false, false],
+    ['stays on the page beside another view', 'topics', true, false],
+  ])('%s', (_, view, take, home) => {
     const store = new AppStore(view);
     render(<FrameWithBar store={store} />);
-    const elsewhere = screen.getByRole('button', { name: 'Elsewhere' });
-    elsewhere.focus();
-    act(() => elsewhere.blur());
+    const bar = screen.getByRole('button', { name: 'In the bar' });
+    bar.focus();
+    act(() => bar.blur());
+    if (take) act(() => takeBar());
     frames();
     expect(document.activeElement).toBe(home ? screen.getByTestId('text') : document.body);
   });

@@ -1,6 +1,6 @@
 // Whenever the reader is the view with nothing over it and the focus has fallen to the page
 // itself (a dialog or the palette went, Focus mode ended, another view gave way, or what held the
-// focus was taken away), the keyboard returns to the reader's text: the reading keys work at once.
+// focus was taken away or hidden), the keyboard returns to the reader's text: the reading keys work at once.
 import { useEffect, type RefObject } from 'react';
 import type { AppStore } from '../shared/app-store';
 import { dialogUp } from './use-modal-focus';
@@ -34,9 +34,21 @@ export function useFocusHome(store: AppStore, mainRef: RefObject<HTMLElement | n
       });
     };
     const unsubscribe = store.subscribe(later);
-    // Focus leaving for nothing (its element hidden or removed) is looked at once it has settled.
+    // Focus leaving for nothing because its element went or was hidden is looked at once it has
+    // settled; a press on the page's own background, or a blur asked for, leaves it there.
+    let lost: Element | null = null;
+    const homeIfTaken = () => {
+      const gone = lost !== null && (!lost.isConnected || (typeof lost.checkVisibility === 'function' && !lost.checkVisibility()));
+      lost = null;
+      if (gone) home();
+    };
     const onFocusOut = (e: FocusEvent) => {
-      if (e.relatedTarget === null) later();
+      if (e.relatedTarget !== null || !(e.target instanceof Element)) return;
+      lost = e.target;
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        frame = requestAnimationFrame(homeIfTaken);
+      });
     };
     document.addEventListener('focusout', onFocusOut);
     return () => {
