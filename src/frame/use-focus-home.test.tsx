@@ -10,16 +10,24 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+// The reader's text in the main region, and a bar whose button can go away a frame after a
+// change, as the bars go when Focus mode begins.
+let takeBar: () => void = () => undefined;
 function Frame({ store }: { store: AppStore }) {
   const mainRef = useRef<HTMLElement>(null);
+  const [bar, setBar] = useState(true);
+  takeBar = () => setBar(false);
   useFocusHome(store, mainRef);
   return (
-    <main ref={mainRef}>
-      <div className="qw-chrome-reader">
-        <div className="qw-scroll" tabIndex={0} data-testid="text" />
-      </div>
-      <button type="button">Elsewhere</button>
-    </main>
+    <>
+      {bar && <button type="button">In the bar</button>}
+      <main ref={mainRef}>
+        <div className="qw-chrome-reader">
+          <div className="qw-scroll" tabIndex={0} data-testid="text" />
+        </div>
+        <button type="button">Elsewhere</button>
+      </main>
+    </>
   );
 }
 
@@ -65,33 +73,13 @@ describe('the keyboard’s way home to the text', () => {
   });
 });
 
-// A bar whose button goes away a frame after the change, as the bars go when Focus mode begins.
-let takeBar: () => void = () => undefined;
-function FrameWithBar({ store }: { store: AppStore }) {
-  const mainRef = useRef<HTMLElement>(null);
-  const [bar, setBar] = useState(true);
-  takeBar = () => setBar(false);
-  useFocusHome(store, mainRef);
-  return (
-    <>
-      {bar && <button type="button">In the bar</button>}
-      <main ref={mainRef}>
-        <div className="qw-chrome-reader">
-          <div className="qw-scroll" tabIndex={0} data-testid="text" />
-        </div>
-        <button type="button">Elsewhere</button>
-      </main>
-    </>
-  );
-}
-
 describe('the keyboard’s way home when what held it goes later', () => {
   // Past the change's own task and the two frames after it.
   const frames = () => act(() => vi.advanceTimersByTime(100));
 
   it('comes back to the text when the control holding it goes a frame after Focus mode began, and without a ring', () => {
     const store = new AppStore('reader');
-    render(<FrameWithBar store={store} />);
+    render(<Frame store={store} />);
     screen.getByRole('button', { name: 'In the bar' }).focus();
     act(() => store.setFocus(true));
     act(() => vi.advanceTimersByTime(0));
@@ -110,7 +98,7 @@ describe('the keyboard’s way home when what held it goes later', () => {
     ['stays on the page beside another view', 'topics', true, false],
   ])('%s', (_, view, take, home) => {
     const store = new AppStore(view);
-    render(<FrameWithBar store={store} />);
+    render(<Frame store={store} />);
     const bar = screen.getByRole('button', { name: 'In the bar' });
     bar.focus();
     act(() => bar.blur());

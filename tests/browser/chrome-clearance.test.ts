@@ -1,22 +1,12 @@
 // The way-back bar and the toasts over the whole application: at every width from 480 px up,
 // in Study and Read, with and without the notes rail, light and dark, neither covers the text
 // column nor a control of the bars, nor each other.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from './chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { chromeBoxes, coverings } from './clearance.mjs';
-import { openStudy, serveStudyHarness } from './study-support';
+import { studySuite } from './study-support';
 
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let harness: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  [browser, harness] = await Promise.all([launchChromium(), serveStudyHarness()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-});
+const suite = studySuite();
 
 const WIDTHS = [480, 559, 560, 640, 759, 760, 900, 1024, 1180, 1280, 1400, 1920];
 const HEIGHT = 760;
@@ -45,7 +35,7 @@ describe('the way-back bar and the toasts', () => {
     { presentation: 'read', rail: true },
     { presentation: 'read', rail: false },
   ])('stand clear of the text and the bars in $presentation, notes rail $rail', async ({ presentation, rail }) => {
-    const { page, problems } = await openStudy(browser.context, harness.url, {
+    const { page, problems } = await suite.open({
       prefs: { 'read.presentation': presentation, 'panels.notesMargin': rail },
       refuse: ['setHighlight'],
       bookmarks: [{ id: 'b1', verseId: 1002001, label: '', reference: 'Genesis 2:1', preview: 'Thus the heavens', updatedAt: 1, deleted: false }],

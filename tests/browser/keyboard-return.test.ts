@@ -1,21 +1,11 @@
 // The bars with the keyboard alone, over the whole application: the app bar's controls come before
 // the text in the order they stand, each control that opens a dialog opens with Enter, and Escape
 // puts the dialog away and gives the focus back to that control.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from './chromium';
-import { openStudy, serveStudyHarness } from './study-support';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { studySuite } from './study-support';
 
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let harness: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  [browser, harness] = await Promise.all([launchChromium(), serveStudyHarness()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-});
+const suite = studySuite();
 
 const focusName = (page: Page) =>
   page.evaluate(() => {
@@ -43,7 +33,7 @@ describe('the bars with the keyboard alone', () => {
     { width: 1024, bar: BAR_1024 },
     { width: 480, bar: BAR_480 },
   ])('at $width px, the app bar comes before the text in its own order', async ({ width, bar }) => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await page.setViewportSize({ width, height: 760 });
     expect(await backwardsFromText(page, bar.length)).toEqual([...bar].reverse());
     expect(problems).toEqual([]);
@@ -59,7 +49,7 @@ describe('the bars with the keyboard alone', () => {
     { width: 1024, control: 'Command palette (Ctrl+K)', dialog: 'Command palette' },
     { width: 480, control: 'Books & Chapters (Ctrl+B)', dialog: 'Books and chapters' },
   ])('at $width px, $control opens with Enter, and Escape gives the focus back to it', async ({ width, control, dialog }) => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await page.setViewportSize({ width, height: 760 });
     const bar = width === 480 ? BAR_480 : BAR_1024;
     await backwardsFromText(page, bar.length - bar.indexOf(control));

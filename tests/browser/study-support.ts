@@ -6,10 +6,12 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 import { build } from 'vite';
 import { licenceNotices } from '../../tools/licenses/notices.mjs';
 import { buildSettings } from '../../tools/licenses/settings.mjs';
 import { fontEntry, ostraneStatic } from '../../vite.config';
+import { launchChromium } from './chromium';
 import { startStaticServer } from './server';
 
 const repo = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
@@ -48,4 +50,23 @@ export async function openStudy(context: BrowserContext, url: string, options: R
   await page.goto(`${url}/index.html`);
   await page.waitForSelector('.qw-chapter');
   return { page, problems };
+}
+
+/** One chromium and one built harness for a whole suite file, started before its tests and ended after them. */
+export function studySuite() {
+  let browser: { context: BrowserContext; close: () => Promise<void> } | undefined;
+  let harness: { url: string; close: () => Promise<void> } | undefined;
+  beforeAll(async () => {
+    [browser, harness] = await Promise.all([launchChromium(), serveStudyHarness()]);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await harness?.close();
+  });
+  return {
+    open(options: Record<string, unknown> = {}) {
+      if (browser === undefined || harness === undefined) throw new Error('the browser and the harness start before the tests');
+      return openStudy(browser.context, harness.url, options);
+    },
+  };
 }

@@ -1,21 +1,11 @@
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import type { Bookmark, BookmarkGroup, Footnote, Highlight, Note } from '../../src/client/records';
-import { launchChromium } from './chromium';
 import { expectAccessible } from './axe';
 import { disallowedStyles } from './style-allowlist';
-import { openStudy, serveStudyHarness } from './study-support';
+import { studySuite } from './study-support';
 
-let browser: { context: BrowserContext; close: () => Promise<void> };
-let harness: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  [browser, harness] = await Promise.all([launchChromium(), serveStudyHarness()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-});
+const suite = studySuite();
 
 const G1 = 1001001;
 const HOSTILE = '<img src=x onerror="window.__pwned=1"> &amp; one\ntwo';
@@ -31,7 +21,7 @@ const toast = (page: Page, text: string) => page.getByText(text, { exact: true }
 
 describe('the selection card', () => {
   it('paints what the engine stored, offers no Share…, keeps the selection under a press and goes on Escape', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await expectAccessible(page, 'the reader');
     await tap(page, G1 + 2);
     await card(page).waitFor();
@@ -91,7 +81,7 @@ describe('the selection card', () => {
 
 describe('the notes margin', () => {
   it.each([800, 1024])('leaves the column room for a bookmark ribbon at %i px', async (width) => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { prefs: { 'panels.notesMargin': true }, bookmarks: [bookmark('b1', G1)] });
+    const { page, problems } = await suite.open({ prefs: { 'panels.notesMargin': true }, bookmarks: [bookmark('b1', G1)] });
     await page.setViewportSize({ width, height: 800 });
     await page.locator('.qw-rail').waitFor();
     await page.waitForSelector(`.qw-v[data-v="${G1}"][data-margin-mark="bookmark"]`, { state: 'attached' });
@@ -111,7 +101,7 @@ describe('the notes margin', () => {
 describe('the selection card beside the column', () => {
   // A highlighted verse: Remove highlight joins the card once the mark is read.
   it.each([480, 1024, 1400, 1920])('lays its controls out in even rows or one column at %i px, inside the window', async (width) => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { highlights: [highlight('h1', G1 + 2, 'sky')] });
+    const { page, problems } = await suite.open({ highlights: [highlight('h1', G1 + 2, 'sky')] });
     await page.setViewportSize({ width, height: 900 });
     await tap(page, G1 + 2);
     await card(page).getByRole('button', { name: 'Remove highlight' }).waitFor();
@@ -148,7 +138,7 @@ describe('the selection card beside the column', () => {
 
 
   it('ends level with the tapped verse once it has wrapped to the margin', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await page.setViewportSize({ width: 1400, height: 875 });
     await tap(page, G1 + 2);
     await page.waitForSelector('[role="toolbar"][data-side="margin"]');
@@ -168,7 +158,7 @@ const topics = { [String(G1)]: Array.from({ length: 12 }, (_, i) => ({ topicId: 
 
 describe('the verse sheet', () => {
   it('shows its seven sections, five topics then all, footnote text as text; Escape leaves the card', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { footnotes, topics });
+    const { page, problems } = await suite.open({ footnotes, topics });
     await tap(page, G1);
     await card(page).waitFor();
     await page.keyboard.press('Enter');
@@ -203,7 +193,7 @@ describe('the verse sheet', () => {
   });
 
   it('sets the title at the top beside its close button, the words clear of the first rule, each status beside its control', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { footnotes, topics });
+    const { page, problems } = await suite.open({ footnotes, topics });
     await tap(page, G1);
     await card(page).waitFor();
     await page.keyboard.press('Enter');
@@ -247,7 +237,7 @@ describe('the verse sheet', () => {
   });
 
   it('asks before every way out over an unsaved note, and says a note already gone', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { notes: [verseNote('n1', G1, 'first thoughts')] });
+    const { page, problems } = await suite.open({ notes: [verseNote('n1', G1, 'first thoughts')] });
     await tap(page, G1);
     await card(page).getByRole('button', { name: 'Note' }).click();
     const sheet = page.getByRole('dialog', { name: 'About this verse' });
@@ -297,7 +287,7 @@ describe('the verse sheet’s Open in a window', () => {
   };
 
   it('asks for the window the command New Window with Passage asks for', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await page.keyboard.press('Control+Shift+N');
     await page.waitForFunction(() => (window as unknown as { __study: { calls: (n: string) => unknown[] } }).__study.calls('openWindow').length === 1);
     const [byCommand] = await calls(page, 'openWindow');
@@ -313,7 +303,7 @@ describe('the verse sheet’s Open in a window', () => {
 
 describe('the sheet and the peek in the frame', () => {
   it('opens a topic from the sheet with a way back to it, and a search hit peeks without leaving', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { topics });
+    const { page, problems } = await suite.open({ topics });
     await tap(page, G1);
     await card(page).waitFor();
     await page.keyboard.press('Enter');
@@ -370,7 +360,7 @@ describe('the sheet and the peek in the frame', () => {
 describe('the notes rail', () => {
   const prefs = { 'read.presentation': 'study', 'panels.notesMargin': true };
   it('keeps an open edit through annotationsChanged, and a chapter note edited there stays one', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, { prefs, notes: [chapterNote('c1', HOSTILE)] });
+    const { page, problems } = await suite.open({ prefs, notes: [chapterNote('c1', HOSTILE)] });
     const rail = page.locator('.qw-rail');
     await rail.getByRole('heading', { name: 'This chapter' }).waitFor();
     await expectAccessible(page, 'the notes rail');
@@ -397,7 +387,7 @@ describe('the notes rail', () => {
 
 describe('the Library layout', () => {
   it.each([1400, 400])('puts its close button on the title line over a drawn tab strip at %i px', async (width) => {
-    const { page, problems } = await openStudy(browser.context, harness.url);
+    const { page, problems } = await suite.open();
     await page.setViewportSize({ width, height: 860 });
     await page.keyboard.press('Control+Shift+D');
     const library = page.getByRole('dialog', { name: 'Library' });
@@ -432,7 +422,7 @@ const groups: BookmarkGroup[] = [{ id: 'g1', name: HOSTILE, bookmarkIds: ['b1', 
 
 describe('the Library', () => {
   it('removes a bookmark and Undo brings it back with its label, in its group, at its place', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, {
+    const { page, problems } = await suite.open({
       bookmarks: [bookmark('b1', G1, 'start'), bookmark('b2', G1 + 1, HOSTILE), bookmark('b3', G1 + 2), bookmark('b4', G1 + 3)],
       groups,
     });
@@ -463,7 +453,7 @@ describe('the Library', () => {
   });
 
   it('recolours a highlight in place, and a tab switch over a dirty note edit asks first', async () => {
-    const { page, problems } = await openStudy(browser.context, harness.url, {
+    const { page, problems } = await suite.open({
       highlights: [highlight('h1', G1, 'sky'), highlight('h2', G1 + 1, 'amber')],
       notes: [verseNote('n1', G1 + 5, HOSTILE)],
     });
