@@ -59,7 +59,8 @@ describe('the bars with the keyboard alone', () => {
     expect(await page.evaluate(() => document.activeElement?.closest('[role="dialog"]') !== null)).toBe(true);
     await page.keyboard.press('Escape');
     await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'detached' });
-    await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control);
+    await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control, { timeout: 5000 }).catch(() => undefined);
+    expect(await focusName(page)).toBe(control);
     expect(problems).toEqual([]);
     await page.close();
   });
