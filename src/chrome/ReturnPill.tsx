@@ -29,8 +29,8 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
   const travelled = useRef(0);
   const awayNow = useRef(false);
 
-  // Placed again whenever the region or the column changes size; layout is read, never written
-  // but for the one attribute.
+  // Placed again whenever the region or the column changes size, in the next frame: placing it
+  // changes the height of the region it watches, which a resize callback must not do itself.
   useLayoutEffect(() => {
     const el = bar.current;
     const main = document.querySelector(MAIN);
@@ -41,15 +41,26 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
       const natural = el.offsetWidth;
       el.removeAttribute('data-measuring');
       const margin = column === null ? 0 : column.getBoundingClientRect().left - main.getBoundingClientRect().left;
-      el.setAttribute('data-float', floatsBeside(natural, margin) ? 'true' : 'false');
+      const floats = floatsBeside(natural, margin) ? 'true' : 'false';
+      if (el.getAttribute('data-float') !== floats) el.setAttribute('data-float', floats);
     };
     place();
     if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(place);
+    let frame = 0;
+    const observer = new ResizeObserver(() => {
+      if (frame === 0)
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          place();
+        });
+    });
     observer.observe(main);
     const column = main.querySelector(COLUMN);
     if (column !== null) observer.observe(column);
-    return () => observer.disconnect();
+    return () => {
+      cancelAnimationFrame(frame);
+      observer.disconnect();
+    };
   }, [label, next]);
 
   useEffect(() => {
