@@ -1,6 +1,6 @@
 // The note dialog's code is not needed for the first chapter: it loads when a note first opens,
 // or at idle once the chapter is up, and nothing stands in its place for the moment between.
-import { lazyScreen } from '../shared/lazy-screen';
+import { lazyScreen, loadOnce } from '../shared/lazy-screen';
 
 export type Presentation = 'popover' | 'sheet';
 
@@ -8,16 +8,8 @@ export function presentationFor(layout: { hover: boolean; coarse: boolean }): Pr
   return layout.hover && !layout.coarse ? 'popover' : 'sheet';
 }
 
-let loading: Promise<typeof import('./NoteDialog')> | null = null;
-
 /** Starts loading the dialog's code; a failed load is tried again the next time. */
-export function preloadNoteDialog(): Promise<typeof import('./NoteDialog')> {
-  loading ??= import('./NoteDialog').catch((e: unknown) => {
-    loading = null;
-    throw e;
-  });
-  return loading;
-}
+export const preloadNoteDialog = loadOnce(() => import('./NoteDialog'));
 
 export const NotePopoverOrSheet = lazyScreen(() => preloadNoteDialog().then((m) => m.NotePopoverOrSheet), { fallback: null });
 export const PassagePreview = lazyScreen(() => preloadNoteDialog().then((m) => m.PassagePreview), { fallback: null });

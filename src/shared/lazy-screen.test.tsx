@@ -58,10 +58,11 @@ describe('a screen loaded later', () => {
     expect(mounts.n).toBe(1);
   });
 
-  it('tries a failed load again on the next preload', async () => {
+  it('loads once for every preload and open, and tries a failed load again on the next', async () => {
     let calls = 0;
     const Screen = lazyScreen(() => (++calls === 1 ? Promise.reject(new Error('gone')) : Promise.resolve(counted({ n: 0 }))));
     await expect(Screen.preload()).rejects.toThrow('gone');
+    await Promise.all([Screen.preload(), Screen.preload()]);
     await Screen.preload();
     expect(calls).toBe(2);
     render(<Screen word="back" />);

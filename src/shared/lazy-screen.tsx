@@ -12,25 +12,29 @@ export function ScreenPending() {
   return <div className="qw-chrome-pending" aria-busy="true" />;
 }
 
+/** Loads once and answers the same promise after; a failed load is tried again by the next call. */
+export function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
+  let loading: Promise<T> | null = null;
+  return () => {
+    loading ??= load().catch((e: unknown) => {
+      loading = null;
+      throw e;
+    });
+    return loading;
+  };
+}
+
 /** A part that draws nothing while it loads (a pill, a button) passes `fallback: null`. */
 export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>, options: { fallback?: ReactNode } = {}): LazyScreen<P> {
   const fallback = options.fallback === undefined ? <ScreenPending /> : options.fallback;
-  let loading: Promise<{ default: ComponentType<P> }> | null = null;
   let ready: ComponentType<P> | null = null;
-  const get = () => {
-    // A failed load may be tried again the next time the screen opens.
-    loading ??= load().then(
-      (component) => {
-        ready = component;
-        return { default: component };
-      },
-      (e: unknown) => {
-        loading = null;
-        throw e;
-      },
-    );
-    return loading;
-  };
+  // A failed load may be tried again the next time the screen opens.
+  const get = loadOnce(() =>
+    load().then((component) => {
+      ready = component;
+      return { default: component };
+    }),
+  );
   const Inner = lazy(get);
   const Screen = (props: P) => {
     // Loaded code draws in the same pass as its opener; a mount made while it loaded keeps its
