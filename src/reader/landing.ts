@@ -396,10 +396,16 @@ export class Keeper {
     this.wash = l.wash ? washVerse(f.col, l.verseId, l.end ?? l.verseId) : null;
     // The search hits of the jump, painted over the text it landed on.
     if (l.spans) paintSpans(f.col, l.spans);
-    // The model remembers the landed verse while the landing stands: the cursor starts there.
+    // The model holds the landed verse at once: the cursor starts there and a second turn goes on
+    // from it. The frame hears of it after this frame has painted the landed text, so the bars it
+    // draws again are not drawn in the frame that turns the page.
     this.published = { verseId: l.verseId, shown: l.verseId, at: performance.now() };
-    this.host.progress(this.progressOf(position));
-    this.model.recordLanding(position);
+    this.model.holdLanding(position);
+    this.defer(() => {
+      if (this.model.position !== position || !this.model.isLive) return;
+      this.host.progress(this.progressOf(position));
+      this.model.recordLanding(position);
+    });
   }
 
   /** The first run (else chapter) whose box reaches below the top of the box: insertions above it are kept out of sight. */

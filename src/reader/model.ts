@@ -240,6 +240,12 @@ export class ReaderModel {
   bump = (): void => this.set({ epoch: this.state.epoch + 1 });
 
   // The reading position.
+  /** A landing stood: the model takes it now, before the frame is told. */
+  holdLanding(place: Place): void {
+    this.landed = place.verseId;
+    this.shown = place.verseId;
+    this.position = place;
+  }
   /** A landing stood: the landed verse is the one shown. */
   recordLanding(place: Place): void {
     this.landed = place.verseId;
