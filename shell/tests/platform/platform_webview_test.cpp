@@ -694,14 +694,18 @@ TEST_F(WebView, WindowControlAndShare) {
   EXPECT_EQ(events.back(), WindowEventKind::Destroyed);
 }
 
-GtkWidget* shown_tooltip() {
+// The last of the shown windows that `is` picks, or null.
+GtkWidget* shown_toplevel(bool (*is)(GtkWindow*)) {
   GList* tops = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
   for (GList* l = tops; l; l = l->next)
-    if (gtk_window_get_type_hint(GTK_WINDOW(l->data)) == GDK_WINDOW_TYPE_HINT_TOOLTIP && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-      found = GTK_WIDGET(l->data);
+    if (is(GTK_WINDOW(l->data)) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
   g_list_free(tops);
   return found;
+}
+
+GtkWidget* shown_tooltip() {
+  return shown_toplevel([](GtkWindow* w) { return gtk_window_get_type_hint(w) == GDK_WINDOW_TYPE_HINT_TOOLTIP; });
 }
 
 // Covers the page with an element that has a title, moves the pointer over it and answers the
@@ -791,12 +795,11 @@ TEST_F(WebView, MainQueueRunsOneBatchAtATime) {
 // --- Native dialogs, window notifications, colour scheme -----------------------------------
 
 GtkWidget* find_file_chooser() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = tops; l; l = l->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
-  g_list_free(tops);
-  return found;
+  return shown_toplevel([](GtkWindow* w) -> bool { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+}
+
+GtkWidget* shown_print_dialog() {
+  return shown_toplevel([](GtkWindow* w) -> bool { return GTK_IS_PRINT_UNIX_DIALOG(w); });
 }
 
 TEST_F(WebView, NativeDialogsAnswerWithoutANestedLoop) {
@@ -844,25 +847,10 @@ TEST_F(WebView, PrintDialogCancelAnswersWithoutPrinting) {
   printer->print(app().web_view("main"), app().gtk_window("main"), [&](Result<void> r) { done = r.ok(); });
   EXPECT_FALSE(done.has_value()) << "the dialog answers later, from the loop";
   GtkWidget* dialog = nullptr;
-  ASSERT_TRUE(pump_until([&] {
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l; l = l->next)
-      if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
-    g_list_free(tops);
-    return dialog != nullptr;
-  }, 5000));
+  ASSERT_TRUE(pump_until([&] { return (dialog = shown_print_dialog()) != nullptr; }, 5000));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(pump_until([&] { return done.has_value(); }, 5000));
   EXPECT_TRUE(*done);
-}
-
-GtkWidget* shown_print_dialog() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = tops; l; l = l->next)
-    if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
-  g_list_free(tops);
-  return found;
 }
 
 // A passage window goes while something of GTK's hangs on it: its tooltip, a chooser or the
