@@ -42,7 +42,9 @@ describe('start-up', () => {
     });
     await withDouble(page);
     await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1);
+    // The installed clock runs until paused, and a loaded machine can take it past any near
+    // time before the pause arrives; nothing is scheduled on the blank page yet, so a far one.
+    await page.clock.pauseAt(60_000);
     await page.goto(`${baseUrl}/index.html`);
     await page.waitForLoadState('domcontentloaded');
     await page.clock.runFor(390);
