@@ -166,7 +166,15 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   useEffect(() => {
     if (!anyReadable || firstPainted.current) return;
     firstPainted.current = true;
-    if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK);
+    // The mark stands after the frame that puts the chapter on screen: a task posted from that
+    // frame's callback runs once its rendering is done.
+    requestAnimationFrame(() => {
+      const after = new MessageChannel();
+      after.port1.onmessage = () => {
+        if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK);
+      };
+      after.port2.postMessage(null);
+    });
     keeper.firstChapter();
     const active = document.activeElement;
     const box = boxRef.current;
