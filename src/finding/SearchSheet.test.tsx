@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QuickSearchResult, TopicHit } from '../client/records';
 import type { StudySource } from '../study/source';
 import { SearchSheet, type SearchSheetProps } from './SearchSheet';
+import { deferred } from '../shared/deferred.fixture';
 
 beforeEach(() => {
   Element.prototype.scrollIntoView = () => undefined;
@@ -13,12 +14,6 @@ const none: QuickSearchResult = { reference: null, suggestion: null, books: [], 
 const answer = (over: Partial<QuickSearchResult>): QuickSearchResult => ({ ...none, ...over });
 const exactJohn = answer({ reference: { status: 'exact', value: { range: { start: 43003016, end: 43003016 }, clamped: false } } });
 const topics = (n: number): TopicHit[] => Array.from({ length: n }, (_, i) => ({ topicId: i + 1, path: `Love ${i + 1}` }));
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  const promise = new Promise<T>((r) => (resolve = r));
-  return { promise, resolve };
-}
 
 function sheet(source: StudySource, props: Partial<SearchSheetProps> = {}) {
   const onLand = vi.fn();

@@ -5,6 +5,7 @@ import type { StudySource } from '../study/source';
 import { emptyMemory, forgetTopicsPlace, type TopicMemory } from './topics-memory';
 import { VISITED_KEY, markVisited, visitedIds } from './topics-session';
 import { TopicsPanel } from './TopicsPanel';
+import { deferred } from '../shared/deferred.fixture';
 
 // What jsdom lacks and the panel uses for placing the page.
 beforeEach(() => {
@@ -28,12 +29,6 @@ const topicOf = (id: number, path: string, children: TopicHit[] = []): Topic => 
   children,
 });
 const topics: Record<number, Topic> = { 1: topicOf(1, 'Faith', [hit(2, 'Faith › Of Abraham')]), 2: topicOf(2, 'Faith › Of Abraham') };
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  const promise = new Promise<T>((r) => (resolve = r));
-  return { promise, resolve };
-}
 
 function sourceWith(over: Partial<StudySource> = {}): StudySource {
   return {

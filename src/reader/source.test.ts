@@ -1,16 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { OstraneEvent } from '../client/records';
 import { createApiReaderSource } from './source';
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((a, b) => {
-    resolve = a;
-    reject = b;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../shared/deferred.fixture';
 
 describe('the API reader source', () => {
   it('shares one pending chapter-name call, evicts a rejection and keeps a null', async () => {

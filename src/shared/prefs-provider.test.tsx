@@ -4,16 +4,7 @@ import { installNativeDouble } from '../../tests/support/native-double.js';
 import type { Settled } from '../client';
 import { resetShellForTests } from '../client/shell';
 import { PrefsProvider, usePrefs, useScriptureSize, type PrefsState, type PrefsStore, type ScriptureSize } from './prefs-provider';
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from './deferred.fixture';
 
 function mount(store?: PrefsStore) {
   const seen: { prefs: PrefsState | null; size: ScriptureSize | null } = { prefs: null, size: null };
