@@ -723,12 +723,15 @@ GtkWidget* bring_up_tooltip(const std::string& label) {
   int x = 0, y = 0;
   gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
-  // Two places, so the page sees the pointer move over the element wherever it was before.
-  gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 100, y + 100);
-  pump_until([] { return !gdk_events_pending(); }, 2000);
-  gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 120, y + 110);
+  // Two places, so the page sees the pointer move over the element wherever it was before; moved
+  // again while no tooltip comes, since a move the page took before its window settled shows none.
   GtkWidget* tip = nullptr;
-  pump_until([&] { return (tip = shown_tooltip()) != nullptr; }, 15000);
+  for (int attempt = 0; attempt < 5 && tip == nullptr; ++attempt) {
+    gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 100 + attempt, y + 100);
+    pump_until([] { return !gdk_events_pending(); }, 2000);
+    gdk_device_warp(pointer, gtk_widget_get_screen(view), x + 120 + attempt, y + 110);
+    pump_until([&] { return (tip = shown_tooltip()) != nullptr; }, 3000);
+  }
   return tip;
 }
 
