@@ -23,7 +23,9 @@ function Frame({ store }: { store: AppStore }) {
       {bar && <button type="button">In the bar</button>}
       <main ref={mainRef}>
         <div className="qw-chrome-reader">
-          <div className="qw-scroll" tabIndex={0} data-testid="text" />
+          <div className="qw-scroll" tabIndex={0} data-testid="text">
+            <span className="qw-v" tabIndex={0} data-testid="verse" />
+          </div>
         </div>
         <button type="button">Elsewhere</button>
       </main>
@@ -105,5 +107,32 @@ describe('the keyboard’s way home when what held it goes later', () => {
     if (take) act(() => takeBar());
     frames();
     expect(document.activeElement).toBe(home ? screen.getByTestId('text') : document.body);
+  });
+
+  it('comes back to the text when the verse holding it stops being focusable, as when its cursor goes', () => {
+    render(<Frame store={new AppStore('reader')} />);
+    const verse = screen.getByTestId('verse');
+    verse.focus();
+    // The engine lets go of a focus that can no longer stay where it was.
+    act(() => {
+      verse.blur();
+      verse.removeAttribute('tabindex');
+    });
+    frames();
+    expect(document.activeElement).toBe(screen.getByTestId('text'));
+  });
+
+  it('comes back to the text when Focus mode ends and a control gives the focus up just after', () => {
+    const store = new AppStore('reader');
+    render(<Frame store={store} />);
+    const bar = screen.getByRole('button', { name: 'In the bar' });
+    bar.focus();
+    act(() => store.setFocus(true));
+    frames();
+    act(() => store.setFocus(false));
+    act(() => vi.advanceTimersByTime(0));
+    act(() => bar.blur());
+    frames();
+    expect(document.activeElement).toBe(screen.getByTestId('text'));
   });
 });

@@ -6,11 +6,22 @@ import type { AppStore } from '../shared/app-store';
 import { dialogUp } from './use-modal-focus';
 
 const READER_BOX = '.qw-chrome-reader .qw-scroll';
+const FOCUSABLE = 'a[href], area[href], button, input, select, textarea, summary, iframe, [contenteditable], [tabindex]';
+
+// Whether the element that lost the focus could still hold it: still there, shown, enabled and
+// focusable (a verse whose cursor went is no longer).
+function couldHold(el: Element): boolean {
+  if (!el.isConnected || (typeof el.checkVisibility === 'function' && !el.checkVisibility())) return false;
+  if (el.closest('[inert]') !== null || (el as HTMLButtonElement).disabled === true) return false;
+  return el.matches(FOCUSABLE);
+}
 
 export function useFocusHome(store: AppStore, mainRef: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | undefined;
+    // The change's frames and the lost focus's frames apart: one must not cancel the other.
     let frame = 0;
+    let lostFrame = 0;
     const home = () => {
       const now = store.get();
       if (dialogUp(now) || now.view !== 'reader') return;
@@ -34,26 +45,27 @@ export function useFocusHome(store: AppStore, mainRef: RefObject<HTMLElement | n
       });
     };
     const unsubscribe = store.subscribe(later);
-    // Focus leaving for nothing because its element went or was hidden is looked at once it has
-    // settled; a press on the page's own background, or a blur asked for, leaves it there.
+    // Focus leaving for nothing because its element went, was hidden or can no longer hold it is
+    // looked at once it has settled; a press on the page's own background, or a blur asked for, leaves it there.
     let lost: Element | null = null;
     const homeIfTaken = () => {
-      const gone = lost !== null && (!lost.isConnected || (typeof lost.checkVisibility === 'function' && !lost.checkVisibility()));
+      const gone = lost !== null && !couldHold(lost);
       lost = null;
       if (gone) home();
     };
     const onFocusOut = (e: FocusEvent) => {
       if (e.relatedTarget !== null || !(e.target instanceof Element)) return;
       lost = e.target;
-      cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => {
-        frame = requestAnimationFrame(homeIfTaken);
+      cancelAnimationFrame(lostFrame);
+      lostFrame = requestAnimationFrame(() => {
+        lostFrame = requestAnimationFrame(homeIfTaken);
       });
     };
     document.addEventListener('focusout', onFocusOut);
     return () => {
       clearTimeout(timer);
       cancelAnimationFrame(frame);
+      cancelAnimationFrame(lostFrame);
       unsubscribe();
       document.removeEventListener('focusout', onFocusOut);
     };
