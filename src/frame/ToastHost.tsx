@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { printChord } from '../commands/bindings';
 import { useAppStore } from '../shared/app-state';
 import { takeUndo, toastLifetime, type Toast } from '../shared/toasts';
@@ -48,9 +48,51 @@ function ToastItem({ toast, onDismiss }: { toast: Toast; onDismiss: (id: number)
   );
 }
 
+export const TOAST_ROOM = '--qw-chrome-toast-room';
+
+/**
+ * While toasts stand, the room from their host's top to the window's foot is published on the
+ * document's root, so a dialog (a layer below them) ends above them rather than under them.
+ * Measured again in the frame after a resize is reported: the dialogs this moves may be observed.
+ */
+export function useToastRoom(host: RefObject<HTMLElement | null>, shown: boolean): void {
+  useLayoutEffect(() => {
+    const el = host.current;
+    const root = document.documentElement;
+    if (el === null || !shown) {
+      root.style.removeProperty(TOAST_ROOM);
+      return;
+    }
+    const publish = () => {
+      const room = `${Math.max(0, Math.round(window.innerHeight - el.getBoundingClientRect().top))}px`;
+      if (root.style.getPropertyValue(TOAST_ROOM) !== room) root.style.setProperty(TOAST_ROOM, room);
+    };
+    publish();
+    let frame = 0;
+    const later = () => {
+      if (frame === 0)
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          publish();
+        });
+    };
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(later);
+    observer?.observe(el);
+    window.addEventListener('resize', later);
+    return () => {
+      cancelAnimationFrame(frame);
+      observer?.disconnect();
+      window.removeEventListener('resize', later);
+      root.style.removeProperty(TOAST_ROOM);
+    };
+  }, [host, shown]);
+}
+
 export function ToastHost({ toasts, onDismiss }: { toasts: readonly Toast[]; onDismiss: (id: number) => void }) {
+  const host = useRef<HTMLDivElement>(null);
+  useToastRoom(host, toasts.length > 0);
   return (
-    <div className="qw-chrome-toasts" role="status" aria-live="polite">
+    <div ref={host} className="qw-chrome-toasts" role="status" aria-live="polite">
       {toasts.map((t) => (
         <ToastItem key={t.id} toast={t} onDismiss={onDismiss} />
       ))}

@@ -1,9 +1,10 @@
 // The way-back bar and the toasts over the whole application: at every width from 480 px up,
 // in Study and Read, with and without the notes rail, light and dark, neither covers the text
-// column nor a control of the bars, nor each other.
+// column nor a control of the bars, nor each other; and a dialog opened while a toast stands
+// ends above it, its lowest row too.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chromeBoxes, coverings } from './clearance.mjs';
+import { chromeBoxes, coverings, overlaps } from './clearance.mjs';
 import { studySuite } from './study-support';
 
 const suite = studySuite();
@@ -65,6 +66,53 @@ describe('the way-back bar and the toasts', () => {
     await pill.getByRole('button', { name: '← Back to Library' }).click();
     await page.getByRole('dialog', { name: 'Library' }).waitFor();
     expect(problems.filter((p) => !p.includes('setHighlight'))).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('a dialog over a standing toast', () => {
+  // The toasts are a layer above the dialogs, so one that reached under them would hide its rows.
+  it.each([
+    { dialog: 'Settings', keys: 'Control+,', pane: 'Sync' },
+    { dialog: 'Library', keys: 'Control+Shift+D', pane: null },
+    { dialog: 'Command palette', keys: 'Control+K', pane: null },
+  ])('$dialog ends above it at every size', async ({ dialog, keys, pane }) => {
+    const { page } = await suite.open({ refuse: ['setHighlight'] });
+    await page.setViewportSize({ width: 1024, height: 768 });
+    // A refused highlight leaves an error toast, which stays until it is dismissed.
+    await page.click('.qw-v[data-v="1002003"]:not(:empty)');
+    await page.getByRole('toolbar', { name: 'Selection actions' }).getByRole('button', { name: 'Sky highlight' }).click();
+    await page.locator('.qw-chrome-toasts .zvo-toast-error').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('toolbar', { name: 'Selection actions' }).waitFor({ state: 'detached' });
+    await page.keyboard.press(keys);
+    const box = page.getByRole('dialog', { name: dialog });
+    await box.waitFor();
+    if (pane !== null) await box.getByRole('tab', { name: pane }).click();
+    const faults: string[] = [];
+    for (const [width, height] of [[1024, 768], [1024, 600], [760, 768], [1920, 1080], [480, 800]] as const) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+      await settle(page);
+      const boxes = await box.evaluate((el) => {
+        const plain = (name: string, r: DOMRect) => ({ name, left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+        // Every scrolling part of the dialog is taken to its end, so its lowest row is in sight.
+        for (const part of [el, ...Array.from(el.querySelectorAll('*'))]) {
+          if (part.scrollHeight > part.clientHeight && /auto|scroll/.test(getComputedStyle(part).overflowY)) part.scrollTop = part.scrollHeight;
+        }
+        const rows = Array.from(el.querySelectorAll('.zvo-settings-row, [data-library-row], [role="option"]'));
+        const lowest = rows.filter((r) => r.getBoundingClientRect().height > 0).at(-1);
+        const toasts = Array.from(document.querySelectorAll('.qw-chrome-toasts > .zvo-toast')).map((t, i) => plain(`toast ${i + 1}`, t.getBoundingClientRect()));
+        const dialogBox = el.getBoundingClientRect();
+        const shown = lowest === undefined ? [] : [plain('its lowest row', lowest.getBoundingClientRect())];
+        // A row is seen only where the dialog shows it.
+        for (const r of shown) r.bottom = Math.min(r.bottom, dialogBox.bottom);
+        return { toasts, dialog: [plain('the dialog', dialogBox), ...shown.filter((r) => r.bottom > r.top)] };
+      });
+      expect(boxes.toasts.length, `at ${width}×${height}`).toBe(1);
+      faults.push(...overlaps(boxes.toasts, boxes.dialog).map((f) => `${width}×${height}: ${f}`));
+    }
+    expect(faults).toEqual([]);
     await page.close();
   });
 });

@@ -10,7 +10,7 @@ import { afterAll, beforeAll } from 'vitest';
 import { build } from 'vite';
 import { licenceNotices } from '../../tools/licenses/notices.mjs';
 import { buildSettings } from '../../tools/licenses/settings.mjs';
-import { fontEntry, ostraneStatic } from '../../vite.config';
+import { fontEntry, ostraneStatic, tokenMedia } from '../../vite.config';
 import { launchChromium } from './chromium';
 import { startStaticServer } from './server';
 
@@ -27,6 +27,8 @@ export async function serveStudyHarness() {
     base: '/',
     plugins: [react(), ostraneStatic({ pages: false }), licenceNotices({ root: repo, font: fontEntry }), buildSettings({ root: repo })],
     resolve: { alias: [{ find: 'zvo-theme', replacement: join(repo, 'src/design/zvo-theme.ts') }] },
+    // The sheets' breakpoint names, expanded as the application's own build does.
+    css: { postcss: { plugins: [tokenMedia()] } },
     build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input: join(root, 'index.html') } },
   });
   const server = await startStaticServer(outDir, join(repo, 'tests/browser/pages'));

@@ -14,6 +14,8 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-chrome-toolbar-left',
   '--qw-chrome-toolbar-max',
   '--qw-chrome-sheet-height',
+  // The frame: the room the standing toasts take at the window's foot, kept clear by dialogs.
+  '--qw-chrome-toast-room',
   '--qw-chrome-notes-hold',
   // The topical index: a citation's verses let go keep their height.
   '--qw-topic-hold',
