@@ -1,4 +1,5 @@
 // The reader's keyboard, presses and landings in a real page: each case here once went wrong.
+import { inflateSync } from 'node:zlib';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { control, events, frames, landOn, LAYOUT_GUARD, lastOf, openReader, positionCount, ready, readerSuite, settledAt, SETTLE, type W } from './reader-support';
@@ -7,6 +8,31 @@ const { browser, harness } = readerSuite();
 
 const COARSE = { layout: { columns: 1, hover: false, coarse: true } };
 const scrollTop = (page: Page) => page.$eval('.qw-scroll', (b) => b.scrollTop);
+
+/** One pixel of the page as it is painted: the first of a 1×1 screenshot, which no row filter changes. */
+async function pixel(page: Page, x: number, y: number): Promise<number[]> {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  const data: Buffer[] = [];
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('ascii', at + 4, at + 8) === 'IDAT') data.push(png.subarray(at + 8, at + 8 + png.readUInt32BE(at)));
+  }
+  return [...inflateSync(Buffer.concat(data)).subarray(1, 4)];
+}
+
+/**
+ * Whether the keyboard ring shows along the box's top edge where the page lies under it: the
+ * column's own gutter at the edge against the same gutter further down, where no ring is.
+ */
+async function ringShown(page: Page): Promise<boolean> {
+  const { x, top } = await page.evaluate(() => {
+    const box = document.querySelector('.qw-scroll')!.getBoundingClientRect();
+    const column = document.querySelector('.qw-column')!.getBoundingClientRect();
+    return { x: Math.round(column.left + 4), top: Math.floor(box.top) };
+  });
+  const [edge, inside] = [await pixel(page, x, top + 1), await pixel(page, x, top + 12)];
+  return edge.some((v, i) => Math.abs(v - inside[i]!) > 24);
+}
+
 const depths = (page: Page) => page.evaluate(() => (window as unknown as W).__reader.events.filter((e) => e[0] === 'depth').length);
 
 describe('the keyboard', () => {
@@ -15,8 +41,8 @@ describe('the keyboard', () => {
     await page.waitForSelector('.qw-chapter[data-chapter="1001"]');
     await ready(page);
     await frames(page);
-    const ring = () => page.evaluate(() => [document.activeElement?.className, getComputedStyle(document.activeElement!).outlineStyle]);
-    expect(await ring()).toEqual(['qw-scroll', 'none']);
+    expect(await page.evaluate(() => document.activeElement?.className)).toBe('qw-scroll');
+    expect(await ringShown(page)).toBe(false);
     await page.keyboard.press('PageDown');
     await expect.poll(() => scrollTop(page), SETTLE).toBeGreaterThan(100);
     await page.keyboard.press('Home');
@@ -41,7 +67,9 @@ describe('the keyboard', () => {
       bar.focus();
     });
     await page.keyboard.press('Tab');
-    expect(await page.evaluate(() => [document.activeElement?.className, getComputedStyle(document.activeElement!).outlineStyle])).toEqual(['qw-scroll', 'solid']);
+    expect(await page.evaluate(() => document.activeElement?.className)).toBe('qw-scroll');
+    // Drawn over the page the box scrolls, not under it.
+    expect(await ringShown(page)).toBe(true);
     await page.keyboard.press('Tab');
     const focused = await page.evaluate(() => {
       const el = document.activeElement!;

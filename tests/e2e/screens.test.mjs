@@ -24,6 +24,14 @@ async function resize(width, height) {
   await settled(app); // the layout follows on its own resize observers
 }
 
+// How far the main region's content reaches past its box, down and across: anything past it
+// gives the region a scroll bar of its own beside the reader's (hidden) one.
+const regionOverflow = () =>
+  app.read(() => {
+    const main = document.querySelector('.qw-chrome-main');
+    return [main.scrollHeight - main.clientHeight, main.scrollWidth - main.clientWidth];
+  });
+
 const theme = () => app.read(() => getComputedStyle(document.body).backgroundColor);
 // Lightness of a computed colour, 0 to 1 (WebKit reports oklch() as it was written).
 const luminance = (colour) => {
@@ -54,6 +62,7 @@ test('the first-launch tour', async () => {
 test('the reader, light, wide', async () => {
   await resize(1400, 900);
   assert.ok(luminance(await theme()) > 0.7, await theme());
+  assert.deepEqual(await regionOverflow(), [0, 0]);
   await app.screenshot('reader-light-wide');
 });
 
@@ -156,6 +165,7 @@ test('the reader, dark, wide and narrow; light, narrow', async () => {
   await settled(app); // buttons ease their fill into the new theme; the picture is of where they land
   await app.screenshot('reader-dark-wide');
   await resize(480, 800);
+  assert.deepEqual(await regionOverflow(), [0, 0]);
   await app.screenshot('reader-dark-narrow');
   await press(app, Key.CONTROL, Key.SHIFT, 'L');
   await until('the light theme', async () => luminance(await theme()) > 0.7);
