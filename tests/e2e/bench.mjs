@@ -319,8 +319,11 @@ async function main() {
   row('  warm starts that showed the tour', warm.map((r) => r.filter((x) => x.tour).length), '', '0');
 
   // Memory after the first start, then after reading and finding; between them the chapter
-  // turns, the far jumps and a band extension.
-  const sessions = await each(async (p) => {
+  // turns, the far jumps and a band extension. One sample lands wherever the page's collector
+  // happens to be (the web process's anonymous memory moves by 30 MB between two far jumps), so
+  // the figures are medians of three sessions, taken in turn; the reader's figures are the first's.
+  const MEMORY_SESSIONS = 3;
+  const runs = await inTurn(MEMORY_SESSIONS, async (p) => {
     const app = await launch({ home: tempHome('bench-memory'), env: { OSTRANE_E2E_PROGRAM_REAL: p.path } });
     try {
       await app.waitForChapter();
@@ -339,14 +342,17 @@ async function main() {
       await app.close();
     }
   });
+  const sessions = runs.map((r) => r[0]);
   const memory = (title, pick) => {
-    const m = sessions.map(pick);
-    row(`memory ${title}: PSS, program + web processes`, m.map((x) => x.pss), 'MB', '<= 250');
-    row(`memory ${title}: anonymous (Pss_Anon), program + web processes`, m.map((x) => x.anon), 'MB', '<= 120');
-    const names = [...new Set(m.flatMap((x) => [...x.byName.keys()]))].sort();
+    const m = runs.map((r) => r.map(pick));
+    const total = (k) => m.map((xs) => median(xs.map((x) => x[k])));
+    row(`memory ${title}: PSS, program + web processes, median of ${MEMORY_SESSIONS}`, total('pss'), 'MB', '<= 250');
+    row(`memory ${title}: anonymous (Pss_Anon), program + web processes, median of ${MEMORY_SESSIONS}`, total('anon'), 'MB', '<= 120');
+    row('  anonymous, highest less lowest of those', m.map((xs) => Math.max(...xs.map((x) => x.anon)) - Math.min(...xs.map((x) => x.anon))), 'MB', '');
+    const names = [...new Set(m.flat().flatMap((x) => [...x.byName.keys()]))].sort();
     for (const name of names) {
-      const of = (k) => m.map((x) => (x.byName.get(name)?.[k] ?? 0) / 1024);
-      const n = Math.max(...m.map((x) => x.byName.get(name)?.n ?? 0));
+      const of = (k) => m.map((xs) => median(xs.map((x) => (x.byName.get(name)?.[k] ?? 0) / 1024)));
+      const n = Math.max(...m.flat().map((x) => x.byName.get(name)?.n ?? 0));
       row(`  ${name}${n > 1 ? ` (${n})` : ''}: PSS`, of('pss'), 'MB', '');
       row(`  ${name}${n > 1 ? ` (${n})` : ''}: anonymous`, of('anon'), 'MB', '');
     }
