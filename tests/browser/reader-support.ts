@@ -94,21 +94,34 @@ export const frames = (page: Page, n = 2) =>
   page.evaluate(async (count) => {
     for (let i = 0; i < count; i++) await new Promise((r) => requestAnimationFrame(r));
   }, n);
-/** Waits until the reader has recorded a position at `verseId` past its first `after` ones, its band has grown past the landed chapter, no slot of it is still reading, and the face has loaded. */
+const bandWhole = () =>
+  document.querySelectorAll('.qw-slot').length > 1 &&
+  [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
+  document.fonts.status === 'loaded';
+/**
+ * Waits until the reader has recorded a position at `verseId` past its first `after` ones and the
+ * band around it stands still. A landed chapter first stands alone; the rest of its band joins
+ * after it has painted. The first pass that sees that band whole may then add the chapter above
+ * (a landing near its top) in the task after it, and that chapter's text, once answered, is kept
+ * out of sight by the pass of the frame after its render. Until then a read of the page, or a
+ * press on it, meets the text where the insertion pushed it. No growth follows by itself.
+ */
 export async function settledAt(page: Page, verseId: number, after: number) {
   await page.waitForFunction(
-    ([v, n]) => {
-      const at = (window as unknown as W).__reader.events.filter((e) => e[0] === 'position').slice(n);
-      return (
-        at.some((e) => (e[1] as { verseId?: number } | null)?.verseId === v) &&
-        // A landed chapter first stands alone; the rest of its band joins after it has painted.
-        document.querySelectorAll('.qw-slot').length > 1 &&
-        [...document.querySelectorAll('.qw-slot')].every((s) => s.querySelector('.qw-chapter') !== null) &&
-        document.fonts.status === 'loaded'
-      );
-    },
+    ([v, n]) =>
+      (window as unknown as W).__reader.events
+        .filter((e) => e[0] === 'position')
+        .slice(n)
+        .some((e) => (e[1] as { verseId?: number } | null)?.verseId === v),
     [verseId, after] as const,
   );
+  await page.waitForFunction(bandWhole);
+  // A frame for that pass, and a task queued behind the growth it asks for.
+  await page.evaluate(async () => {
+    await new Promise((r) => requestAnimationFrame(r));
+    await new Promise((r) => setTimeout(r, 0));
+  });
+  await page.waitForFunction(bandWhole);
   await frames(page);
 }
 export async function landOn(page: Page, verseId: number, options: Record<string, unknown> = {}) {
@@ -131,8 +144,9 @@ export const LAYOUT_GUARD = `(() => {
   const guard = { forced: [], dirty: null, frame: -1 };
   window.__layoutGuard = guard;
   const clean = () => { guard.dirty = null; };
-  const wrote = (what) => { if (guard.dirty === null) guard.dirty = what; };
-  const read = (what) => { if (guard.dirty !== null) guard.forced.push(guard.dirty + ' then ' + what + ' at ' + (new Error().stack || '').split('\\n').slice(2, 5).join(' | ')); };
+  const at = () => (new Error().stack || '').split('\\n').slice(3, 6).join(' | ');
+  const wrote = (what) => { if (guard.dirty === null) guard.dirty = what + ' at ' + at(); };
+  const read = (what) => { if (guard.dirty !== null) guard.forced.push(guard.dirty + ' then ' + what + ' at ' + at()); };
   const wrapFn = (proto, name, hook) => {
     const f = proto[name];
     if (typeof f !== 'function') return;

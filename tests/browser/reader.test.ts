@@ -210,6 +210,21 @@ describe('going places', () => {
     await page.close();
   });
 
+  it('settles a landing near the top of a chapter only once the chapter added above it has arrived and the text is kept', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { delays: { '43:2': 600 } });
+    await landOn(page, 43003016, { offset: 0 });
+    expect((await slots(page))[0]).toEqual([998, true]);
+    const at = await page.evaluate(() => {
+      const box = document.querySelector('.qw-scroll')!.getBoundingClientRect();
+      const top = document.querySelector('#v-43003016')!.getBoundingClientRect().top;
+      return [top - box.top, box.height];
+    });
+    expect(at[0]).toBeGreaterThan(0);
+    expect(at[0]).toBeLessThan(at[1]! / 2);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('lands John 5:4 on 5:3 and records 5:3 once still', async () => {
     const { page, problems } = await openReader(browser.context, harness.url);
     await page.clock.install();
