@@ -1,3 +1,5 @@
+// First: React's scheduler takes its way of posting work when it loads.
+import './shared/post-task';
 import './styles/index.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';

@@ -2,6 +2,7 @@
 // lands and holds the text, the marks, the selection, the note and the frame that takes input.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type MutableRefObject, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
+import { postTask } from '../shared/post-task';
 import type { ReaderController, ReaderSelection, VerseCard } from '../shared/seams';
 import { Band } from './Band';
 import { BandData } from './band-data';
@@ -168,13 +169,11 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     firstPainted.current = true;
     // The mark stands after the frame that puts the chapter on screen: a task posted from that
     // frame's callback runs once its rendering is done.
-    requestAnimationFrame(() => {
-      const after = new MessageChannel();
-      after.port1.onmessage = () => {
+    requestAnimationFrame(() =>
+      postTask(() => {
         if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK);
-      };
-      after.port2.postMessage(null);
-    });
+      }),
+    );
     keeper.firstChapter();
     const active = document.activeElement;
     const box = boxRef.current;
