@@ -8,6 +8,7 @@ import { Band } from './Band';
 import { BandData } from './band-data';
 import { useBandMarks } from './band-marks';
 import { Unreadable } from './Chapter';
+import { firstFacesLoaded } from './faces';
 import { paintCursor } from './cursor-paint';
 import { charactersPerLine, justifyAllowed, poetBand } from './geometry';
 import { Keeper, type ChapterProgressView } from './landing';
@@ -171,7 +172,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     // frame's callback runs once its rendering is done.
     requestAnimationFrame(() =>
       postTask(() => {
-        if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK);
+        // Whether the chapter was painted in its own faces, for the start figures.
+        if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK, { detail: { facesLoaded: firstFacesLoaded() } });
       }),
     );
     keeper.firstChapter();

@@ -20,6 +20,7 @@ import type {
   VerseId,
   VerseRangeArg,
 } from '../client/records';
+import { afterFirstFaces } from './faces';
 
 export interface ReaderBook {
   number: number;
@@ -148,8 +149,10 @@ export function createApiReaderSource(call: CallFn, subscribe: Subscribe = subsc
   return {
     books: () => c<BookSummary[]>('getBooks').then((list) => list.map(toReaderBook)),
     chapter: (book, chapter) =>
-      c<ChapterResult>('getChapter', { book, chapter }).catch(
-        (e: unknown): ChapterResult => ({ status: 'unreadable', value: { reason: chapterRejectionMessage(e) } }),
+      afterFirstFaces(
+        c<ChapterResult>('getChapter', { book, chapter }).catch(
+          (e: unknown): ChapterResult => ({ status: 'unreadable', value: { reason: chapterRejectionMessage(e) } }),
+        ),
       ),
     crossRefs: (blockId) => c<HeadingRef[]>('getCrossRefs', { blockId }).then((list) => list.map(toCrossRefView)),
     outline: (book) => c<OutlineEntry[]>('getOutline', { book }).then((list) => list.map(toOutlineEntryView)),

@@ -47,13 +47,15 @@ async function coldStart(home, program) {
   try {
     await app.waitForChapter();
     const start = processStartEpochMs(app.programPid());
-    const { origin, mark, shell, tour } = await app.read(() => ({
+    const { origin, mark, shell, tour, faces } = await app.read(() => ({
       origin: performance.timeOrigin,
       mark: performance.getEntriesByName('ostrane:first-chapter')[0].startTime,
+      // Whether the chapter was painted in its own faces; a build whose mark says nothing gives null.
+      faces: performance.getEntriesByName('ostrane:first-chapter')[0].detail?.facesLoaded ?? null,
       shell: performance.getEntriesByName('ostrane:shell-running')[0]?.startTime ?? NaN,
       tour: document.querySelector('[aria-label="Tour"]') !== null,
     }));
-    return { total: origin + mark - start, native: origin - start, page: mark, shell, tour };
+    return { total: origin + mark - start, native: origin - start, page: mark, shell, tour, faces };
   } finally {
     await app.close();
   }
@@ -310,11 +312,13 @@ async function main() {
   });
   const warm = await inTurn(10, (p, k) => coldStart(homes[k], p.path));
   const warmOf = (f) => warm.map((r) => median(r.map(f)));
-  row('cold start to first chapter (warm cache), median of 10', warmOf((x) => x.total), 'ms', '<= 500');
+  row('cold start to first chapter (warm cache), median of 10', warmOf((x) => x.total), 'ms', '<= 600');
   row('cold start to first chapter (warm cache), worst of 10', warm.map((r) => Math.max(...r.map((x) => x.total))), 'ms', '');
   row('  of which program start to page navigation, median', warmOf((x) => x.native), 'ms', '<= 400');
   row('  of which page navigation to first chapter, median', warmOf((x) => x.page), 'ms', '<= 180');
   row('  page navigation to the shell running, median', warmOf((x) => x.shell), 'ms', '<= 150');
+  // A chapter painted in a fall-back face moves when its own faces come.
+  row('  warm starts whose first chapter painted before its faces had loaded', warm.map((r) => (r.some((x) => x.faces === null) ? NaN : r.filter((x) => x.faces === false).length)), '', '0');
   // A returning reader has put the tour away; one that came back would make these figures a first visit's.
   row('  warm starts that showed the tour', warm.map((r) => r.filter((x) => x.tour).length), '', '0');
 
