@@ -107,6 +107,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       const col = columnRef.current;
       if (col) paintSpans(col, spans);
     },
+    inHand: (seq) => data.inHand(seq),
   };
 
   // Publish the controller from mount, independent of the spine.

@@ -70,8 +70,26 @@ describe('the band data', () => {
     expect(asked.sort()).toEqual(['43:2', '43:3', '43:4']);
     answers.get('43:4')!(fixtures.chapters['43:4'] ?? john3);
     await vi.advanceTimersByTimeAsync(0);
+    expect(data.inHand(JOHN_3 + 1)).toBe(true);
+    expect(data.inHand(JOHN_3 - 1)).toBe(false);
     data.sync(spine, [JOHN_3 + 1]);
     expect(data.getSnapshot().slots.get(JOHN_3 + 1)?.result.status).toBe('ok');
     expect(asked.filter((k) => k === '43:4')).toHaveLength(1);
+    // A band made whole from what was read ahead reads on ahead of itself.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(asked).toContain('43:5');
+  });
+
+  it('holds an unreadable answer read ahead, but not as a chapter in hand', async () => {
+    vi.useFakeTimers();
+    const { source, answers } = handSource();
+    const data = new BandData(source);
+    data.sync(spine, [JOHN_3]);
+    answers.get('43:3')!(john3);
+    await vi.advanceTimersByTimeAsync(1000);
+    answers.get('43:4')!({ status: 'unreadable', value: { reason: 'damaged' } });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(data.inHand(JOHN_3)).toBe(true);
+    expect(data.inHand(JOHN_3 + 1)).toBe(false);
   });
 });

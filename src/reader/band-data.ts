@@ -111,6 +111,8 @@ export class BandData {
       );
     }
     this.readNames(spine, band);
+    // A band made whole from answers already held reads on ahead as one that waited does.
+    if (this.complete(band)) this.readAheadLater(spine);
   }
 
   private readCrossRefs(seq: number, result: ChapterResult & { status: 'ok' }): void {
@@ -184,6 +186,12 @@ export class BandData {
       }
     };
     this.idle = whenIdle(run, AHEAD_AFTER_MS);
+  }
+
+  /** A readable answer for the chapter is held, in the band or read ahead. */
+  inHand(seq: number): boolean {
+    const r = this.state.slots.get(seq)?.result ?? this.ahead.get(seq);
+    return r?.status === 'ok';
   }
 
   /** Every chapter of the band has an answer, or its ceiling passed. */

@@ -7,7 +7,7 @@ import type { SpanPaint } from '../shared/seams';
 import type { BandData } from './band-data';
 import { verseIdsOf } from './chapter-model';
 import { readPlaces, scrollTopForLine, wholeStep, type RunBox } from './geometry';
-import { measured, unmeasured } from './measure';
+import { afterFrames, measured, unmeasured } from './measure';
 import type { ReaderModel } from './model';
 import { paintSpans, washVerse } from './paint';
 import { chapterAt, extendBand, extensionAhead, extensionFor, fillBand, seqOfVerse, type Place } from './spine';
@@ -17,8 +17,6 @@ const KEEP_TRIES = 12;
 const SAY_EVERY_MS = 150;
 const SETTLE_MS = 500;
 const FIRST_POSITION_FRAMES = 60;
-/** How long the text stands still before the band lays out a chapter ahead. */
-const STILL_MS = 500;
 
 /** The mark left each time the band grows by a chapter, for the bench's band-extension figure. */
 export const BAND_GROWN_MARK = 'ostrane:band-grown';
@@ -127,7 +125,7 @@ export class Keeper {
   private seeding = false;
   private filledFor = -1;
   private growing = false;
-  private ahead: ReturnType<typeof setTimeout> | null = null;
+  private ahead: (() => void) | null = null;
   private scrolled = false;
   private focusTop: number | null = null;
   private firstFrames = -1;
@@ -175,7 +173,8 @@ export class Keeper {
 
   dispose(): void {
     unmeasured(this.pass);
-    if (this.ahead) clearTimeout(this.ahead);
+    this.ahead?.();
+    this.ahead = null;
     if (this.settle) clearTimeout(this.settle);
     for (const t of this.later) clearTimeout(t);
     this.wash?.();
@@ -476,20 +475,21 @@ export class Keeper {
       return;
     }
     // A reader scrolling is not standing still.
-    if (this.ahead) clearTimeout(this.ahead);
+    this.ahead?.();
     this.ahead = null;
     const towards = extensionFor(spine, band, { offset, viewport: f.height, height: f.scrollHeight, direction });
     if (towards !== 0) grow(extendBand(spine, band, towards));
   }
 
   /**
-   * A reader who turns on by chapter lands on chapters the band already holds: once the text has
-   * stood still a while, one chapter at a time, the band grows below the chapter read. Quick turns
-   * put it off, so its work never falls between a key and the chapter it turns to.
+   * A reader who turns on by chapter lands on chapters the band already holds: once the landed
+   * text has been drawn and has stood still for a frame more, one chapter at a time, the band
+   * grows below the chapter read. A turn or a scroll before then puts it off, so its work never
+   * falls between a key and the frame that shows the chapter it turns to.
    */
   private growAhead(band: readonly number[]): void {
     const { model } = this;
-    if (this.ahead) clearTimeout(this.ahead);
+    this.ahead?.();
     this.ahead = null;
     if (this.growing || model.pending || !model.position) return;
     const towards = () => {
@@ -503,14 +503,14 @@ export class Keeper {
       }
     };
     if (towards() === 0) return;
-    this.ahead = setTimeout(() => {
+    this.ahead = afterFrames(() => {
       this.ahead = null;
       // Asked again: the reader may have turned on inside the band meanwhile.
       const t = towards();
       if (t === 0 || !model.isLive || !model.spine) return;
       markGrowth();
       model.setBand(extendBand(model.spine, band, t));
-    }, STILL_MS);
+    });
   }
 
   private settleLater(): void {

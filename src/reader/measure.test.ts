@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { measured, unmeasured } from './measure';
+import { afterFrames, measured, unmeasured } from './measure';
 
 describe('the measure phase', () => {
   it('runs each piece of work once in the next frame, however often it was asked, and work asked during it in the frame after', () => {
@@ -22,5 +22,34 @@ describe('the measure phase', () => {
     expect(frames).toHaveLength(1);
     frames.shift()!(16);
     expect(ran).toEqual(['a', 'again']);
+  });
+});
+
+describe('work after frames', () => {
+  it('runs in a task after the frames asked for have begun, and never once cancelled', () => {
+    vi.useFakeTimers();
+    const frames = new Map<number, FrameRequestCallback>();
+    let id = 0;
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.set(++id, f), id));
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((n) => frames.delete(n));
+    const frame = () => {
+      const now = [...frames.values()];
+      frames.clear();
+      for (const f of now) f(0);
+    };
+    const ran: string[] = [];
+    afterFrames(() => ran.push('later'));
+    const early = afterFrames(() => ran.push('cancelled in a frame'));
+    const late = afterFrames(() => ran.push('cancelled in its task'));
+    frame();
+    vi.runAllTimers();
+    expect(ran).toEqual([]);
+    early();
+    frame();
+    late();
+    expect(frames.size).toBe(0);
+    vi.runAllTimers();
+    expect(ran).toEqual(['later']);
+    vi.useRealTimers();
   });
 });

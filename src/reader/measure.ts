@@ -34,3 +34,22 @@ export function whenIdle(f: () => void, fallbackMs: number): () => void {
   const t = setTimeout(f, fallbackMs);
   return () => clearTimeout(t);
 }
+
+/**
+ * Runs `f` in a task of its own once `frames` more frames have begun, so what it changes comes
+ * after the frames already asked for have been drawn; answers a cancel.
+ */
+export function afterFrames(f: () => void, frames = 2): () => void {
+  let left = frames;
+  let id = 0;
+  let t: ReturnType<typeof setTimeout> | null = null;
+  const step = () => {
+    if (--left > 0) id = requestAnimationFrame(step);
+    else t = setTimeout(f, 0);
+  };
+  id = requestAnimationFrame(step);
+  return () => {
+    cancelAnimationFrame(id);
+    if (t !== null) clearTimeout(t);
+  };
+}

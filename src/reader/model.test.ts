@@ -12,7 +12,7 @@ function sourceWith(extra: Partial<ReaderSource> = {}): ReaderSource {
 }
 
 /** A model opened over the fixture books, with a view that lands every jump at once. */
-async function opened(extra: Partial<ReaderSource> = {}, order: number[] = []) {
+async function opened(extra: Partial<ReaderSource> = {}, order: number[] = [], inHand: (seq: number) => boolean = () => false) {
   const model = new ReaderModel(sourceWith(extra));
   const landed: number[] = [];
   const view: ReaderView = {
@@ -28,6 +28,7 @@ async function opened(extra: Partial<ReaderSource> = {}, order: number[] = []) {
     page: vi.fn(),
     holdPlace: vi.fn(),
     paintSpans: vi.fn(),
+    inHand,
   };
   model.view = view;
   model.open(null);
@@ -65,6 +66,28 @@ describe('the reader model', () => {
     model.jumpTo(43003016, options);
     const p = model.pending!;
     expect({ wash: p.wash, end: p.end, spans: p.spans?.length ?? 0, depth: model.getSnapshot().historyDepth }).toEqual(want);
+  });
+
+  it.each<[string, number, boolean, (b: number) => number[]]>([
+    ['the chapter after the band, read ahead, joins the band', 1, true, (b) => [b, b + 1, b + 2, b + 3]],
+    ['the chapter before the band, read ahead, joins the band', -1, true, (b) => [b - 1, b, b + 1, b + 2]],
+    ['the chapter after the band, not in hand, stands alone', 1, false, (b) => [b + 3]],
+  ])('a turn past the edge: %s', async (_, direction, held, band) => {
+    const asked: number[] = [];
+    const { model } = await opened({}, [], (seq) => {
+      asked.push(seq);
+      return held;
+    });
+    const b = seqOfVerse(model.spine!, JOHN_3);
+    model.setBand([b, b + 1, b + 2]);
+    model.recordLanding({ verseId: direction > 0 ? 43005001 : JOHN_3, offset: 0 });
+    const rebased = model.getState().rebased;
+    model.step('chapter', direction as -1 | 1);
+    expect(asked).toEqual([direction > 0 ? b + 3 : b - 1]);
+    expect(model.band).toEqual(band(b));
+    // Only a band rebuilt around its target starts the view again from the top.
+    expect(model.getState().rebased).toBe(held ? rebased : rebased + 1);
+    expect(model.pending?.verseId).toBe(direction > 0 ? 43006001 : 43002001);
   });
 
   it('opens an empty book list with an empty band', async () => {

@@ -23,6 +23,7 @@ import {
   buildSpine,
   chapterAt,
   cursorRange,
+  extendBand,
   extendCursor,
   History,
   moveCursor,
@@ -84,6 +85,8 @@ export interface ReaderView {
   page: (direction: Direction) => void;
   holdPlace: () => void;
   paintSpans: (spans: readonly SpanPaint[]) => void;
+  /** Whether a chapter's readable answer is already in hand, so it can go in without a wait. */
+  inHand: (seq: number) => boolean;
 }
 
 function messageOf(e: unknown): string {
@@ -315,8 +318,16 @@ export class ReaderModel {
     if (this.state.positionError !== null) this.set({ positionError: null });
     this.pending = landing;
     this.landed = null;
-    if (this.state.band.includes(seq)) {
+    const band = this.state.band;
+    if (band.includes(seq)) {
       this.view?.land();
+      return;
+    }
+    // The chapter just past an edge of the band, read ahead: it joins the band, which keeps what
+    // it holds, and the landing waits only for that one chapter's layout.
+    const edge = band.length === 0 ? 0 : seq === band[band.length - 1]! + 1 ? 1 : seq === band[0]! - 1 ? -1 : 0;
+    if (edge !== 0 && this.view?.inHand(seq)) {
+      this.setBand(extendBand(sp, band, edge));
       return;
     }
     // A far jump: the target chapter alone first; the view adds the rest once it has painted.

@@ -160,9 +160,21 @@ export function selectionArgsOf(range: Range, column: Element): SelectionArgs | 
   }
 }
 
+/** Every run of the column by its verse, in document order: one query for a pass over many verses. */
+export function runsByVerse(column: ParentNode): Map<VerseId, HTMLElement[]> {
+  const out = new Map<VerseId, HTMLElement[]>();
+  for (const run of runsOf(column)) {
+    const v = verseOf(run);
+    const list = out.get(v);
+    if (list) list.push(run);
+    else out.set(v, [run]);
+  }
+  return out;
+}
+
 /** The verse's painted segments: its non-empty runs, refusing runs that break the run model. */
-export function domSegments(column: ParentNode, verseId: VerseId): { runs: HTMLElement[]; segments: SpanSegment[] } {
-  const runs = runsOf(column, verseId).filter((r) => (r.textContent ?? '').length > 0);
+export function domSegments(column: ParentNode, verseId: VerseId, all?: ReadonlyMap<VerseId, HTMLElement[]>): { runs: HTMLElement[]; segments: SpanSegment[] } {
+  const runs = (all ? (all.get(verseId) ?? []) : runsOf(column, verseId)).filter((r) => (r.textContent ?? '').length > 0);
   const segments = runs.map((r) => {
     for (const c of Array.from(r.childNodes)) {
       if (c.nodeType !== Node.TEXT_NODE) {
@@ -205,8 +217,8 @@ export function rangeIn(run: HTMLElement, span: Span): Range | null {
   return startSet && endSet ? range : null;
 }
 
-function piecesOf(column: ParentNode, verseId: VerseId, span: Span): Range[] {
-  const { runs, segments } = domSegments(column, verseId);
+function piecesOf(column: ParentNode, verseId: VerseId, span: Span, all?: ReadonlyMap<VerseId, HTMLElement[]>): Range[] {
+  const { runs, segments } = domSegments(column, verseId, all);
   const out: Range[] = [];
   for (const p of projectSpan(segments, verseId, span)) {
     const r = rangeIn(runs[p.index]!, p.span);
@@ -221,6 +233,7 @@ export function paintHighlights(column: ParentNode, marks: ReadonlyMap<VerseId, 
   if (reg !== null) for (const name of Array.from(reg.registry.keys())) if (name.startsWith(MARK_PREFIX)) reg.registry.delete(name);
   const byColor = new Map<string, Range[]>();
   const ranged = new Map<VerseId, boolean>();
+  let all: Map<VerseId, HTMLElement[]> | undefined;
   for (const run of runsOf(column)) {
     const v = verseOf(run);
     const mark = marks.get(v);
@@ -232,7 +245,8 @@ export function paintHighlights(column: ParentNode, marks: ReadonlyMap<VerseId, 
     if (mark.span !== null && reg !== null) {
       let made = ranged.get(v);
       if (made === undefined) {
-        const pieces = piecesOf(column, v, mark.span);
+        all ??= runsByVerse(column);
+        const pieces = piecesOf(column, v, mark.span, all);
         made = pieces.length > 0;
         ranged.set(v, made);
         if (made) byColor.set(mark.color, [...(byColor.get(mark.color) ?? []), ...pieces]);
@@ -319,13 +333,14 @@ export function paintWordsOfChrist(column: ParentNode, chapters: readonly Chapte
   reg.registry.delete(WJ_NAME);
   const ranges: Range[] = [];
   const lookups = new Map<VerseId, ReturnType<typeof domSegments>>();
+  const all = runsByVerse(column);
   for (const c of chapters) {
     for (const b of c.blocks) {
       for (const s of b.segments) {
         if (s.verseId === null || s.wj.length === 0) continue;
         let found = lookups.get(s.verseId);
         if (found === undefined) {
-          found = domSegments(column, s.verseId);
+          found = domSegments(column, s.verseId, all);
           lookups.set(s.verseId, found);
         }
         const at = found.segments.findIndex((d) => d.verseOffset === s.verseOffset);

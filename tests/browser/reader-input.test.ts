@@ -377,25 +377,68 @@ describe('what each frame shows', () => {
     await page.close();
   });
 
+  /**
+   * Lands on the band's last chapter and, as soon as the landing is said, turns on from it, before
+   * the band can lay out a chapter ahead: the turn leaves the band. Answers the band it left and
+   * the element of the chapter turned away from.
+   */
+  const turnPastTheBand = (page: Page, lastVerse: number) =>
+    page.evaluate(
+      (v) =>
+        new Promise<number[]>((resolve) => {
+          const c = (window as unknown as W).__reader.controller as unknown as {
+            subscribe(l: () => void): () => void;
+            getSnapshot(): { verse: number | null };
+            goToVerse(v: number, o: object): void;
+            step(u: string, d: number): void;
+          };
+          const off = c.subscribe(() => {
+            if (c.getSnapshot().verse !== v) return;
+            off();
+            const band = [...document.querySelectorAll('.qw-slot')].map((x) => Number(x.getAttribute('data-seq')));
+            (window as unknown as { __left: Element | null }).__left = document.querySelector(`.qw-chapter[data-chapter="${Math.floor(v / 1000)}"]`);
+            c.step('chapter', 1);
+            resolve(band);
+          });
+          c.goToVerse(v, { offset: 0 });
+        }),
+      lastVerse,
+    );
+  // Genesis: seq = chapter - 1.
+  const lastOfBand = async (page: Page) => Math.max(...(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))));
+
   it('paints a turn that leaves the band at the top of its chapter from the first frame', async () => {
-    // A page that is never idle reads and lays out nothing ahead, so a turn can leave the band.
+    // A page that is never idle reads nothing ahead, so the chapter past the band is not in hand.
     const { page } = await openReader(browser.context, harness.url, {}, 'window.requestIdleCallback = () => 0; window.cancelIdleCallback = () => {};');
     await landOn(page, 1001001);
-    // Land on the band's last chapter, so the next turn leaves the band (Genesis: seq = chapter - 1).
-    let last = 0;
-    for (let i = 0; i < 5; i++) {
-      last = Math.max(...(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))));
-      await landOn(page, 1_000_000 + (last + 1) * 1000 + 1, { offset: 0 });
-      const band = await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))));
-      if (!band.includes(last + 1)) break;
-    }
-    expect(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))).not.toContain(last + 1);
+    const last = await lastOfBand(page);
     const target = 1_000_000 + (last + 2) * 1000 + 1;
     await page.evaluate(sampler(target));
     const before = await positionCount(page);
-    await control(page, 'step', 'chapter', 1);
+    expect(await turnPastTheBand(page, 1_000_000 + (last + 1) * 1000 + 1)).not.toContain(last + 1);
     await settledAt(page, target, before);
     expect(await places(page)).toBe(1);
+    // The band was rebuilt around the chapter turned to.
+    expect(await page.evaluate(() => (window as unknown as { __left: Element }).__left.isConnected)).toBe(false);
+    await page.close();
+  });
+
+  it('takes a chapter read ahead into the band on a turn past its end, keeping what it holds, with no move', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001);
+    const last = await lastOfBand(page);
+    // The chapter after the band has been read ahead.
+    await page.waitForFunction((c) => (window as unknown as W).__reader.engine.calls.includes(`getChapter 1:${c}`), last + 2, SETTLE);
+    await frames(page, 3);
+    const target = 1_000_000 + (last + 2) * 1000 + 1;
+    await page.evaluate(sampler(target));
+    const before = await positionCount(page);
+    expect(await turnPastTheBand(page, 1_000_000 + (last + 1) * 1000 + 1)).not.toContain(last + 1);
+    await settledAt(page, target, before);
+    expect(await places(page)).toBe(1);
+    expect(await page.evaluate(() => (window as unknown as { __left: Element }).__left.isConnected)).toBe(true);
+    expect(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))).toEqual(expect.arrayContaining([0, last, last + 1]));
+    expect(problems).toEqual([]);
     await page.close();
   });
 
