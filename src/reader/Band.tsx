@@ -1,8 +1,10 @@
 // The band's markup: each chapter of the band in its slot, in band order.
-import { Fragment, memo, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import type { Chapter as ChapterRecord, Footnote, VerseId } from '../client/records';
 import type { BandDataState } from './band-data';
 import { BookOpening, Chapter, ChapterEnd, ChapterFootnotes, Unreadable, type ReferenceFrom } from './Chapter';
+import { firstPartOf, LATER_PART_BLOCKS } from './chapter-model';
+import { afterFrames } from './measure';
 import type { CrossRefView, ReaderBook } from './source';
 import { chapterAt, type Spine } from './spine';
 
@@ -20,12 +22,28 @@ interface ReadableChapterProps {
   onFootnote: (footnote: Footnote, marker: HTMLElement) => void;
   onReference: (target: VerseId, from?: ReferenceFrom) => void;
   onStart: (seq: number) => void;
+  /** Where a chapter that came alone is opened (a verse, or null for its start); undefined in a band. */
+  openedAt: VerseId | null | undefined;
+  /** More of a long chapter has been laid out. */
+  onMore: () => void;
 }
 
-/** One readable chapter with its notes and end row; memoised, so the surface's own state never re-renders scripture. */
-const ReadableChapter = memo(function ReadableChapter({ seq, book, chapter, crossRefs, name, handles, onFootnote, onReference, onStart }: ReadableChapterProps) {
+/**
+ * One readable chapter with its notes and end row; memoised, so the surface's own state never
+ * re-renders scripture. A long chapter that came alone shows the part its landing needs first
+ * and the rest in the frames after it, below what is on the screen.
+ */
+const ReadableChapter = memo(function ReadableChapter({ seq, book, chapter, crossRefs, name, handles, onFootnote, onReference, onStart, openedAt, onMore }: ReadableChapterProps) {
+  const total = chapter.blocks.length;
+  const [shown, setShown] = useState(() => (openedAt === undefined ? total : firstPartOf(chapter, openedAt)));
+  const partial = shown < total;
+  useEffect(() => (partial ? afterFrames(() => setShown((n) => Math.min(total, n + LATER_PART_BLOCKS)), 1) : undefined), [partial, shown, total]);
+  const first = useRef(shown);
+  useLayoutEffect(() => {
+    if (shown !== first.current) onMore();
+  }, [shown, onMore]);
   return (
-    <Chapter book={book} chapter={chapter} crossRefs={crossRefs} onFootnote={onFootnote} onNavigate={onReference} handles={handles}>
+    <Chapter book={book} chapter={chapter} crossRefs={crossRefs} onFootnote={onFootnote} onNavigate={onReference} handles={handles} shown={partial ? shown : undefined}>
       <ChapterFootnotes footnotes={chapter.footnotes} book={book} chapter={chapter.number} onNavigate={onReference} />
       <ChapterEnd start={{ label: name, go: () => onStart(seq) }} />
     </Chapter>
@@ -42,9 +60,12 @@ export interface BandProps {
   onFootnote: (footnote: Footnote, marker: HTMLElement) => void;
   onReference: (target: VerseId, from?: ReferenceFrom) => void;
   onStart: (seq: number) => void;
+  /** Where the band's lone chapter is opened: the verse a landing waits for, or null for its start. */
+  openedAt: VerseId | null;
+  onMore: () => void;
 }
 
-export function Band({ spine, band, data, waited, handles, onFootnote, onReference, onStart }: BandProps) {
+export function Band({ spine, band, data, waited, handles, onFootnote, onReference, onStart, openedAt, onMore }: BandProps) {
   const { slots, crossRefs, names } = data;
   const anyPainted = band.some((s) => slots.has(s));
   return band.map((seq, i) => {
@@ -66,6 +87,8 @@ export function Band({ spine, band, data, waited, handles, onFootnote, onReferen
           onFootnote={onFootnote}
           onReference={onReference}
           onStart={onStart}
+          openedAt={band.length === 1 ? openedAt : undefined}
+          onMore={onMore}
         />
       );
     } else {

@@ -276,10 +276,12 @@ export interface ChapterProps {
   onFootnote: (f: Footnote, marker: HTMLElement) => void;
   onNavigate: OnReference;
   handles?: HandleProps | null;
+  /** How many of its blocks to show; the rest, its closing omitted verses and its children wait. */
+  shown?: number;
   children?: ReactNode;
 }
 
-function ChapterView({ book, chapter, crossRefs, onFootnote, onNavigate, handles, children }: ChapterProps) {
+function ChapterView({ book, chapter, crossRefs, onFootnote, onNavigate, handles, shown, children }: ChapterProps) {
   const classes = classesOf(chapter);
   const sites = markerSitesOf(chapter);
   const omitted = omittedOf(chapter);
@@ -287,10 +289,12 @@ function ChapterView({ book, chapter, crossRefs, onFootnote, onNavigate, handles
   const startAt = handles ? (edges.get(handles.start)?.first ?? null) : null;
   const endAt = handles ? (edges.get(handles.end)?.last ?? null) : null;
   const name = `${book.refName} ${chapter.number}`;
+  const partial = shown !== undefined && shown < chapter.blocks.length;
+  const blocks = partial ? chapter.blocks.slice(0, shown) : chapter.blocks;
   return (
-    <section className="qw-chapter" data-chapter={chapter.book * 1000 + chapter.number} aria-label={name}>
+    <section className="qw-chapter" data-chapter={chapter.book * 1000 + chapter.number} data-partial={partial ? 'true' : undefined} aria-label={name}>
       <h2 className="qw-chapter-mark">{name}</h2>
-      {chapter.blocks.map((b, i) => {
+      {blocks.map((b, i) => {
         const refs = b.kind !== 'p' ? crossRefs?.get(i) : undefined;
         return [
           <Block
@@ -308,10 +312,12 @@ function ChapterView({ book, chapter, crossRefs, onFootnote, onNavigate, handles
           ...(omitted.get(i) ?? []).map((v) => <OmittedSlot key={`o${v}`} verse={v} />),
         ];
       })}
-      {(omitted.get(-1) ?? []).map((v) => (
-        <OmittedSlot key={`o${v}`} verse={v} />
-      ))}
-      {children}
+      {partial
+        ? null
+        : (omitted.get(-1) ?? []).map((v) => (
+            <OmittedSlot key={`o${v}`} verse={v} />
+          ))}
+      {partial ? null : children}
     </section>
   );
 }

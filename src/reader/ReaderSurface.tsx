@@ -187,7 +187,13 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     }
   }, [anyReadable, keeper]);
 
-  const { noted, bookmarked } = useBandMarks(source, columnRef, band, slots, epoch, prefs['read.wordsOfChrist']);
+  // Each later part of a long chapter paints the cursor and the marks over its verses too.
+  const [laidOut, setLaidOut] = useState(0);
+  const onMore = useCallback(() => setLaidOut((n) => n + 1), []);
+  useLayoutEffect(() => {
+    if (laidOut > 0) keeper.laidOut();
+  }, [laidOut, keeper]);
+  const { noted, bookmarked } = useBandMarks(source, columnRef, band, slots, epoch, prefs['read.wordsOfChrist'], laidOut);
 
   // The cursor's paint, and the keyboard with it when the text has it.
   useLayoutEffect(() => {
@@ -198,7 +204,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     const first = paintCursor(col, range, spine);
     const active = document.activeElement;
     if (first && (active === null || active === document.body || active === boxRef.current || col.contains(active))) first.focus({ preventScroll: true });
-  }, [cursor, slots, band, spine, noted, bookmarked]);
+  }, [cursor, slots, band, spine, noted, bookmarked, laidOut]);
 
   const onTextSelection = useCallback(() => live.current.onTextSelection, []);
   useSelectionCopy(model, source, columnRef, prefs['read.copyIncludesReference'], onTextSelection);
@@ -242,7 +248,18 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     content = (
       <>
         {positionError !== null ? <Unreadable label="Scripture" reason={positionError} sentence="That place could not be opened" /> : null}
-        <Band spine={spine} band={band} data={bandData} waited={waited} handles={handles} onFootnote={notes.onFootnote} onReference={notes.onReference} onStart={onChapterStart} />
+        <Band
+          spine={spine}
+          band={band}
+          data={bandData}
+          waited={waited}
+          handles={handles}
+          onFootnote={notes.onFootnote}
+          onReference={notes.onReference}
+          onStart={onChapterStart}
+          openedAt={model.pending?.verseId ?? null}
+          onMore={onMore}
+        />
       </>
     );
   }

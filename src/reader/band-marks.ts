@@ -36,6 +36,8 @@ export function useBandMarks(
   slots: ReadonlyMap<number, Slot>,
   epoch: number,
   wordsOfChrist: boolean,
+  /** Changes when more of a chapter already in the band is laid out. */
+  laidOut = 0,
 ): { noted: ReadonlySet<VerseId>; bookmarked: ReadonlySet<VerseId> } {
   const [marks, setMarks] = useState<ReadonlyMap<VerseId, VerseMark>>(EMPTY_MARKS);
   const [noted, setNoted] = useState<ReadonlySet<VerseId>>(EMPTY_SET);
@@ -87,10 +89,10 @@ export function useBandMarks(
 
   useLayoutEffect(() => {
     if (column.current) paintHighlights(column.current, marks);
-  }, [column, marks, slots, band]);
+  }, [column, marks, slots, band, laidOut]);
   useLayoutEffect(() => {
     if (column.current) paintNotes(column.current, noted, bookmarked);
-  }, [column, noted, bookmarked, slots, band]);
+  }, [column, noted, bookmarked, slots, band, laidOut]);
   useLayoutEffect(() => {
     const col = column.current;
     if (!col) return;
@@ -99,7 +101,7 @@ export function useBandMarks(
       return;
     }
     paintWordsOfChrist(col, readableChapters(band, slots));
-  }, [column, wordsOfChrist, slots, band]);
+  }, [column, wordsOfChrist, slots, band, laidOut]);
   useEffect(() => () => clearWordsOfChrist(), []);
   return { noted, bookmarked };
 }

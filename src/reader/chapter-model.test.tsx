@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Block, Chapter as ChapterRecord } from '../client/records';
 import { chapterFixture, fixtures, NON_BMP, OMITTED_FIRST } from '../../tests/support/chapters';
 import { BookOpening, Chapter, ChapterEnd, ChapterFootnotes, CrossRefs } from './Chapter';
-import { assertApparatusRuns, assertVerseText, blockClasses, footnoteMarkerSites, omittedSlots } from './chapter-model';
+import { assertApparatusRuns, assertVerseText, blockClasses, FIRST_PART_BLOCKS, firstPartOf, footnoteMarkerSites, omittedSlots } from './chapter-model';
 import { toReaderBook } from './source';
 
 const block = (kind: Block['kind'], poetryLevel: 1 | 2 | null = null, extra: Partial<Block> = {}): Block => ({
@@ -71,6 +71,45 @@ describe('footnoteMarkerSites', () => {
       ],
     };
     expect([...footnoteMarkerSites(c).entries()].map(([k, fs]) => [k, fs.map((f) => f.id)])).toEqual([['0:0', [1]]]);
+  });
+});
+
+describe('firstPartOf', () => {
+  const ps119 = chapterFixture(19, 119);
+  const blockOf = (v: number) => ps119.blocks.findIndex((b) => b.segments.some((s) => s.verseId === v));
+  it.each<[string, ReturnType<typeof chapterFixture>, number | null, number]>([
+    ['a chapter of ordinary length, whole', chapterFixture(43, 3), 43003016, chapterFixture(43, 3).blocks.length],
+    ['a long chapter at its start, a screen and more', ps119, null, FIRST_PART_BLOCKS],
+    ['a long chapter at its first verse, the same', ps119, 19119001, blockOf(19119001) + FIRST_PART_BLOCKS],
+    ['a long chapter in its middle, through that verse and a screen after', ps119, 19119050, blockOf(19119050) + FIRST_PART_BLOCKS],
+    ['a long chapter near its end, whole', ps119, 19119170, ps119.blocks.length],
+    ['a verse past the chapter, whole', ps119, 19119999, ps119.blocks.length],
+  ])('%s', (_, chapter, at, want) => {
+    expect(firstPartOf(chapter, at)).toBe(want);
+  });
+
+  it('shows only the part given, with no end row or closing omitted verse until the rest', () => {
+    const book = toReaderBook(fixtures.books.find((b) => b.id === 19)!);
+    // Nine verses, one a line, and a tenth left out at the end.
+    const lines = Array.from({ length: 9 }, (_, i) =>
+      block('p', 1, { id: i + 1, segments: [{ verseId: 19119001 + i, marker: true, anchor: true, text: `line ${i + 1}`, verseOffset: 0, wj: [] }] }),
+    );
+    const psalm: ChapterRecord = { book: 19, number: 119, blocks: lines, footnotes: [], omitted: [10] };
+    const view = (shown: number) => (
+      <Chapter book={book} chapter={psalm} crossRefs={undefined} onFootnote={() => {}} onNavigate={() => {}} shown={shown}>
+        <ChapterEnd start={{ label: null, go: () => {} }} />
+      </Chapter>
+    );
+    const { container, rerender, unmount } = render(view(4));
+    expect(container.querySelector('.qw-chapter')!.getAttribute('data-partial')).toBe('true');
+    expect(container.querySelectorAll('.qw-p')).toHaveLength(4);
+    expect(container.querySelector('.qw-omitted, .qw-chapter-end')).toBeNull();
+    rerender(view(9));
+    expect(container.querySelector('.qw-chapter')!.hasAttribute('data-partial')).toBe(false);
+    expect(container.querySelectorAll('.qw-p')).toHaveLength(9);
+    expect(container.querySelector('.qw-omitted')?.getAttribute('data-omitted-verse')).toBe('10');
+    expect(container.querySelector('.qw-chapter-end')).not.toBeNull();
+    unmount();
   });
 });
 

@@ -105,6 +105,28 @@ export function chapterVerseIds(chapter: Chapter): VerseId[] {
   return [...seen];
 }
 
+/** Blocks a long chapter shows in its first frame past the one it is opened at: more than a screen of lines. */
+export const FIRST_PART_BLOCKS = 60;
+/** Blocks a long chapter adds in each frame after its first part. */
+export const LATER_PART_BLOCKS = 80;
+
+/**
+ * How many of a chapter's blocks go into its first frame when it is opened at `at` (a verse, or
+ * null for its start): all of a chapter of ordinary length; of a long one, the blocks through the
+ * one holding `at` and a screen and more after it, so what the landing shows is all there and the
+ * rest can follow below it.
+ */
+export function firstPartOf(chapter: Chapter, at: VerseId | null): number {
+  const total = chapter.blocks.length;
+  let from = 0;
+  if (at !== null) {
+    const i = chapter.blocks.findIndex((b) => b.segments.some((s) => s.verseId !== null && s.verseId >= at));
+    from = i < 0 ? total : i;
+  }
+  const part = from + FIRST_PART_BLOCKS;
+  return total - part < LATER_PART_BLOCKS ? total : part;
+}
+
 export const classesOf = onRecord((c) => blockClasses(c.blocks));
 export const markerSitesOf = onRecord(footnoteMarkerSites);
 export const omittedOf = onRecord(omittedSlots);

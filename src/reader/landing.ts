@@ -9,7 +9,7 @@ import { verseIdsOf } from './chapter-model';
 import { readPlaces, scrollTopForLine, wholeStep, type RunBox } from './geometry';
 import { afterFrames, measured, unmeasured } from './measure';
 import type { ReaderModel } from './model';
-import { paintSpans, washVerse } from './paint';
+import { LANDING_WASH_MS, paintSpans, washVerse } from './paint';
 import { chapterAt, extendBand, extensionAhead, extensionFor, fillBand, seqOfVerse, type Place } from './spine';
 
 const WRITTEN_FROM_MS = 500;
@@ -76,6 +76,11 @@ export function verseRect(column: ParentNode, verseId: VerseId): DOMRect | null 
   return Number.isFinite(top) ? new DOMRect(left, top, right - left, bottom - top) : null;
 }
 
+/** Whether the chapter holding `run` is a long one whose later blocks are still to come. */
+function partial(run: Element): boolean {
+  return run.closest('.qw-chapter')?.hasAttribute('data-partial') === true;
+}
+
 /** The paragraph a landing shows from, with the headings and cross-references just above it. */
 function scrollTargetFor(run: HTMLElement): Element {
   const p = run.closest('.qw-p') ?? run;
@@ -131,6 +136,8 @@ export class Keeper {
   private firstFrames = -1;
   private published: { verseId: VerseId; shown: VerseId | null; at: number } | null = null;
   private wash: (() => void) | null = null;
+  /** The range the landing wash stands over, and when it ends. */
+  private washing: { from: VerseId; to: VerseId; until: number } | null = null;
   private settle: ReturnType<typeof setTimeout> | null = null;
   private later: ReturnType<typeof setTimeout>[] = [];
 
@@ -342,6 +349,8 @@ export class Keeper {
     const spine = model.spine;
     if (!spine) return null;
     const run = firstRun(f.col, pending.verseId);
+    // Search hits are painted where the jump lands, all at once: over the whole chapter.
+    if (run && pending.spans && pending.spans.length > 0 && partial(run)) return null;
     if (run) {
       model.pending = null;
       const chapterEl = run.closest('.qw-chapter');
@@ -371,6 +380,8 @@ export class Keeper {
     }
     const slot = data.getSnapshot().slots.get(seq);
     if (!slot || slot.timedOut) return null;
+    // A long chapter still being laid out may hold the verse in a part yet to come.
+    if (f.col.querySelector(`.qw-slot[data-seq="${seq}"] .qw-chapter[data-partial]`) !== null) return null;
     model.pending = null;
     // A verse this translation leaves out: land on the one before it.
     let lower: HTMLElement | null = null;
@@ -393,6 +404,7 @@ export class Keeper {
     this.firstFrames = -1;
     this.wash?.();
     this.wash = l.wash ? washVerse(f.col, l.verseId, l.end ?? l.verseId) : null;
+    this.washing = l.wash ? { from: l.verseId, to: l.end ?? l.verseId, until: performance.now() + LANDING_WASH_MS } : null;
     // The search hits of the jump, painted over the text it landed on.
     if (l.spans) paintSpans(f.col, l.spans);
     // The model holds the landed verse at once: the cursor starts there and a second turn goes on
@@ -586,6 +598,16 @@ export class Keeper {
    */
   resized(): void {
     this.schedule();
+  }
+
+  /** More of a long chapter was laid out: a landing wash that still stands covers its verses too. */
+  laidOut(): void {
+    const w = this.washing;
+    const col = this.host.column();
+    const left = w ? w.until - performance.now() : 0;
+    if (!w || !col || left <= 0) return;
+    this.wash?.();
+    this.wash = washVerse(col, w.from, w.to, left);
   }
 
   offscreen(verseId: VerseId): boolean {

@@ -377,7 +377,7 @@ export function paintSpans(column: ParentNode, spans: readonly SpanPaint[]): voi
 
 /** Flashes a landed verse for two seconds; the cancel restores at once. A hit wash survives it. */
 /** Washes a verse, or every verse of a range through `last`; answers the way to end it early. */
-export function washVerse(column: ParentNode, verseId: VerseId, last: VerseId = verseId): () => void {
+export function washVerse(column: ParentNode, verseId: VerseId, last: VerseId = verseId, ms = LANDING_WASH_MS): () => void {
   const runs = last === verseId ? runsOf(column, verseId) : runsOf(column).filter((r) => verseOf(r) >= verseId && verseOf(r) <= last);
   const before = runs.map((r) => r.getAttribute('data-wash'));
   for (const r of runs) r.setAttribute('data-wash', 'landing');
@@ -393,6 +393,6 @@ export function washVerse(column: ParentNode, verseId: VerseId, last: VerseId = 
       else r.setAttribute('data-wash', v);
     });
   };
-  const timer = setTimeout(restore, LANDING_WASH_MS);
+  const timer = setTimeout(restore, ms);
   return restore;
 }

@@ -193,6 +193,22 @@ describe('landings', () => {
     await page.close();
   });
 
+  it('lands a whole long chapter from its first part and washes its later parts as they come', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url);
+    await landOn(page, 1001001);
+    await control(page, 'jumpTo', 19119001, { end: 19119176 });
+    // The landing stands while the rest of the psalm is still to come.
+    await page.waitForFunction(() => document.querySelector('.qw-chapter[data-chapter="19119"][data-partial] .qw-v[data-v="19119001"][data-wash="landing"]') !== null, null, {
+      ...SETTLE,
+      polling: 'raf',
+    });
+    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end', { ...SETTLE, state: 'attached' });
+    const washed = await page.$$eval('.qw-v[data-wash="landing"]', (rs) => new Set(rs.map((r) => Number(r.getAttribute('data-v')))).size);
+    expect(washed).toBe(176);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('keeps the verse at the top still while a late cross-reference line arrives above it', async () => {
     const { page, problems } = await openReader(browser.context, harness.url, { crossRefsDelayMs: 4000 });
     await landOn(page, 43014001);
