@@ -151,3 +151,32 @@ describe('the required keys', () => {
     expect(REQUIRED_KEYS).toEqual(read);
   });
 });
+
+describe('the page bridge over a channel that has gone', () => {
+  type Bridge = { invoke(name: string, args?: unknown): Promise<unknown> };
+  const bridgeOver = async (post: () => unknown): Promise<Bridge> => {
+    const { installPageBridge } = (await import('ostrane:page-bridge' as string)) as { installPageBridge(w: object, label: string): void };
+    const target = { webkit: { messageHandlers: { ostrane: { postMessage: post } } } } as { __OSTRANE__?: Bridge };
+    installPageBridge(target, 'passage-1');
+    return target.__OSTRANE__!;
+  };
+  const gone = () => new DOMException('The object does not support the operation or argument.', 'InvalidAccessError');
+  const outcome = async (p: Promise<unknown>) => {
+    const seen = p.then((v) => ['resolved', v], (e: unknown) => ['rejected', String(e)]);
+    // The channel's answer has been taken once a later task runs.
+    await new Promise((r) => setTimeout(r, 0));
+    return Promise.race([seen, Promise.resolve(['unsettled'])]);
+  };
+
+  it.each<[string, () => unknown, unknown[]]>([
+    ['no answer at all, as a closing window gives', () => Promise.resolve(undefined), ['unsettled']],
+    ['a post the closed channel refuses', () => Promise.reject(gone()), ['unsettled']],
+    ['a post the closed channel refuses at once', () => { throw gone(); }, ['unsettled']],
+    ['an answer', () => Promise.resolve(JSON.stringify({ ok: true, value: 7 })), ['resolved', 7]],
+    ['a refusal', () => Promise.resolve(JSON.stringify({ ok: false, error: 'Command x not found' })), ['rejected', 'Command x not found']],
+    ['any other failure of the post', () => Promise.reject(new TypeError('cannot be cloned')), ['rejected', 'TypeError: cannot be cloned']],
+  ])('%s', async (_, post, expected) => {
+    const bridge = await bridgeOver(post);
+    expect(await outcome(bridge.invoke('getBooks'))).toEqual(expected);
+  });
+});

@@ -18,6 +18,12 @@
   const reject = (v) => PromiseCtor.reject(v);
   const isView = ArrayBuffer.isView;
 
+  // The native side answers every request it hears. A window that is closing hears none: a
+  // request then comes back with no answer at all, or the channel has gone and refuses the post.
+  // The page goes with its window, so the request stays unsettled instead of failing every caller
+  // (and each one's error line) while the page is torn down.
+  const unanswered = new PromiseCtor(() => {});
+
   function invoke(name, args) {
     if (typeof name !== 'string') return reject('a command name must be a string');
     let bytes = false;
@@ -32,11 +38,24 @@
       }
       if (text === undefined) text = 'null';
     }
-    return post({ kind: 'invoke', name: name, args: text, bytes: bytes, key: channelKey }).then((reply) => {
-      const r = parse(reply);
-      if (r.ok) return r.value;
-      throw r.error;
-    });
+    let sent;
+    try {
+      sent = post({ kind: 'invoke', name: name, args: text, bytes: bytes, key: channelKey });
+    } catch (e) {
+      sent = reject(e);
+    }
+    return sent.then(
+      (reply) => {
+        if (reply === undefined) return unanswered;
+        const r = parse(reply);
+        if (r.ok) return r.value;
+        throw r.error;
+      },
+      (e) => {
+        if (e !== null && typeof e === 'object' && e.name === 'InvalidAccessError') return unanswered;
+        throw e;
+      },
+    );
   }
 
   const listeners = new Map();

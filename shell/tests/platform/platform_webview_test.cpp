@@ -1121,6 +1121,30 @@ TEST_F(WebView, PageClosesItsOwnWindowWhileEventsArrive) {
   EXPECT_EQ(inside_message, 0) << "the window was destroyed inside the page's request";
 }
 
+TEST_F(WebView, RequestsInFlightWhenAWindowClosesAreNotRefused) {
+  // The closing window tells what its requests met through the storage the windows share.
+  open("main", "index.html");
+  ASSERT_EQ(js("main", "localStorage.removeItem('closing-refusals'); return true;"), "true");
+  for (int round = 0; round < 5; ++round) {
+    open("passage-closing", "index.html");
+    const char* spin = R"(
+      const told = (e) => localStorage.setItem('closing-refusals', (localStorage.getItem('closing-refusals') ?? '') + String(e) + '\n');
+      (function go() {
+        for (let i = 0; i < 5; i++) window.__OSTRANE__.event.listen('ostrane://event', () => {}).then((u) => u(), told);
+        window.__OSTRANE__.invoke('plugin:store|get', { path: 'prefs.json', key: 'x' }).catch(told);
+        setTimeout(go, 0);
+      })();)";
+    webkit_web_view_evaluate_javascript(app().web_view("passage-closing"), spin, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+    pump_for(100);
+    app().close_window("passage-closing");
+    ASSERT_TRUE(pump_until([&] { return !app().has_window("passage-closing"); }));
+    pump_for(200);
+  }
+  EXPECT_EQ(js("main", "return localStorage.getItem('closing-refusals');"), "null");
+  js("main", "localStorage.clear(); return true;");
+}
+
 // --- Lifecycle, in a child process each -------------------------------------------------------
 
 std::pair<int, std::string> run_child(const std::string& mode) {
