@@ -248,13 +248,21 @@ describe('going places', () => {
     ['a refused chapter names the source', { opening: { verseId: 43003001, offset: 0 }, refuse: ['43:3'] }, 100, 'This chapter could not be read: the chapter 43:3 is locked'],
   ])('%s', async (_, options, wait, said) => {
     const { page } = await openReader(browser.context, harness.url, options);
+    // The installed clock runs until paused, and a loaded machine can carry a running one past
+    // 250 ms before the first look: it stands still from before the reload. The clock is the
+    // browser's, so the pages after this one get it running again.
     await page.clock.install();
-    await page.reload();
-    await page.waitForSelector('.qw-surface');
-    const early = await page.$$eval('.qw-unreadable-reason', (els) => els.map((e) => e.textContent));
-    if (wait >= 250) expect(early).toEqual([]);
-    await page.clock.runFor(wait);
-    await page.waitForFunction((s) => [...document.querySelectorAll('.qw-unreadable-reason')].some((e) => e.textContent === s), said);
+    await page.clock.pauseAt(Date.now() + 60_000);
+    try {
+      await page.reload();
+      await page.waitForSelector('.qw-surface');
+      const early = await page.$$eval('.qw-unreadable-reason', (els) => els.map((e) => e.textContent));
+      if (wait >= 250) expect(early).toEqual([]);
+      await page.clock.runFor(wait);
+      await page.waitForFunction((s) => [...document.querySelectorAll('.qw-unreadable-reason')].some((e) => e.textContent === s), said);
+    } finally {
+      await page.clock.resume();
+    }
     await page.close();
   });
 });
