@@ -25,6 +25,9 @@ export default defineConfig({
           environment: 'jsdom',
           include: ['src/**/*.test.{ts,tsx}', 'design/**/*.test.ts', 'tools/**/*.test.ts', 'tests/support/**/*.test.ts', 'bench/web/*.test.ts'],
           restoreMocks: true,
+          // A whole frame rendered in jsdom takes a second or two on a quiet machine and several
+          // times that on a loaded one; the limit is for a test that hangs, not a slow one.
+          testTimeout: 30_000,
         },
       },
       {

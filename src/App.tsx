@@ -11,6 +11,10 @@ import type { Screens } from './shared/seams';
 import { Shell } from './frame/Shell';
 import { OPENING_SENTENCE, Splash } from './frame/Splash';
 import { SPLASH_DELAY_MS } from './frame/splash-delay';
+// Where a closing dialog gives the focus back is followed from the start: a dialog whose code
+// arrives later finds the focus already dropped by the inert page behind it, and would have no
+// record of the control that opened it.
+import './reader/focus-return';
 
 export { SPLASH_DELAY_MS } from './frame/splash-delay';
 export const INIT_CEILING_MS = 10_000;

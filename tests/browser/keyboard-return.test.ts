@@ -64,4 +64,26 @@ describe('the bars with the keyboard alone', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('gives the focus back to the control that opened a dialog whose code arrived late, as on a loaded machine', async () => {
+    // Every script but the page's first arrives a while after it is asked for.
+    const late = async (page: Page) => {
+      await page.route(/\/assets\/(?!index-)[^/]+\.js$/, async (route) => {
+        await new Promise((r) => setTimeout(r, 1500));
+        await route.continue();
+      });
+    };
+    const { page, problems } = await suite.open({}, late);
+    await page.setViewportSize({ width: 1024, height: 760 });
+    await backwardsFromText(page, BAR_1024.length - BAR_1024.indexOf('Search (Ctrl+F)'));
+    expect(await focusName(page)).toBe('Search (Ctrl+F)');
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog', { name: 'Search' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog', { name: 'Search' }).waitFor({ state: 'detached' });
+    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Search (Ctrl+F)', undefined, { timeout: 5000 }).catch(() => undefined);
+    expect(await focusName(page)).toBe('Search (Ctrl+F)');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

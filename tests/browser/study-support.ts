@@ -41,8 +41,10 @@ export async function serveStudyHarness() {
   };
 }
 
-export async function openStudy(context: BrowserContext, url: string, options: Record<string, unknown> = {}) {
+/** Opens the harness with its options; `prepare` acts on the page before it loads (a route, say). */
+export async function openStudy(context: BrowserContext, url: string, options: Record<string, unknown> = {}, prepare?: (page: Page) => Promise<void>) {
   const page: Page = await context.newPage();
+  await prepare?.(page);
   const problems: string[] = [];
   page.on('pageerror', (e) => problems.push(String(e)));
   page.on('console', (m) => {
@@ -66,9 +68,9 @@ export function studySuite() {
     await harness?.close();
   });
   return {
-    open(options: Record<string, unknown> = {}) {
+    open(options: Record<string, unknown> = {}, prepare?: (page: Page) => Promise<void>) {
       if (browser === undefined || harness === undefined) throw new Error('the browser and the harness start before the tests');
-      return openStudy(browser.context, harness.url, options);
+      return openStudy(browser.context, harness.url, options, prepare);
     },
   };
 }
