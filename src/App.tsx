@@ -2,6 +2,7 @@
 // providers and the frame; a client that fails or never answers gives the failure form.
 import { useEffect, useState } from 'react';
 import { initApi, type VerseId } from './client';
+import { loadFirstFaces } from './reader/faces';
 import { AppProvider } from './shared/app-state';
 import { LayoutProvider } from './shared/layout';
 import { PrefsProvider } from './shared/prefs-provider';
@@ -48,6 +49,8 @@ export function App({ passageVerse = null, screens = SCREENS }: { passageVerse?:
     let start: Promise<unknown>;
     try {
       start = initApi();
+      // After the early requests: the faces' bytes come through the same main loop as the answers.
+      void loadFirstFaces();
     } catch (e) {
       start = Promise.reject(e);
     }

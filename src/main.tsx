@@ -4,11 +4,9 @@ import './styles/index.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
-import { loadFirstFaces } from './reader/faces';
 import { TopicsWindow } from './frame/screens';
 import { startWindow } from './frame/window-kind';
 
-void loadFirstFaces();
 const root = document.getElementById('root');
 if (root !== null) {
   void startWindow().then((kind) => {
