@@ -48,7 +48,13 @@ const ReadableChapter = memo(function ReadableChapter({ seq, book, chapter, cros
       <ChapterEnd start={{ label: name, go: () => onStart(seq) }} />
     </Chapter>
   );
-});
+}, sameButOpening);
+
+/** Where a chapter was opened counts only as it mounts: the band growing around it re-renders nothing. */
+function sameButOpening(a: ReadableChapterProps, b: ReadableChapterProps): boolean {
+  for (const k of Object.keys(a) as (keyof ReadableChapterProps)[]) if (k !== 'openedAt' && a[k] !== b[k]) return false;
+  return true;
+}
 
 export interface BandProps {
   spine: Spine;
