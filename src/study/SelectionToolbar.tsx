@@ -128,6 +128,9 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
     const onResize = () => dismissRef.current();
     window.addEventListener('resize', onResize);
     let width: number | null = null;
+    // Put away in the next frame, not while sizes are delivered: the commit it causes would
+    // change what this and other observers watch within the same delivery.
+    let leaving = 0;
     const observer =
       typeof ResizeObserver === 'undefined'
         ? null
@@ -137,7 +140,7 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
                 const w = entry.contentRect.width;
                 // The lines re-wrapped: the box no longer holds the selection.
                 if (width !== null && Math.abs(w - width) > 0.5) {
-                  dismissRef.current();
+                  if (leaving === 0) leaving = requestAnimationFrame(() => dismissRef.current());
                   return;
                 }
                 width = w;
@@ -151,6 +154,7 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
     observer?.observe(el);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
+      if (leaving !== 0) cancelAnimationFrame(leaving);
       scroller?.removeEventListener('scroll', schedule);
       window.removeEventListener('resize', onResize);
       observer?.disconnect();
@@ -181,10 +185,22 @@ export function SelectionToolbar(props: SelectionToolbarProps) {
       if (frame === 0) frame = requestAnimationFrame(check);
     };
     scroller?.addEventListener('scroll', onScroll, { passive: true });
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(publish);
+    // Published again in the frame after a resize is reported, never while sizes are delivered.
+    let again = 0;
+    const observer =
+      typeof ResizeObserver === 'undefined'
+        ? null
+        : new ResizeObserver(() => {
+            if (again === 0)
+              again = requestAnimationFrame(() => {
+                again = 0;
+                publish();
+              });
+          });
     observer?.observe(el);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
+      if (again !== 0) cancelAnimationFrame(again);
       scroller?.removeEventListener('scroll', onScroll);
       observer?.disconnect();
       root.style.removeProperty('--qw-chrome-sheet-height');

@@ -153,6 +153,39 @@ describe('the selection card beside the column', () => {
   });
 });
 
+describe('the selection card over a column that re-wraps', () => {
+  it('goes in the frame after the sizes are delivered, not while they are', async () => {
+    const { page, problems } = await suite.open();
+    await page.setViewportSize({ width: 1024, height: 800 });
+    await tap(page, G1 + 2);
+    await card(page).waitFor();
+    // An observer made after the card's is told of the same change later in the same delivery:
+    // the card must still be there, since what goes then changes what others are measuring.
+    const seen = await page.evaluate(
+      () =>
+        new Promise<boolean[]>((resolve) => {
+          const column = document.querySelector<HTMLElement>('.qw-surface .qw-column')!;
+          const during: boolean[] = [];
+          let first = true;
+          new ResizeObserver(() => {
+            // The first report is of the size it has; the column is narrowed in the next frame.
+            if (first) {
+              first = false;
+              requestAnimationFrame(() => column.closest<HTMLElement>('.qw-surface')!.style.setProperty('--qw-measure', '20em'));
+              return;
+            }
+            during.push(document.querySelector('[role="toolbar"][aria-label="Selection actions"]') !== null);
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(during)));
+          }).observe(column);
+        }),
+    );
+    expect(seen).toEqual([true]);
+    await card(page).waitFor({ state: 'detached' });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 const footnotes: Footnote[] = [{ id: 1, letter: 'a', verseId: G1, runs: [{ kind: 'text', value: HOSTILE }, { kind: 'ref', value: { label: 'Job 38:4', target: null } }] }];
 const topics = { [String(G1)]: Array.from({ length: 12 }, (_, i) => ({ topicId: i + 1, path: `Creation › ${String.fromCharCode(65 + i)}` })) };
 
