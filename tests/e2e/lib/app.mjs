@@ -326,17 +326,11 @@ export function nativeCriticalLines(app) {
     .filter((l) => /\bCRITICAL \*\*|GLib-GObject-WARNING \*\*/.test(l));
 }
 
-// The web engine's notice that some resize notifications wait for the next frame: it comes
-// through the error channel but names no exception, and those notifications are still delivered.
-// The reader's own observer no longer causes it, but a passage window can still show it.
-const RESIZE_OBSERVER_NOTICE = /CONSOLE JS ERROR ResizeObserver loop completed with undelivered notifications\.$/;
-
 // Errors the pages did not catch (exceptions and rejected promises nobody handled) and surfaces
 // that failed to render: a driven program writes its pages' console to standard error.
 export function pageErrorLines(app) {
   return app
     .stderr()
     .split('\n')
-    .filter((l) => /CONSOLE JS ERROR|a surface failed to render/.test(l))
-    .filter((l) => !RESIZE_OBSERVER_NOTICE.test(l));
+    .filter((l) => /CONSOLE JS ERROR|a surface failed to render/.test(l));
 }
