@@ -41,10 +41,15 @@ wait_for() {
   fail "no $what within a minute${seen:+ (last seen: $seen)}"
 }
 window_of() { xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_of)" ]; }
+# A search can come back empty while the program's windows come and go at its start (seen once: the
+# window found, then none), so the window and its size are taken together, once both came.
+geometry=""
+has_window() {
+  win=$(window_of) && [ -n "$win" ] && geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null) &&
+    [[ $geometry == *WIDTH=* ]]
+}
 wait_for "window titled '$title'" has_window
-win=$(window_of)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+eval "$geometry"
 
 if [ "$mode" = reader ]; then
   ready() { [ -f "$data/content-verified.json" ] && [ -f "$data/ostrane.sqlite" ]; }
@@ -62,7 +67,12 @@ else
 fi
 painted() { text=$("$text_lines" "$win") && seen="$text lines" && [ "$text" -ge "$min_lines" ]; }
 wait_for "$min_lines lines of text painted in the window" painted
-count=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l)
+# None at all is such an empty search (the window was just found and painted): it is asked again.
+for _ in 1 2 3 4 5; do
+  count=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l)
+  [ "$count" != 0 ] && break
+  sleep 0.2
+done
 [ "$count" = 1 ] || fail "$count windows are shown, not one"
 
 wm_class=$(xprop -id "$win" WM_CLASS)
