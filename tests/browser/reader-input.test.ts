@@ -423,17 +423,22 @@ describe('what each frame shows', () => {
   // Genesis: seq = chapter - 1.
   const lastOfBand = async (page: Page) => Math.max(...(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))));
 
-  it('paints a turn that leaves the band at the top of its chapter from the first frame', async () => {
-    // A page that is never idle reads nothing ahead, so the chapter past the band is not in hand.
-    const { page } = await openReader(browser.context, harness.url, {}, 'window.requestIdleCallback = () => 0; window.cancelIdleCallback = () => {};');
-    await landOn(page, 1001001);
-    const last = await lastOfBand(page);
+  // Turns from the band's last chapter onto the one past it: never painted between, landed at its top with one place.
+  const turnOnPastTheBand = async (page: Page, last: number) => {
     const target = 1_000_000 + (last + 2) * 1000 + 1;
     await page.evaluate(sampler(target));
     const before = await positionCount(page);
     expect(await turnPastTheBand(page, 1_000_000 + (last + 1) * 1000 + 1)).not.toContain(last + 1);
     await settledAt(page, target, before);
     expect(await places(page)).toBe(1);
+  };
+
+  it('paints a turn that leaves the band at the top of its chapter from the first frame', async () => {
+    // A page that is never idle reads nothing ahead, so the chapter past the band is not in hand.
+    const { page } = await openReader(browser.context, harness.url, {}, 'window.requestIdleCallback = () => 0; window.cancelIdleCallback = () => {};');
+    await landOn(page, 1001001);
+    const last = await lastOfBand(page);
+    await turnOnPastTheBand(page, last);
     // The band was rebuilt around the chapter turned to.
     expect(await page.evaluate(() => (window as unknown as { __left: Element }).__left.isConnected)).toBe(false);
     await page.close();
@@ -446,12 +451,7 @@ describe('what each frame shows', () => {
     // The chapter after the band has been read ahead.
     await page.waitForFunction((c) => (window as unknown as W).__reader.engine.calls.includes(`getChapter 1:${c}`), last + 2, SETTLE);
     await frames(page, 3);
-    const target = 1_000_000 + (last + 2) * 1000 + 1;
-    await page.evaluate(sampler(target));
-    const before = await positionCount(page);
-    expect(await turnPastTheBand(page, 1_000_000 + (last + 1) * 1000 + 1)).not.toContain(last + 1);
-    await settledAt(page, target, before);
-    expect(await places(page)).toBe(1);
+    await turnOnPastTheBand(page, last);
     expect(await page.evaluate(() => (window as unknown as { __left: Element }).__left.isConnected)).toBe(true);
     expect(await page.$$eval('.qw-slot', (ss) => ss.map((x) => Number(x.getAttribute('data-seq'))))).toEqual(expect.arrayContaining([0, last, last + 1]));
     expect(problems).toEqual([]);
