@@ -1,7 +1,7 @@
 // What a tap on the text does: the bars, a margin glyph, a verse's cursor and card, or nothing.
 import type { VerseId } from '../client/records';
 import { nearMiss } from './geometry';
-import { verseRect } from './landing';
+import { verseRect } from './column';
 import type { ReaderModel } from './model';
 import { marginMarkAt } from './paint';
 import { cursorRange } from './spine';
