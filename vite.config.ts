@@ -1,4 +1,5 @@
 import { createHash } from 'node:crypto';
+import { createRequire } from 'node:module';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -141,6 +142,36 @@ export function pageBridgeModule(): Plugin {
   return { name: 'ostrane-page-bridge', ...pageBridgeHooks };
 }
 
+// React and React DOM are CommonJS, so every call the bundle makes through a named import reads a
+// property of the package's exports object ("h.useState(", "j.jsx("). The application's imports of
+// them go through a module that binds each name once, as the package set it, to a local the
+// minifier can shorten; the packages' own imports of each other are left as they are.
+export const BOUND_PACKAGES = ['react', 'react/jsx-runtime', 'react-dom', 'react-dom/client'];
+const BOUND_PREFIX = '\0ostrane-bound:';
+const requireHere = createRequire(import.meta.url);
+
+/** The binding module's text: one constant per named export of the package. */
+export function boundModuleText(spec: string, names: readonly string[] = Object.keys(requireHere(spec) as object)): string {
+  const own = names.filter((n) => /^[A-Za-z_$][\w$]*$/.test(n) && n !== 'default');
+  return [`import * as bound from ${JSON.stringify(spec)};`, ...own.map((n) => `export const ${n} = bound.${n};`), ''].join('\n');
+}
+
+export function boundPackages(): Plugin {
+  return {
+    name: 'ostrane-bound-packages',
+    apply: 'build',
+    enforce: 'pre',
+    resolveId(source, importer) {
+      if (!BOUND_PACKAGES.includes(source) || importer === undefined) return null;
+      if (importer.startsWith(BOUND_PREFIX) || importer.includes('/node_modules/')) return null;
+      return `${BOUND_PREFIX}${source}`;
+    },
+    load(id) {
+      return id.startsWith(BOUND_PREFIX) ? boundModuleText(id.slice(BOUND_PREFIX.length)) : null;
+    },
+  };
+}
+
 /** Emits the fonts and the static pages with fixed names beside the bundle. */
 export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
   const pages = options.pages ?? true;
@@ -188,7 +219,7 @@ export default defineConfig({
   publicDir: false,
   base: '/',
   css: { postcss: { plugins: [tokenMedia()] } },
-  plugins: [designCurrent(), react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
+  plugins: [designCurrent(), boundPackages(), react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
   resolve: {
     alias: [
       { find: 'zvo-theme', replacement: resolve(here, 'src/design/zvo-theme.ts') },

@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { useCoarsePointer } from '../shared/layout';
 import { Icon } from './Icon';
+import { lazyScreen } from '../shared/lazy-screen';
 import { useKeyedName } from './names';
-import { Segmented } from './Segmented';
 
 export type Presentation = 'study' | 'read';
 
@@ -27,6 +27,19 @@ export interface AppBarProps {
 }
 
 type Open = null | 'menu' | 'text';
+
+/** What the bar's two panels are given: the element the outside-press test spares, and the bar's own actions. */
+export interface AppBarPanelProps {
+  panelRef: RefObject<HTMLDivElement | null>;
+  close: () => void;
+  bar: AppBarProps;
+  coarse: boolean;
+}
+
+// The panels open only on a press: their code loads then, or at idle, and a press made before it
+// arrived opens its panel once it has.
+export const MorePanel = lazyScreen(() => import('./AppBarPanels').then((m) => m.MorePanel), { fallback: null });
+export const TextPanel = lazyScreen(() => import('./AppBarPanels').then((m) => m.TextPanel), { fallback: null });
 
 function IconButton({ icon, name, tip, className, item, onClick, extra }: { icon: Parameters<typeof Icon>[0]['name']; name: string; tip: string; className: string; item?: string; onClick: () => void; extra?: Record<string, unknown> }) {
   return (
@@ -75,71 +88,11 @@ export function AppBar(p: AppBarProps) {
     e.stopPropagation();
     setOpen((now) => (now === which ? null : which));
   };
-  const act = (fn: () => void) => () => {
-    close();
-    fn();
-  };
   const dark = p.mode === 'dark';
   const showNav = p.onNavigate !== undefined || p.reference !== null;
 
-  let dropdown: ReactNode = null;
-  if (open === 'menu') {
-    dropdown = (
-      <div ref={panel} role="menu" aria-label="More" className="zvo-menu qw-chrome-menu">
-        {p.onFocus !== undefined && (
-          <>
-            <button type="button" role="menuitem" className="zvo-menu-item" onClick={act(p.onFocus)}>
-              Focus
-            </button>
-            <div role="separator" className="zvo-menu-sep" />
-          </>
-        )}
-        <button type="button" role="menuitem" className="zvo-menu-item" onClick={act(p.onToggleMode)}>
-          {dark ? 'Light mode' : 'Dark mode'}
-        </button>
-        <button type="button" role="menuitem" className="zvo-menu-item" onClick={act(p.onSettings)}>
-          Settings
-        </button>
-        {!coarse && (
-          <button type="button" role="menuitem" className="zvo-menu-item" onClick={act(p.onPalette)}>
-            Commands
-          </button>
-        )}
-        <div role="separator" className="zvo-menu-sep" />
-        <button type="button" role="menuitem" className="zvo-menu-item" onClick={act(p.onHelp)}>
-          Help
-        </button>
-      </div>
-    );
-  } else if (open === 'text') {
-    dropdown = (
-      <div ref={panel} role="group" aria-label="Text size and layout" className="zvo-menu qw-chrome-textpanel">
-        <div role="group" aria-label="Text size" className="qw-chrome-textpanel-size">
-          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-size-smaller" aria-label="Smaller text" onClick={() => p.onStepSize(-1)}>
-            A
-          </button>
-          <button type="button" className="zvo-btn zvo-btn-ghost qw-chrome-size-larger" aria-label="Larger text" onClick={() => p.onStepSize(1)}>
-            A
-          </button>
-        </div>
-        <Segmented
-          label="Layout"
-          value={p.presentation}
-          options={[
-            { value: 'study', label: 'Study' },
-            { value: 'read', label: 'Read' },
-          ]}
-          onChange={(v) => {
-            close();
-            p.onPresentation(v);
-          }}
-        />
-        <p className="qw-chrome-textpanel-hint">
-          {p.presentation === 'study' ? 'Study shows verse numbers and notes.' : 'Read quiets the numbers and hides the notes.'}
-        </p>
-      </div>
-    );
-  }
+  const panelProps = { panelRef: panel, close, bar: p, coarse };
+  const dropdown: ReactNode = open === 'menu' ? <MorePanel {...panelProps} /> : open === 'text' ? <TextPanel {...panelProps} /> : null;
 
   return (
     // The scrim lives on the body: a sliding bar's transform would otherwise confine it.

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render as renderBare, screen, within } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandRegistry, type Command } from '../commands/registry';
 import { registryWrapper } from '../commands/context.fixture';
-import { AppBar, type AppBarProps } from './AppBar';
+import { AppBar, MorePanel, TextPanel, type AppBarProps } from './AppBar';
 import { StatusStrip } from './StatusStrip';
 import { ThumbBar } from './ThumbBar';
 
@@ -49,6 +49,9 @@ function bar(over: Partial<AppBarProps> = {}) {
   return { ...handlers, view, props };
 }
 const names = () => screen.getAllByRole('button').map((b) => b.getAttribute('aria-label') ?? b.textContent);
+
+// The panels' code is loaded first: a press before it arrives has its own browser check.
+beforeAll(() => Promise.all([MorePanel.preload(), TextPanel.preload()]));
 
 describe('the app bar', () => {
   it('names its controls with the keys in force, in order', () => {

@@ -1,4 +1,3 @@
 export { Icon, ICON_PATHS, type IconName } from './Icon';
-export { ReturnPill, type ReturnPillProps } from './ReturnPill';
 export { Segmented, type SegmentedOption, type SegmentedProps } from './Segmented';
 export { Switch, type SwitchProps } from './Switch';

@@ -27,8 +27,9 @@ describe('a palette row that fails', () => {
     registry.register([{ id: 'bible.broken', label: 'Broken Row', group: 'Bible', run }]);
     registry.setContext({} as CommandContext);
     render(<CommandPalette open onClose={() => undefined} overrides={{}} />);
+    const row = await screen.findByText('Broken Row');
     await act(async () => {
-      screen.getByText('Broken Row').click();
+      row.click();
     });
     expect(error.mock.calls.filter((c) => String(c[0]).includes('bible.broken'))).toHaveLength(1);
   });

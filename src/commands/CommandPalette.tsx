@@ -1,10 +1,8 @@
-// The searchable list of every offered command, with the one row that goes to a typed reference.
-import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { useCoarsePointer } from '../shared/layout';
-import { printChord, isMac } from './bindings';
-import { filterCommands, byGroup, getPaletteCommands } from './palette-rows';
-import { GROUP_ORDER, useCommandRegistry, useRegistryVersion, type Command } from './registry';
-import { effectiveShortcut } from './shortcuts';
+// The palette as the frame mounts it. Its list's code loads on first open, or at idle once the
+// first chapter is up; until then a field of the same shape takes what is typed and the keys
+// that move through or run the list, and hands them to the list when it arrives.
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
+import { lazyScreen } from '../shared/lazy-screen';
 
 export interface CommandPaletteProps {
   open: boolean;
@@ -13,111 +11,96 @@ export interface CommandPaletteProps {
   overrides: Readonly<Record<string, unknown>>;
 }
 
-const TABBABLE = 'button:not([disabled]), a[href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-export function CommandPalette({ open, onClose, onSearch, overrides }: CommandPaletteProps) {
-  if (!open) return null;
-  return <PaletteDialog onClose={onClose} onSearch={onSearch} overrides={overrides} />;
+/** The list's keys pressed before its code arrived, in order, for it to answer once it does. */
+export interface EarlyPresses {
+  keys: string[];
 }
 
-function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProps, 'open'>) {
-  const [query, setQuery] = useState('');
-  const [active, setActive] = useState(0);
-  const input = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
-  const dialog = useRef<HTMLDivElement>(null);
-  const opener = useRef<Element | null>(null);
-  const touch = useCoarsePointer();
-  const registry = useCommandRegistry();
-  const version = useRegistryVersion();
-  const listId = useId();
+export interface PaletteDialogProps extends Omit<CommandPaletteProps, 'open'> {
+  query: string;
+  onQuery: (query: string) => void;
+  early: EarlyPresses;
+}
 
+/** The keys the list answers: its moves, and Enter, which runs the row or searches. */
+export const LIST_KEYS: ReadonlySet<string> = new Set(['ArrowDown', 'ArrowUp', 'Home', 'End', 'Enter']);
+
+const TABBABLE = 'button:not([disabled]), a[href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/** Escape closes; Tab and Shift+Tab go round the dialog's own controls. */
+export function dialogKey(e: KeyboardEvent<HTMLDivElement>, dialog: HTMLDivElement | null, onClose: () => void): void {
+  if (e.key === 'Escape' && !e.defaultPrevented) {
+    e.preventDefault();
+    onClose();
+    return;
+  }
+  if (e.key === 'Tab' && dialog !== null) {
+    const stops = Array.from(dialog.querySelectorAll<HTMLElement>(TABBABLE)).filter((el) => el.tabIndex >= 0);
+    const first = stops[0];
+    const last = stops[stops.length - 1];
+    if (first === undefined || last === undefined) return;
+    if (e.shiftKey && document.activeElement === first) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && document.activeElement === last) {
+      e.preventDefault();
+      first.focus();
+    }
+  }
+}
+
+/** The field both the stand-in and the list draw, focused as it mounts with the caret after the text. */
+export function PaletteField({
+  input,
+  query,
+  onQuery,
+  onKeyDown,
+  more,
+}: {
+  input: RefObject<HTMLInputElement | null>;
+  query: string;
+  onQuery: (query: string) => void;
+  onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  more?: Record<string, string | undefined>;
+}) {
   useLayoutEffect(() => {
-    opener.current = document.activeElement;
-    input.current?.focus();
-    return () => {
-      const back = opener.current;
-      if (back instanceof HTMLElement && back.isConnected) back.focus({ preventScroll: true });
-    };
-  }, []);
+    const el = input.current;
+    if (el === null) return;
+    el.focus();
+    el.setSelectionRange(el.value.length, el.value.length);
+  }, [input]);
+  return (
+    <input
+      ref={input}
+      className="zvo-palette-input"
+      role="combobox"
+      aria-label="Search commands"
+      aria-expanded="true"
+      placeholder="Type a command or search…"
+      autoCorrect="off"
+      autoCapitalize="off"
+      autoComplete="off"
+      spellCheck={false}
+      value={query}
+      onChange={(e) => onQuery(e.target.value)}
+      onKeyDown={onKeyDown}
+      {...more}
+    />
+  );
+}
 
-  const rows = useMemo(() => {
-    const offered = getPaletteCommands(registry, isMac(), query, touch);
-    if (query.trim() === '') return offered;
-    return byGroup(filterCommands(offered, query, (c) => registry.label(c)));
-    // The registry version re-reads the rows when the context or a dynamic row changes.
-  }, [registry, query, touch, version]);
-
-  const current = rows.length === 0 ? -1 : Math.min(active, rows.length - 1);
-
-  useEffect(() => {
-    if (current < 0) return;
-    const el = list.current?.querySelector(`#zvo-palette-opt-${current}`);
-    if (el instanceof HTMLElement && typeof el.scrollIntoView === 'function') el.scrollIntoView({ block: 'nearest' });
-  }, [current]);
-
-  const trimmed = query.trim();
-  const search = (q: string) => {
-    onClose();
-    if (onSearch !== undefined) onSearch(q);
-    else registry.run('search.open');
-  };
-  const run = (c: Command) => {
-    onClose();
-    // The registry logs a failing row once, thrown or rejected.
-    void registry.runRow(c);
-  };
-
-  const onInputKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (rows.length === 0) {
-      if (e.key === 'Enter' && trimmed !== '') {
-        e.preventDefault();
-        e.stopPropagation();
-        search(trimmed);
-      }
-      return;
-    }
-    let next: number | null = null;
-    if (e.key === 'ArrowDown') next = (current + 1) % rows.length;
-    else if (e.key === 'ArrowUp') next = (current - 1 + rows.length) % rows.length;
-    else if (e.key === 'Home') next = 0;
-    else if (e.key === 'End') next = rows.length - 1;
-    else if (e.key === 'Enter') {
-      e.preventDefault();
-      const row = rows[current];
-      if (row !== undefined) run(row);
-      return;
-    }
-    if (next !== null) {
-      e.preventDefault();
-      setActive(next);
-    }
-  };
-
-  const onDialogKey = (e: KeyboardEvent<HTMLDivElement>) => {
-    if (e.key === 'Escape' && !e.defaultPrevented) {
-      e.preventDefault();
-      onClose();
-      return;
-    }
-    if (e.key === 'Tab' && dialog.current !== null) {
-      const stops = Array.from(dialog.current.querySelectorAll<HTMLElement>(TABBABLE)).filter((el) => el.tabIndex >= 0);
-      const first = stops[0];
-      const last = stops[stops.length - 1];
-      if (first === undefined || last === undefined) return;
-      if (e.shiftKey && document.activeElement === first) {
-        e.preventDefault();
-        last.focus();
-      } else if (!e.shiftKey && document.activeElement === last) {
-        e.preventDefault();
-        first.focus();
-      }
-    }
-  };
-
-  let index = -1;
-  const groups = GROUP_ORDER.map((g) => ({ group: g, items: rows.filter((r) => r.group === g) })).filter((g) => g.items.length > 0);
-
+/** The palette's shell: the scrim that closes it, the dialog and the field's row with its close button. */
+export function PaletteFrame({
+  dialog,
+  onClose,
+  field,
+  children,
+}: {
+  dialog: RefObject<HTMLDivElement | null>;
+  onClose: () => void;
+  field: React.ReactNode;
+  children: React.ReactNode;
+}) {
   return (
     <div
       className="zvo-palette-scrim"
@@ -125,81 +108,55 @@ function PaletteDialog({ onClose, onSearch, overrides }: Omit<CommandPaletteProp
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div ref={dialog} className="zvo-palette qw-chrome-palette" role="dialog" aria-modal="true" aria-label="Command palette" onKeyDown={onDialogKey}>
+      <div ref={dialog} className="zvo-palette qw-chrome-palette" role="dialog" aria-modal="true" aria-label="Command palette" onKeyDown={(e) => dialogKey(e, dialog.current, onClose)}>
         <div className="zvo-palette-search">
-          <input
-            ref={input}
-            className="zvo-palette-input"
-            role="combobox"
-            aria-label="Search commands"
-            aria-expanded="true"
-            aria-controls={listId}
-            aria-activedescendant={current >= 0 ? `zvo-palette-opt-${current}` : undefined}
-            placeholder="Type a command or search…"
-            autoCorrect="off"
-            autoCapitalize="off"
-            autoComplete="off"
-            spellCheck={false}
-            value={query}
-            onChange={(e) => {
-              setQuery(e.target.value);
-              setActive(0);
-            }}
-            onKeyDown={onInputKey}
-          />
+          {field}
           <button type="button" className="zvo-iconbtn zvo-palette-close" aria-label="Close the command palette" title="Close" onClick={onClose}>
             ×
           </button>
         </div>
-        <div ref={list} id={listId} className="zvo-palette-list" role="listbox" aria-label="Commands" tabIndex={-1}>
-          {groups.map(({ group, items }) => (
-            <div key={group} role="presentation">
-              <div className="zvo-palette-group" role="presentation">
-                {group}
-              </div>
-              {items.map((c) => {
-                index++;
-                const i = index;
-                const binding = effectiveShortcut(c, overrides);
-                return (
-                  <button
-                    type="button"
-                    key={c.id}
-                    id={`zvo-palette-opt-${i}`}
-                    className="zvo-palette-item"
-                    role="option"
-                    aria-selected={i === current}
-                    data-command-id={c.id}
-                    tabIndex={-1}
-                    onMouseMove={() => {
-                      if (i !== current) setActive(i);
-                    }}
-                    onClick={() => run(c)}
-                  >
-                    <span className="qw-chrome-palette-label">{registry.label(c)}</span>
-                    {binding !== null && !touch && <span className="zvo-menu-shortcut">{printChord(binding)}</span>}
-                  </button>
-                );
-              })}
-            </div>
-          ))}
-        </div>
-        <p className="qw-chrome-palette-empty" role="status">
-          {rows.length === 0 && trimmed !== '' ? `No command matches “${trimmed}”.` : ''}
-        </p>
-        {trimmed !== '' && (
-          <a
-            className="zvo-link qw-chrome-palette-search"
-            href="#search"
-            onClick={(e) => {
-              e.preventDefault();
-              search(trimmed);
-            }}
-          >
-            {rows.length === 0 ? 'Search the Bible instead' : `Search the Bible for “${trimmed}”`}
-          </a>
-        )}
+        {children}
       </div>
     </div>
   );
+}
+
+function PaletteStandIn({ onClose, query, onQuery, early }: PaletteDialogProps) {
+  const input = useRef<HTMLInputElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (!LIST_KEYS.has(e.key)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    early.keys.push(e.key);
+  };
+  return (
+    <PaletteFrame dialog={dialog} onClose={onClose} field={<PaletteField input={input} query={query} onQuery={onQuery} onKeyDown={onKeyDown} />}>
+      <div className="zvo-palette-list" role="listbox" aria-label="Commands" aria-busy="true" tabIndex={-1} />
+    </PaletteFrame>
+  );
+}
+
+const PaletteDialog = lazyScreen(() => import('./PaletteDialog').then((m) => m.PaletteDialog), { fallback: PaletteStandIn });
+
+/** Starts loading the list's code; answers when it is ready. */
+export const preloadPalette = PaletteDialog.preload;
+
+export function CommandPalette({ open, ...rest }: CommandPaletteProps) {
+  if (!open) return null;
+  return <OpenPalette {...rest} />;
+}
+
+function OpenPalette(props: Omit<CommandPaletteProps, 'open'>) {
+  const [query, setQuery] = useState('');
+  const [early] = useState<EarlyPresses>(() => ({ keys: [] }));
+  // Read as the palette first renders, before its field takes the focus.
+  const [opener] = useState(() => document.activeElement);
+  useLayoutEffect(
+    () => () => {
+      if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
+    },
+    [opener],
+  );
+  return <PaletteDialog {...props} query={query} onQuery={setQuery} early={early} />;
 }

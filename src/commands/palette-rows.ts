@@ -2,7 +2,6 @@
 import { GROUP_ORDER, type Command, type CommandGroup, type CommandRegistry } from './registry';
 
 export const DESKTOP_ONLY_ROWS: readonly string[] = ['app.palette', 'app.shortcuts', 'view.notesMargin'];
-export const REFERENCE_ROW_ID = 'bible.goToReference';
 
 function boundary(ch: string | undefined): boolean {
   return ch === undefined || /\s/.test(ch) || ch === '-' || ch === '_' || ch === '/';

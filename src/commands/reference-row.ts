@@ -1,7 +1,8 @@
 // The palette's one dynamic row: "Go to “jn 3:16”" once the engine says the text is a reference.
 import type { VerseId } from '../client';
-import { REFERENCE_ROW_ID } from './palette-rows';
 import type { Command } from './registry';
+
+export const REFERENCE_ROW_ID = 'bible.goToReference';
 
 export interface ReferenceProvider {
   provider: (query: string) => Command[];

@@ -24,9 +24,11 @@ export interface ReaderState {
   readonly controller: ReaderController | null;
 }
 
+export type Toast = (kind: ToastKind, message: string, action?: ToastAction) => void;
+
 /** The frame's own services. */
 export interface FrameServices {
-  toast: (kind: ToastKind, message: string, action?: ToastAction) => void;
+  toast: Toast;
   open: (overlay: Overlay) => void;
   goToView: (view: AppView) => void | Promise<void>;
   toggleFocus: () => void;

@@ -6,7 +6,9 @@ import { AppStore } from '../shared/app-store';
 import { UndoClock } from '../shared/undo-clock';
 import { testContext, WIRING_CAPS as caps, wiringInputs as inputs } from './context.fixture';
 import { performMenuUndo, undoRoute, watchNativeTextUndo } from './undo';
-import { buildContext, goToViewWith, menuEnablement, runMenuCommand, shellBodies, type ShellServices, type WiringInputs } from './wiring';
+import { shellBodies, type ShellServices } from './shell-bodies';
+import { deferred } from '../shared/deferred.fixture';
+import { buildContext, goToViewWith, laterShellBodies, menuEnablement, runMenuCommand, type ShellBodies, type WiringInputs } from './wiring';
 
 let clock: UndoClock;
 beforeEach(() => {
@@ -196,6 +198,33 @@ describe('the shell commands', () => {
     s.printPage = () => Promise.reject(new Error('no printer'));
     await shellBodies({} as OstraneApi, toast, () => document.createElement('div'), s).print();
     expect(toast.mock.calls).toEqual([['error', 'Printing failed — no printer']]);
+  });
+
+  it('runs every command given before the bodies’ code arrived, once each and in order, when it does', async () => {
+    const code = deferred<{ shellBodies: () => ShellBodies }>();
+    const ran: string[] = [];
+    const bodies: ShellBodies = {
+      exportAnnotations: async () => void ran.push('export'),
+      importAnnotations: async () => void ran.push('import'),
+      exportMarkdown: async (scope) => void ran.push(`markdown ${scope}`),
+      print: async () => void ran.push('print'),
+    };
+    const made = vi.fn(() => bodies);
+    const later = laterShellBodies({} as OstraneApi, vi.fn(), undefined, () => code.promise);
+    const done = Promise.all([later.print(), later.exportMarkdown('book'), later.importAnnotations(), later.exportAnnotations()]);
+    await Promise.resolve();
+    expect(ran).toEqual([]);
+    code.resolve({ shellBodies: made });
+    await done;
+    expect(ran).toEqual(['print', 'markdown book', 'import', 'export']);
+    expect(made).toHaveBeenCalledTimes(1);
+  });
+
+  it('reaches the real bodies through the live context', async () => {
+    const toast = vi.fn();
+    const ctx = buildContext(inputs({ toast, preparePrint: () => Promise.resolve(null) }), caps);
+    await ctx.shell.print();
+    expect(toast.mock.calls).toEqual([['warning', 'There is no chapter on screen to print.']]);
   });
 });
 

@@ -3,47 +3,23 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import {
   getCapabilities,
-
   minimizeThisWindow,
   openWindow,
-  pickOpenPath,
-  pickSavePath,
-  printPage,
   shareText,
   subscribeMenuCommands,
   syncMenuEnabled,
   syncMenuShortcuts,
   type Capabilities,
-  type ExportResult,
-  type MergeReport,
   type OstraneApi,
   toggleMaximizeThisWindow,
 } from '../client';
+import { loadOnce } from '../shared/lazy-screen';
 import type { AppView, Overlay, PreparePrint, ReaderController } from '../shared/seams';
 import { useGlobalShortcuts } from './dispatcher';
 import type { UndoClock } from '../shared/undo-clock';
-import type { Command, CommandContext, CommandRegistry, ReaderState, ToastAction, ToastKind } from './registry';
+import type { Command, CommandContext, CommandRegistry, ReaderState, Toast } from './registry';
 import { overridesForShell, refusedOverrides } from './shortcuts';
 import { performMenuUndo, UNDO_COMMAND_ID, watchNativeTextUndo } from './undo';
-
-type Toast = (kind: ToastKind, message: string, action?: ToastAction) => void;
-
-/** The error's message, else its text, else the fixed sentence. */
-export function reasonOf(e: unknown): string {
-  let text = '';
-  if (e instanceof Error) text = e.message;
-  else if (typeof e === 'string') text = e;
-  else if (e !== null && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') {
-    text = (e as { message: string }).message;
-  }
-  return text.trim() === '' ? 'the core gave no reason' : text;
-}
-
-interface Counts {
-  highlights?: number;
-  notes?: number;
-  bookmarks?: number;
-}
 
 export interface ShellBodies {
   exportAnnotations: () => Promise<void>;
@@ -52,72 +28,22 @@ export interface ShellBodies {
   print: () => Promise<void>;
 }
 
-export interface ShellServices {
-  pickSavePath: typeof pickSavePath;
-  pickOpenPath: typeof pickOpenPath;
-  printPage: typeof printPage;
-}
+// The file choosers, the annotation files and printing load with the first such command, or at idle.
+export const loadShellBodies = loadOnce(() => import('./shell-bodies'));
 
-const realServices: ShellServices = { pickSavePath, pickOpenPath, printPage };
-
-export function shellBodies(api: OstraneApi, toast: Toast, preparePrint: PreparePrint | undefined, services: ShellServices = realServices): ShellBodies {
+/** The shell-bound bodies, each loading its code first: a command run before it arrived runs once it has. */
+export function laterShellBodies(
+  api: OstraneApi,
+  toast: Toast,
+  preparePrint: PreparePrint | undefined,
+  load: () => Promise<Pick<typeof import('./shell-bodies'), 'shellBodies'>> = loadShellBodies,
+): ShellBodies {
+  const made = loadOnce(() => load().then((m) => m.shellBodies(api, toast, preparePrint)));
   return {
-    async exportAnnotations() {
-      try {
-        const path = await services.pickSavePath('ostrane-annotations.json');
-        if (path === null) return;
-        const r = (await api.exportAnnotations(path)) as ExportResult & Counts;
-        toast('success', `Exported ${r.highlights ?? 0} highlights, ${r.notes ?? 0} notes and ${r.bookmarks ?? 0} bookmarks.`);
-      } catch (e) {
-        toast('error', `The export failed — ${reasonOf(e)}`);
-      }
-    },
-    async importAnnotations() {
-      try {
-        const paths = await services.pickOpenPath({ filters: [{ name: 'Ostrane annotations', extensions: ['json'] }] });
-        const path = paths?.[0];
-        if (path === undefined) return;
-        const report: MergeReport = await api.importAnnotations(path);
-        const rejected = report.filesRejected?.[0];
-        if (rejected !== undefined) {
-          toast('warning', `Not imported — ${rejected.reason}`);
-          return;
-        }
-        const n = report.highlightsAdded + report.highlightsUpdated;
-        const m = report.notesAdded + report.notesUpdated;
-        toast('success', `Merged ${n} highlights and ${m} notes.`);
-      } catch (e) {
-        toast('error', `The import failed — ${reasonOf(e)}`);
-      }
-    },
-    async exportMarkdown(scope) {
-      try {
-        const path = await services.pickSavePath('Ostrane notes.md');
-        if (path === null) return;
-        const r = (await api.exportMarkdown(path, scope === 'book')) as ExportResult & Counts;
-        toast('success', `Wrote ${r.highlights ?? 0} highlights, ${r.notes ?? 0} notes and ${r.bookmarks ?? 0} bookmarks as Markdown.`);
-      } catch (e) {
-        toast('error', `The export failed — ${reasonOf(e)}`);
-      }
-    },
-    async print() {
-      let copy: Element | null = null;
-      try {
-        copy = preparePrint === undefined ? null : await preparePrint(document);
-      } catch (e) {
-        toast('error', `Printing failed — ${reasonOf(e)}`);
-        return;
-      }
-      if (copy === null) {
-        toast('warning', 'There is no chapter on screen to print.');
-        return;
-      }
-      try {
-        await services.printPage();
-      } catch (e) {
-        toast('error', `Printing failed — ${reasonOf(e)}`);
-      }
-    },
+    exportAnnotations: () => made().then((b) => b.exportAnnotations()),
+    importAnnotations: () => made().then((b) => b.importAnnotations()),
+    exportMarkdown: (scope) => made().then((b) => b.exportMarkdown(scope)),
+    print: () => made().then((b) => b.print()),
   };
 }
 
@@ -228,7 +154,7 @@ const shellShare = (text: string) => shareText(text).then(() => 'shared' as cons
 
 export function buildContext(inputs: WiringInputs, capabilities: Capabilities = getCapabilities()): CommandContext {
   const { api, toast, setOverlay } = inputs;
-  const bodies = shellBodies(api, toast, inputs.preparePrint);
+  const bodies = laterShellBodies(api, toast, inputs.preparePrint);
   return {
     api,
     capabilities,

@@ -5,7 +5,7 @@ import { useSyncExternalStore } from 'react';
 import { isTopicsWindowAddress, openWindow, passageWindowVerseId, subscribeOstraneEvents, type VerseId } from '../client';
 import { TOPIC_PATH_MAX } from '../shared/sayings';
 import type { TopicsTrip } from '../shared/seams';
-import { windowStudySource } from '../study/window-source';
+import type { StudySource } from '../study/source';
 import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
 import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-shared';
 
@@ -44,7 +44,18 @@ function start(follow: TopicFollow): void {
   const mine: Trip = { serial: follow.at, memory };
   trip = mine;
   notify();
-  const { source } = windowStudySource();
+  // The study seam's code comes with the trip's first read, never with the first chapter.
+  import('../study/window-source').then(
+    ({ windowStudySource }) => {
+      if (trip === mine) readTopic(mine, topicId, windowStudySource().source);
+    },
+    // Without its code the way back stands without Next, as after a failed read.
+    () => undefined,
+  );
+}
+
+function readTopic(mine: Trip, topicId: number, source: StudySource): void {
+  const { memory } = mine;
   if (source.topic === undefined) return;
   const sections = source.topicSections === undefined ? Promise.resolve(null) : source.topicSections(topicId);
   Promise.all([source.topic(topicId), sections]).then(

@@ -2,7 +2,6 @@
 // the overlays, the palette and the toasts; each job is a hook or a component of its own.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { getApi, getCapabilities, openWindow, type VerseId } from '../client';
-import { ReturnPill } from '../chrome/ReturnPill';
 import { CommandPalette } from '../commands/CommandPalette';
 import { createReferenceProvider } from '../commands/reference-row';
 import { CommandRegistry, CommandRegistryProvider } from '../commands/registry';
@@ -13,7 +12,7 @@ import { useHasBackLayer } from '../shared/back-layers';
 import { ErrorBoundary } from './ErrorBoundary';
 import { BarsContext, CardContext, JumpContext, ReaderPlaceContext, type BarsState, type CardState, type JumpState, type ReaderPlace } from '../shared/frame-context';
 import { inertAttr } from './inert';
-import { FocusExit } from './later-parts';
+import { FocusExit, ReturnPill } from './later-parts';
 import { useCompactLayout, useLayout } from '../shared/layout';
 import { Overlays } from './Overlays';
 import { lastColor } from '../shared/prefs';

@@ -1,16 +1,18 @@
-// The book picker as the frame mounts it: where its go-to comes from.
+// The book picker and the passage peek as the frame mounts them.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fixtures } from '../../tests/support/chapters';
 import { registryWrapper } from '../commands/context.fixture';
 import { CommandRegistry, type CommandContext } from '../commands/registry';
-import { AppProvider } from '../shared/app-state';
+import { AppProvider, useApp } from '../shared/app-state';
 import { BarsContext, CardContext, JumpContext, ReaderPlaceContext } from '../shared/frame-context';
 import type { ReaderController } from '../shared/seams';
 
 vi.mock('../client', async (real) => ({
   ...(await real<typeof import('../client')>()),
   api: { getBooks: async () => fixtures.books, listRecentPassages: async () => [{ verseId: 43003016, reference: 'John 3:16' }] },
+  getApi: () => ({}),
 }));
 
 const { SCREENS } = await import('./screens');
@@ -21,23 +23,25 @@ afterEach(() => {
   registry = new CommandRegistry();
 });
 
-function openPicker(controller: Partial<ReaderController> | null) {
-  const onClose = vi.fn();
-  const Picker = SCREENS.overlays.picker;
+function inFrame(children: ReactNode, controller: Partial<ReaderController> | null = null) {
   render(
     <AppProvider>
       <ReaderPlaceContext.Provider value={{ controller: controller as ReaderController | null, source: {}, snapshot: { verse: null, referenceText: null, historyDepth: 0 } }}>
         <CardContext.Provider value={{ selection: null, verseCard: null, setVerseCard: () => {}, factsAsked: 0 }}>
           <JumpContext.Provider value={{ jumpOrigin: null, jumpToVerse: () => {} }}>
-            <BarsContext.Provider value={{ barsAway: false, setBarsAway: () => {}, toggleChrome: () => {} }}>
-              <Picker overlay={{ kind: 'picker' }} onClose={onClose} />
-            </BarsContext.Provider>
+            <BarsContext.Provider value={{ barsAway: false, setBarsAway: () => {}, toggleChrome: () => {} }}>{children}</BarsContext.Provider>
           </JumpContext.Provider>
         </CardContext.Provider>
       </ReaderPlaceContext.Provider>
     </AppProvider>,
     { wrapper: registryWrapper(registry) },
   );
+}
+
+function openPicker(controller: Partial<ReaderController> | null) {
+  const onClose = vi.fn();
+  const Picker = SCREENS.overlays.picker;
+  inFrame(<Picker overlay={{ kind: 'picker' }} onClose={onClose} />, controller);
   return onClose;
 }
 
@@ -67,5 +71,31 @@ describe('the book picker in the frame', () => {
     await pickRecent();
     expect(screen.getByRole('alert').textContent).toBe('This build has no reading surface to navigate, so the picker cannot go anywhere.');
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('the passage peek in the frame', () => {
+  it('is not mounted before a search, and opens a peek asked for as the search opened, before its slot was there', async () => {
+    let app: ReturnType<typeof useApp> | null = null;
+    function Probe() {
+      app = useApp();
+      return null;
+    }
+    const Peek = SCREENS.peek;
+    inFrame(
+      <>
+        <Probe />
+        <Peek />
+      </>,
+    );
+    await act(async () => undefined);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    // The search surfaces bring the peek's code with theirs, so they may ask before the slot mounts.
+    const { framePeekOpener } = await import('../study/peek-host');
+    act(() => {
+      app!.setOverlay({ kind: 'search', mode: 'search' });
+      framePeekOpener()({ title: 'Psalm 23', ranges: [{ start: 19023001, end: 19023001 }], anchor: null, go: () => undefined });
+    });
+    expect(await screen.findByRole('dialog', { name: 'Passage, Psalm 23' })).toBeTruthy();
   });
 });

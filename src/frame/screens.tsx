@@ -1,15 +1,16 @@
 // Every screen the frame shows, by direct import. The ones the first chapter does not need load
 // on first use, or on idle once the first chapter is up.
+import { useState } from 'react';
 import { AppBarSlot, StatusStripSlot, ThumbBarSlot } from '../chrome/bars';
 import { api, callByName } from '../client';
+import { preloadPalette } from '../commands/CommandPalette';
 import { useCommandRegistry } from '../commands/registry';
+import { loadShellBodies } from '../commands/wiring';
 import { useTopicsWindowTrip } from '../finding/topics-trip';
 import { markTopicsLeftByJump, useTopicsWayBack } from '../finding/topics-view-state';
 import { preloadReaderLater } from '../reader/later';
 import { ReaderScreen } from '../reader/ReaderScreen';
 import { createApiReaderSource, type ReaderSource } from '../reader/source';
-import { PeekSlot } from '../study/peek-host';
-import { windowStudySource } from '../study/window-source';
 import { useApp } from '../shared/app-state';
 import { useFrame } from '../shared/frame-context';
 import { useCoarsePointer, useCompactLayout } from '../shared/layout';
@@ -30,13 +31,14 @@ const SearchSheet = lazyScreen(() => import('../finding/slots').then((m) => m.Se
 const BookPicker = lazyScreen(() => import('../reader/BookPicker').then((m) => m.BookPicker));
 const VerseSheet = lazyScreen(() => import('../study/slots-sheet').then((m) => m.VerseSheetSlot));
 const SelectionCard = lazyScreen(() => import('../study/slots-sheet').then((m) => m.SelectionToolbarSlot));
-const NotesRail = lazyScreen(() => import('../study/NotesRail').then((m) => m.NotesRail));
+const NotesMargin = lazyScreen(() => import('../study/notes-margin').then((m) => m.NotesMargin));
+const Peek = lazyScreen(() => import('../study/peek-host').then((m) => m.PeekSlot), { fallback: null });
 const ShareImageDialog = lazyScreen(() => import('../reader/ShareImageDialog').then((m) => m.ShareImageDialog));
 
 /** The topics window's own root ("index.html?view=topics"), loaded only in that window. */
 export const TopicsWindow = lazyScreen(() => import('../finding/TopicsWindowRoot').then((m) => m.TopicsWindowRoot));
 
-const LATER = [...LATER_PARTS, NotesRail, SelectionCard, VerseSheet, SearchSheet, BookPicker, Settings, Help, FrontMatter, Tour, Bookmarks, TopicsView, SearchView, ShareImageDialog];
+const LATER = [...LATER_PARTS, NotesMargin, Peek, SelectionCard, VerseSheet, SearchSheet, BookPicker, Settings, Help, FrontMatter, Tour, Bookmarks, TopicsView, SearchView, ShareImageDialog];
 
 function ReaderScreenSlot(props: ReaderScreenProps) {
   // The frame's source is the one createReaderSource made, a full reader source.
@@ -66,19 +68,14 @@ function PickerOverlay({ onClose }: OverlaySlotProps) {
   return <BookPicker client={api} onClose={onClose} goTo={frame.controller?.goTo ?? registry.context()?.reader.controller?.goTo} onFrontMatter={(page) => setView(page)} currentVerse={frame.readerVerse} />;
 }
 
-function NotesMargin() {
-  const frame = useFrame();
-  const { setOverlay } = useApp();
-  const { client, source } = windowStudySource();
-  return (
-    <NotesRail
-      source={source}
-      client={client}
-      verseId={frame.readerVerse}
-      onNavigate={(v) => frame.jumpToVerse(v)}
-      onOpenAll={() => setOverlay({ kind: 'notes' })}
-    />
-  );
+// The peek opens only from the search surfaces, which bring its code with theirs; it is mounted from
+// the first search on, and takes a peek asked for before it was.
+function PeekLayer() {
+  const { view, overlay } = useApp();
+  const searching = overlay.kind === 'search' || view === 'search';
+  const [searched, setSearched] = useState(searching);
+  if (searching && !searched) setSearched(true);
+  return searched || searching ? <Peek /> : null;
 }
 
 function ShareImageLayer() {
@@ -110,7 +107,7 @@ export const SCREENS: Screens = {
     help: HelpOverlay,
     search: SearchSheet,
   },
-  peek: PeekSlot,
+  peek: PeekLayer,
   selectionToolbar: SelectionCard,
   verseSheet: VerseSheet,
   shareImage: ShareImageLayer,
@@ -120,5 +117,7 @@ export const SCREENS: Screens = {
   preload: () => {
     for (const screen of LATER) screen.preload().catch(() => undefined);
     preloadReaderLater().catch(() => undefined);
+    preloadPalette().catch(() => undefined);
+    loadShellBodies().catch(() => undefined);
   },
 };

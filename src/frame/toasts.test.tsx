@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider, offerUndoWith, restoreHighlightArgs, restoreNoteArgs, useApp, type AppState } from '../shared/app-state';
-import { ToastHost } from './ToastHost';
+import { ToastHost, ToastList } from './ToastHost';
 import { continueOfferSentence, wayBackLabel } from '../shared/sayings';
 import type { Highlight, Note } from '../client';
 
@@ -13,6 +13,8 @@ function Probe() {
 const mount = () => render(<AppProvider><Probe /></AppProvider>);
 const messages = () => app.toasts.map((t) => t.message);
 
+// The toasts' code is here before the clock is faked; its late arrival has its own browser check.
+beforeAll(() => ToastList.preload());
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
   cleanup();

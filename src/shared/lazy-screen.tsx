@@ -24,9 +24,23 @@ export function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
   };
 }
 
-/** A part that draws nothing while it loads (a pill, a button) passes `fallback: null`. */
-export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>, options: { fallback?: ReactNode } = {}): LazyScreen<P> {
-  const fallback = options.fallback === undefined ? <ScreenPending /> : options.fallback;
+/**
+ * A part that draws nothing while it loads (a pill, a button) passes `fallback: null`; one whose
+ * stand-in takes presses for it (a field already typed in) passes a component given its props.
+ */
+export function lazyScreen<P extends object>(
+  load: () => Promise<ComponentType<P>>,
+  options: { fallback?: ReactNode | ComponentType<P> } = {},
+): LazyScreen<P> {
+  const given = options.fallback;
+  const fallbackFor = (props: P): ReactNode => {
+    if (given === undefined) return <ScreenPending />;
+    if (typeof given === 'function') {
+      const StandIn = given;
+      return <StandIn {...props} />;
+    }
+    return given;
+  };
   let ready: ComponentType<P> | null = null;
   // A failed load may be tried again the next time the screen opens.
   const get = loadOnce(() =>
@@ -42,7 +56,7 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
     const [Loaded] = useState(() => ready);
     if (Loaded !== null) return <Loaded {...props} />;
     return (
-      <Suspense fallback={fallback}>
+      <Suspense fallback={fallbackFor(props)}>
         <Inner {...props} />
       </Suspense>
     );

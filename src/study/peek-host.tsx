@@ -6,6 +6,8 @@ import { usePassagePeek, type PassageRead, type PeekRequest } from './peek';
 import { windowStudySource } from './window-source';
 
 let opener: ((request: PeekRequest) => void) | null = null;
+// A peek asked for before the frame's slot was mounted, which the slot opens as it mounts.
+let waiting: PeekRequest | null = null;
 
 /** What a search row hands over: its ranges, a title and where its go button leads. */
 export interface PeekAsk {
@@ -21,12 +23,14 @@ export function framePeekOpener(): (ask: PeekAsk) => void {
 }
 
 function openFramePeek(ask: PeekAsk): void {
-  opener?.({
+  const request: PeekRequest = {
     title: ask.title,
     anchor: ask.anchor,
     ranges: ask.ranges.map((r) => ({ start: r.start, end: r.end, context: r.context === true })),
     onGo: () => ask.go(),
-  });
+  };
+  if (opener === null) waiting = request;
+  else opener(request);
 }
 
 export function PeekSlot() {
@@ -46,6 +50,9 @@ export function PeekSlot() {
       if (setPeekOpen(true)) open(request);
     };
     opener = mine;
+    const asked = waiting;
+    waiting = null;
+    if (asked !== null) mine(asked);
     return () => {
       if (opener === mine) opener = null;
     };
