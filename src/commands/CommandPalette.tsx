@@ -1,7 +1,7 @@
 // The palette as the frame mounts it. Its list's code loads on first open, or at idle once the
 // first chapter is up; until then a field of the same shape takes what is typed and the keys
 // that move through or run the list, and hands them to the list when it arrives.
-import { useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
+import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { lazyScreen } from '../shared/lazy-screen';
 
 export interface CommandPaletteProps {
@@ -124,6 +124,7 @@ export function PaletteFrame({
 function PaletteStandIn({ onClose, query, onQuery, early }: PaletteDialogProps) {
   const input = useRef<HTMLInputElement>(null);
   const dialog = useRef<HTMLDivElement>(null);
+  const listId = useId();
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (!LIST_KEYS.has(e.key)) return;
     e.preventDefault();
@@ -131,8 +132,8 @@ function PaletteStandIn({ onClose, query, onQuery, early }: PaletteDialogProps) 
     early.keys.push(e.key);
   };
   return (
-    <PaletteFrame dialog={dialog} onClose={onClose} field={<PaletteField input={input} query={query} onQuery={onQuery} onKeyDown={onKeyDown} />}>
-      <div className="zvo-palette-list" role="listbox" aria-label="Commands" aria-busy="true" tabIndex={-1} />
+    <PaletteFrame dialog={dialog} onClose={onClose} field={<PaletteField input={input} query={query} onQuery={onQuery} onKeyDown={onKeyDown} more={{ 'aria-controls': listId }} />}>
+      <div id={listId} className="zvo-palette-list" role="listbox" aria-label="Commands" aria-busy="true" tabIndex={-1} />
     </PaletteFrame>
   );
 }

@@ -103,6 +103,8 @@ describe('the app bar', () => {
     expect(await page.isVisible('.qw-chrome-appname')).toBe(false);
     expect((await page.$$('.qw-chrome-thumbbar [data-item]')).length).toBe(4);
     await page.click('role=button[name="More"]');
+    // The panel's code may still be on its way: the menu shows once it has come.
+    await page.waitForSelector('role=menu[name="More"]');
     expect(await page.$$eval('role=menu[name="More"] >> role=menuitem', (items) => items.map((i) => i.textContent))).toEqual(['Focus', 'Dark mode', 'Settings', 'Help']);
     await page.close();
   });

@@ -4,6 +4,7 @@
 // press needed.
 import type { Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { expectAccessible } from './axe';
 import { engineSuite } from './engine-suite';
 
 const suite = engineSuite();
@@ -40,6 +41,7 @@ describe('a press made before its code arrived', () => {
     await page.keyboard.press('Control+K');
     const dialog = page.getByRole('dialog', { name: 'Command palette' });
     await dialog.locator('.zvo-palette-list[aria-busy="true"]').waitFor({ state: 'attached' });
+    await expectAccessible(page, 'the palette before its list has come');
     await page.keyboard.type('next chapter');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Home');
