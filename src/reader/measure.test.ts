@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { afterFrames, measured, unmeasured } from './measure';
+import { afterFrames, FrameTurns, measured, unmeasured } from './measure';
 
 describe('the measure phase', () => {
   it('runs each piece of work once in the next frame, however often it was asked, and work asked during it in the frame after', () => {
@@ -50,6 +50,82 @@ describe('work after frames', () => {
     expect(frames.size).toBe(0);
     vi.runAllTimers();
     expect(ran).toEqual(['later']);
+    vi.useRealTimers();
+  });
+});
+
+describe('turns a frame', () => {
+  it('gives one turn a frame to the lowest key waiting, in a task after the frame began, and none to work withdrawn', () => {
+    vi.useFakeTimers();
+    const frames = new Map<number, FrameRequestCallback>();
+    let id = 0;
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.set(++id, f), id));
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((n) => frames.delete(n));
+    const frame = () => {
+      const now = [...frames.values()];
+      frames.clear();
+      for (const f of now) f(0);
+      vi.runOnlyPendingTimers();
+    };
+    const ran: string[] = [];
+    const turns = new FrameTurns();
+    // The chapter lower in the band asks after the one above it, and asks again after its turn.
+    turns.ask(7, () => ran.push('7'));
+    const upper = () => {
+      ran.push('5');
+      if (ran.filter((r) => r === '5').length < 2) turns.ask(5, upper);
+    };
+    turns.ask(5, upper);
+    const gone = turns.ask(6, () => ran.push('6'));
+    expect(turns.busy).toBe(true);
+    gone();
+    expect(ran).toEqual([]);
+    frame();
+    expect(ran).toEqual(['5']);
+    frame();
+    expect(ran).toEqual(['5', '5']);
+    frame();
+    expect(ran).toEqual(['5', '5', '7']);
+    expect(turns.busy).toBe(false);
+    frame();
+    expect(ran).toEqual(['5', '5', '7']);
+    expect(frames.size).toBe(0);
+    // Work withdrawn before its frame leaves no frame asked for.
+    turns.ask(1, () => ran.push('1'))();
+    expect(frames.size).toBe(0);
+    vi.useRealTimers();
+  });
+
+  it('gives way for one frame to each new landing, and no longer, so a landing waiting for the work is not kept waiting', () => {
+    vi.useFakeTimers();
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => frames.push(f));
+    const frame = () => {
+      for (const f of frames.splice(0)) f(0);
+      vi.runOnlyPendingTimers();
+    };
+    let landing: object | null = null;
+    const turns = new FrameTurns(() => landing);
+    let ran = 0;
+    const more = () => {
+      ran++;
+      turns.ask(1, more);
+    };
+    turns.ask(1, more);
+    frame();
+    expect(ran).toBe(1);
+    landing = {};
+    frame();
+    expect(ran).toBe(1);
+    // The same landing, still waiting: the work goes on.
+    frame();
+    expect(ran).toBe(2);
+    landing = {};
+    frame();
+    expect(ran).toBe(2);
+    landing = null;
+    frame();
+    expect(ran).toBe(3);
     vi.useRealTimers();
   });
 });

@@ -53,3 +53,58 @@ export function afterFrames(f: () => void, frames = 2): () => void {
     if (t !== null) clearTimeout(t);
   };
 }
+
+/**
+ * One turn a frame among waiting work, lowest key first: each turn runs in a task of its own once
+ * the next frame has begun (as `afterFrames` with one frame), and whatever still waits goes on in
+ * the frames after.
+ */
+export class FrameTurns {
+  private waiting = new Map<number, () => void>();
+  private cancel: (() => void) | null = null;
+  private heldFor: unknown = null;
+
+  /**
+   * `holder` names what the next turn gives way to (a landing in progress), or null: each new
+   * holder puts the turns off by one frame, so the frame that lands carries no other work, and
+   * never longer, so a landing that waits for the work is not kept waiting.
+   */
+  constructor(private readonly holder: () => unknown = () => null) {}
+
+  /** Asks a turn for `key`, replacing what it asked before; answers a withdrawal. */
+  ask(key: number, f: () => void): () => void {
+    this.waiting.set(key, f);
+    this.cancel ??= afterFrames(this.turn, 1);
+    return () => {
+      if (this.waiting.get(key) !== f) return;
+      this.waiting.delete(key);
+      if (this.waiting.size === 0) this.stop();
+    };
+  }
+
+  /** Whether any work waits for a turn. */
+  get busy(): boolean {
+    return this.waiting.size > 0;
+  }
+
+  stop(): void {
+    this.cancel?.();
+    this.cancel = null;
+  }
+
+  private turn = (): void => {
+    this.cancel = null;
+    const holder = this.holder();
+    if (holder !== null && holder !== this.heldFor) {
+      this.heldFor = holder;
+      this.cancel = afterFrames(this.turn, 1);
+      return;
+    }
+    let low = Infinity;
+    for (const k of this.waiting.keys()) low = Math.min(low, k);
+    const f = this.waiting.get(low);
+    this.waiting.delete(low);
+    f?.();
+    if (this.waiting.size > 0) this.cancel ??= afterFrames(this.turn, 1);
+  };
+}

@@ -65,7 +65,10 @@ describe('the bars with the keyboard alone', () => {
     await page.close();
   });
 
-  it('gives the focus back to the control that opened a dialog whose code arrived late, as on a loaded machine', async () => {
+  it.each([
+    { control: 'Search (Ctrl+F)', dialog: 'Search' },
+    { control: 'Library (Ctrl+Shift+D)', dialog: 'Library' },
+  ])('gives the focus back to $control when its dialog\'s code arrived late, as on a loaded machine', async ({ control, dialog }) => {
     // Every script but the page's first arrives a while after it is asked for.
     const late = async (page: Page) => {
       await page.route(/\/assets\/(?!index-)[^/]+\.js$/, async (route) => {
@@ -75,14 +78,14 @@ describe('the bars with the keyboard alone', () => {
     };
     const { page, problems } = await suite.open({}, late);
     await page.setViewportSize({ width: 1024, height: 760 });
-    await backwardsFromText(page, BAR_1024.length - BAR_1024.indexOf('Search (Ctrl+F)'));
-    expect(await focusName(page)).toBe('Search (Ctrl+F)');
+    await backwardsFromText(page, BAR_1024.length - BAR_1024.indexOf(control));
+    expect(await focusName(page)).toBe(control);
     await page.keyboard.press('Enter');
-    await page.getByRole('dialog', { name: 'Search' }).waitFor();
+    await page.getByRole('dialog', { name: dialog }).waitFor();
     await page.keyboard.press('Escape');
-    await page.getByRole('dialog', { name: 'Search' }).waitFor({ state: 'detached' });
-    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Search (Ctrl+F)', undefined, { timeout: 5000 }).catch(() => undefined);
-    expect(await focusName(page)).toBe('Search (Ctrl+F)');
+    await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'detached' });
+    await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control, { timeout: 5000 }).catch(() => undefined);
+    expect(await focusName(page)).toBe(control);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -371,6 +371,123 @@ describe('what each frame shows', () => {
     return seen.length === 0 ? 0 : new Set(seen).size;
   };
 
+  /**
+   * Records, just before each frame paints (as the sampler above), where the first line of
+   * `verseId` stands in the box and how far the chapter `chapter` has been laid out: its blocks,
+   * whether it says it is partial, and whether its notes and end row are there.
+   */
+  const growth = (verseId: number, chapter: number) => `(() => { const start = () => {
+    const seen = [];
+    let on = true;
+    const tick = document.createElement('div');
+    document.body.appendChild(tick);
+    let n = 0;
+    const ro = new ResizeObserver(() => {
+      const box = document.querySelector('.qw-scroll');
+      const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
+      const s = document.querySelector('.qw-chapter[data-chapter="${chapter}"]');
+      if (!box) return;
+      const b = box.getBoundingClientRect();
+      const r = run ? run.getBoundingClientRect() : null;
+      seen.push({
+        top: r && r.bottom > b.top && r.top < b.bottom ? Math.round(r.top - b.top) : null,
+        blocks: s ? s.querySelectorAll(':scope > .qw-p, :scope > .qw-hdg, :scope > .qw-label').length : -1,
+        partial: s ? s.hasAttribute('data-partial') : null,
+        closed: s ? s.querySelector('.qw-chapter-end, .qw-chapter-notes') !== null : null,
+      });
+    });
+    ro.observe(tick);
+    const frame = () => {
+      tick.style.width = (++n % 2) + 1 + 'px';
+      if (on) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.__stopGrowth = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
+  }; if (document.body) start(); else document.addEventListener('DOMContentLoaded', start); })();`;
+  type Grown = { top: number | null; blocks: number; partial: boolean | null; closed: boolean | null };
+  const stopGrowth = (page: Page) => page.evaluate(() => (window as unknown as { __stopGrowth: () => Grown[] }).__stopGrowth());
+
+  it('takes a long chapter in below the reading place a part a frame: nothing on screen moves, its notes and end row come last, its marks on every part', async () => {
+    const mark = (id: string, verseId: number, span: { startOffset: number; endOffset: number } | null) => ({
+      id,
+      anchor: { verseId, quote: '', contentSha256: '', span },
+      color: 'sage',
+      updatedAt: 1,
+      deleted: false,
+      stale: false,
+    });
+    const note = { id: 'n', anchor: { scope: 'verse', anchor: { verseId: 19119175, quote: '', contentSha256: '', span: null } }, body: { kind: 'text', text: 'x' }, updatedAt: 1, deleted: false, stale: false };
+    const { page, problems } = await openReader(
+      browser.context,
+      harness.url,
+      // Psalm 115 alone first; the band then fills in below it through Psalm 119.
+      { opening: { verseId: 19115001, offset: 0 }, highlights: [mark('a', 19119170, null), mark('b', 19119171, { startOffset: 0, endOffset: 5 })], notes: [note] },
+      growth(19115001, 19119),
+    );
+    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end', { ...SETTLE, state: 'attached' });
+    await frames(page, 3);
+    const seen = await stopGrowth(page);
+    const total = seen.at(-1)!.blocks;
+    const taken = seen.filter((s) => s.blocks >= 0);
+    expect(total).toBeGreaterThan(300);
+    // Laid out in parts, none of them much of the chapter, each below what is on the screen.
+    expect(taken.some((s) => s.partial && s.blocks > 0 && s.blocks < total)).toBe(true);
+    expect(Math.max(...taken.map((s, i) => s.blocks - (i === 0 ? 0 : taken[i - 1]!.blocks)))).toBeLessThan(total / 4);
+    expect(new Set(seen.map((s) => s.top).filter((t) => t !== null)).size).toBe(1);
+    // The notes and the end row only after the last part, and then after its last block.
+    expect(taken.filter((s) => s.blocks < total).every((s) => s.closed === false && s.partial === true)).toBe(true);
+    expect(await page.$eval('.qw-chapter[data-chapter="19119"]', (c) => [...c.children].slice(-2).map((e) => e.className))).toEqual(['qw-chapter-notes', 'qw-chapter-end']);
+    // Marks on verses of its last parts, painted as those parts came.
+    await page.waitForSelector('.qw-v[data-v="19119175"][data-margin-mark]', { ...SETTLE, state: 'attached' });
+    expect(await page.$$eval('.qw-v[data-v="19119170"]:not(:empty)', (rs) => rs.map((r) => r.getAttribute('data-highlight')))).toContain('sage');
+    expect(
+      await page.evaluate(() =>
+        [...((CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-mark-sage') ?? [])].map((r) => r.startContainer.parentElement?.getAttribute('data-v')),
+      ),
+    ).toEqual(['19119171']);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('lands a turn onto a chapter still being laid out at its first verse, at the top, from the first frame', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19118001, offset: 0 } }, growth(19119001, 19119));
+    // A box taller than the psalm's first parts: landed at once, its top could not reach the top of the box.
+    await page.setViewportSize({ width: 1000, height: 1400 });
+    await page.waitForFunction(() => (window as unknown as W).__reader.events.some((e) => e[0] === 'position'), undefined, SETTLE);
+    const before = await positionCount(page);
+    // The turn comes in the first frame that sees the psalm partly laid out.
+    const turned = await page.evaluate(
+      () =>
+        new Promise<boolean>((resolve) => {
+          let n = 0;
+          const look = () => {
+            if (document.querySelector('.qw-chapter[data-chapter="19119"][data-partial]')) {
+              ((window as unknown as W).__reader.controller as unknown as { step(u: string, d: number): void }).step('chapter', 1);
+              resolve(true);
+            } else if (++n > 600) resolve(false);
+            else requestAnimationFrame(look);
+          };
+          look();
+        }),
+    );
+    expect(turned).toBe(true);
+    await settledAt(page, 19119001, before);
+    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial])', { ...SETTLE, state: 'attached' });
+    await frames(page, 3);
+    const tops = (await stopGrowth(page)).map((s) => s.top).filter((t) => t !== null);
+    const inset = await page.$eval('.qw-scroll', (box) => Number.parseFloat(getComputedStyle(box).paddingTop) || 0);
+    // On the screen only once landed, and there at one place: the chapter's head at the top of the box.
+    expect(new Set(tops).size).toBe(1);
+    const gap = await page.evaluate(() => {
+      const box = document.querySelector<HTMLElement>('.qw-scroll')!;
+      return document.querySelector('.qw-chapter[data-chapter="19119"]')!.getBoundingClientRect().top - box.getBoundingClientRect().top;
+    });
+    expect(Math.abs(gap - inset)).toBeLessThan(1);
+    expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 19119001, offset: 0 });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('paints a start in the middle of a chapter at its place from the first frame', async () => {
     const { page } = await openReader(browser.context, harness.url, { opening: { verseId: 19119050, offset: 0.4 } }, sampler(19119050));
     await settledAt(page, 19119050, 0);

@@ -2,6 +2,7 @@
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { Icon } from '../../chrome/Icon';
 import { UnsavedNote } from '../UnsavedNote';
+import { openerNow } from '../../reader/focus-return';
 
 export type LibraryTab = 'bookmarks' | 'highlights' | 'notes';
 export const LIBRARY_TABS: readonly LibraryTab[] = ['bookmarks', 'highlights', 'notes'];
@@ -49,7 +50,8 @@ export function LibrarySheet({ tab, onSwitch, onClose, children }: LibrarySheetP
   const dialog = useRef<HTMLDivElement>(null);
   const dirty = useRef(false);
   const [held, setHeld] = useState<(() => void) | null>(null);
-  const before = useRef<Element | null>(lastOutside);
+  // Tracked only once this code has loaded: a first open that loaded it asks the page's own tracker.
+  const before = useRef<Element | null>(lastOutside ?? openerNow());
 
   const guard = useMemo<LibraryLeaveGuard>(
     () => ({
