@@ -31,6 +31,16 @@ async function openHolding(chunk: string, width = 1100) {
 }
 
 const reference = (page: Page) => page.locator('.qw-chrome-nav-text').innerText();
+const searchField = (page: Page) => page.getByRole('combobox', { name: 'Search the text' });
+
+/** Goes to a chapter through the search sheet's reference row, and waits for the reader to show it. */
+async function goBySearch(page: Page, chapter: string) {
+  await page.keyboard.press('Control+f');
+  await searchField(page).fill(chapter);
+  await page.getByRole('option', { name: `Go to ${chapter}`, exact: true }).waitFor();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((want) => document.querySelector('.qw-chrome-nav-text')?.textContent?.startsWith(want) === true, `${chapter}:`);
+}
 
 describe('a press made before its code arrived', () => {
   it('in the palette: the typing, the moves and Enter run the chosen row once the list comes', async () => {
@@ -71,12 +81,7 @@ describe('a press made before its code arrived', () => {
 
   it.each([1100, 480])('on a jump at %i px: the way back shows once its code comes, the compact bars make room for it, and it returns', async (width) => {
     const { page, problems, held } = await openHolding('ReturnPill', width);
-    await page.keyboard.press('Control+f');
-    const field = page.getByRole('combobox', { name: 'Search the text' });
-    await field.fill('John 3');
-    await page.getByRole('option', { name: 'Go to John 3', exact: true }).waitFor();
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.querySelector('.qw-chrome-appbar')?.textContent?.includes('John 3:1') === true);
+    await goBySearch(page, 'John 3');
     const way = page.getByRole('group', { name: 'Way back' });
     expect(await way.count()).toBe(0);
     held.release();
@@ -91,20 +96,15 @@ describe('a press made before its code arrived', () => {
       expect(room).toBe(`${Number.parseInt(foot, 10) + dock}px`);
     }
     await way.getByRole('button', { name: '← Back to Search' }).click();
-    await field.waitFor();
-    expect(await field.inputValue()).toBe('John 3');
+    await searchField(page).waitFor();
+    expect(await searchField(page).inputValue()).toBe('John 3');
     expect(problems).toEqual([]);
     await page.close();
   });
 
   it('on a notice: the toast shows once its code comes', async () => {
     const { page, problems, held } = await openHolding('ToastList');
-    await page.keyboard.press('Control+f');
-    const field = page.getByRole('combobox', { name: 'Search the text' });
-    await field.fill('Genesis 1');
-    await page.getByRole('option', { name: 'Go to Genesis 1', exact: true }).waitFor();
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.querySelector('.qw-chrome-nav-text')?.textContent?.startsWith('Genesis 1') === true);
+    await goBySearch(page, 'Genesis 1');
     await page.focus('.qw-scroll');
     await page.keyboard.press('ArrowLeft');
     const toast = page.locator('.qw-chrome-toasts .zvo-toast');
