@@ -7,7 +7,8 @@ import type { StudySource } from '../study/source';
 import { windowStudySource } from '../study/window-source';
 import type { TopicMemory, TopicOrigin } from './topics-memory';
 import { TopicsPanel } from './TopicsPanel';
-import { topicsViewClosed, useNamedTopic, viewMemory } from './topics-view-state';
+import { topicsViewClosed, viewMemory } from './topics-view-memory';
+import { useNamedTopic } from './topics-view-state';
 
 export interface TopicsScreenProps {
   source: StudySource;

@@ -1,7 +1,8 @@
 // Where a reader was in the topical index: what the panel reads when it mounts and writes as the
 // reader moves, and the few operations the hosts run on it.
 import type { Topic, TopicEntry, TopicHit, TopicSection, VerseId } from '../client/records';
-import { clearVisited, markVisited, type SavedPage, type TopicPlace } from './topics-shared';
+import type { SavedPage, TopicPlace } from './topics-shared';
+import { clearVisited, markVisited } from './topics-visited';
 
 export interface TopicMemory {
   topicId: number | null;

@@ -2,8 +2,8 @@
 // is outside input: every read keeps only well-typed parts, every write may be refused, and only
 // ids, keys, numbers and typed words are ever stored.
 import { openWindow } from '../client';
+import { clearVisited } from './topics-visited';
 import {
-  clearVisited,
   FOLLOW_KEY,
   isNum,
   isObj,
@@ -18,24 +18,19 @@ import {
   type TopicPlace,
 } from './topics-shared';
 
+export { clearVisited, markVisited, visitedId, visitedIds, watchVisited, withVisited } from './topics-visited';
 export {
-  clearVisited,
   dropTopicFollow,
   FOLLOW_FRESH_MS,
   FOLLOW_KEY,
   LATE_FOLLOW_MS,
-  markVisited,
   OPEN_KEY,
   parseFollow,
   readTopicFollow,
   SESSION_KEY,
   TOPICS_MEMORY_KEYS,
   VISITED_KEY,
-  visitedId,
-  visitedIds,
   watchTopicFollows,
-  watchVisited,
-  withVisited,
   type SavedPage,
   type TopicFollow,
   type TopicPlace,

@@ -1,6 +1,6 @@
 // The part of the two windows' shared topical memory that the main window needs from its start:
-// the storage keys, the follow of a citation into the text and the visited list. The rest of
-// the session loads with the Topics screens.
+// the storage keys and the follow of a citation into the text. The visited list and the rest of
+// the session load with the Topics screens.
 export const SESSION_KEY = 'ostrane.topics.session';
 export const OPEN_KEY = 'ostrane.topics.open';
 export const FOLLOW_KEY = 'ostrane.topics.follow';
@@ -92,58 +92,4 @@ export function watchTopicFollows(handler: () => void): () => void {
   };
   window.addEventListener('storage', onStorage);
   return () => window.removeEventListener('storage', onStorage);
-}
-
-// The visited list: shared through storage, with this window's own copy for a refusing storage.
-let ownVisited: string[] | null = null;
-const visitedListeners = new Set<() => void>();
-
-function storedVisited(): string[] {
-  const v = readStored(VISITED_KEY);
-  if (Array.isArray(v)) return texts(v);
-  return ownVisited ?? [];
-}
-
-function tellVisited(): void {
-  for (const l of Array.from(visitedListeners)) l();
-}
-
-/** Moves the key to the end of the list (each key once, the latest last). */
-export function withVisited(list: readonly string[], key: string): string[] {
-  return [...list.filter((k) => k !== key), key];
-}
-
-export function markVisited(key: string): void {
-  const next = withVisited(storedVisited(), key);
-  ownVisited = next;
-  writeStored(VISITED_KEY, next);
-  tellVisited();
-}
-
-export function clearVisited(): void {
-  ownVisited = [];
-  removeStored(VISITED_KEY);
-  tellVisited();
-}
-
-/** What follows a key's first "/": the same citation on whichever page it is drawn. */
-export function visitedId(key: string): string {
-  const i = key.indexOf('/');
-  return i < 0 ? key : key.slice(i + 1);
-}
-
-export function visitedIds(extra: readonly string[] = []): Set<string> {
-  return new Set([...storedVisited(), ...extra].map(visitedId));
-}
-
-export function watchVisited(handler: () => void): () => void {
-  visitedListeners.add(handler);
-  const onStorage = (e: StorageEvent) => {
-    if (e.key === VISITED_KEY || e.key === null) handler();
-  };
-  window.addEventListener('storage', onStorage);
-  return () => {
-    visitedListeners.delete(handler);
-    window.removeEventListener('storage', onStorage);
-  };
 }

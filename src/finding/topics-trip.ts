@@ -6,13 +6,17 @@ import { isTopicsWindowAddress, openWindow, passageWindowVerseId, subscribeOstra
 import { TOPIC_PATH_MAX } from '../shared/sayings';
 import type { TopicsTrip } from '../shared/seams';
 import type { StudySource } from '../study/source';
-import { advanceTo, emptyMemory, nextCitation, type TopicMemory } from './topics-memory';
+import type { TopicMemory } from './topics-memory';
 import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-shared';
 
 interface Trip {
   serial: number;
-  memory: TopicMemory;
+  /** The trip's place in its topic, made once the memory's code has come. */
+  memory: TopicMemory | null;
 }
+
+// The topic memory's code and the study seam come with a trip's first read, never with the first chapter.
+let memoryCode: typeof import('./topics-memory') | null = null;
 
 let trip: Trip | null = null;
 let version = 0;
@@ -40,22 +44,23 @@ function start(follow: TopicFollow): void {
   dropTopicFollow();
   const topicId = Number(follow.citation.split('/')[0]);
   if (!Number.isInteger(topicId)) return;
-  const memory: TopicMemory = { ...emptyMemory(), topicId, place: { topicId, scroll: [], citation: follow.citation, top: 0 } };
-  const mine: Trip = { serial: follow.at, memory };
+  const mine: Trip = { serial: follow.at, memory: null };
   trip = mine;
   notify();
-  // The study seam's code comes with the trip's first read, never with the first chapter.
-  import('../study/window-source').then(
-    ({ windowStudySource }) => {
-      if (trip === mine) readTopic(mine, topicId, windowStudySource().source);
+  Promise.all([import('./topics-memory'), import('../study/window-source')]).then(
+    ([code, { windowStudySource }]) => {
+      memoryCode = code;
+      if (trip !== mine) return;
+      const memory: TopicMemory = { ...code.emptyMemory(), topicId, place: { topicId, scroll: [], citation: follow.citation, top: 0 } };
+      mine.memory = memory;
+      readTopic(mine, memory, topicId, windowStudySource().source);
     },
     // Without its code the way back stands without Next, as after a failed read.
     () => undefined,
   );
 }
 
-function readTopic(mine: Trip, topicId: number, source: StudySource): void {
-  const { memory } = mine;
+function readTopic(mine: Trip, memory: TopicMemory, topicId: number, source: StudySource): void {
   if (source.topic === undefined) return;
   const sections = source.topicSections === undefined ? Promise.resolve(null) : source.topicSections(topicId);
   Promise.all([source.topic(topicId), sections]).then(
@@ -114,19 +119,20 @@ export function useTopicsWindowTrip(): TopicsTrip {
     () => version,
   );
   const t = trip;
-  const topic = t?.memory.shown?.topic ?? null;
+  const memory = t?.memory ?? null;
+  const topic = memory?.shown?.topic ?? null;
   const path = topic?.path ?? null;
-  const next = t === null ? null : nextCitation(t.memory);
+  const next = memory === null || memoryCode === null ? null : memoryCode.nextCitation(memory);
   return {
     active: t !== null,
     serial: t?.serial ?? 0,
     label: path !== null && path.length > 0 && [...path].length <= TOPIC_PATH_MAX ? path : 'Topics',
     next: next?.refText ?? null,
     advance: () => {
-      if (t === null) return null;
-      const n = nextCitation(t.memory);
+      if (t?.memory == null || memoryCode === null) return null;
+      const n = memoryCode.nextCitation(t.memory);
       if (n === null) return null;
-      advanceTo(t.memory, n);
+      memoryCode.advanceTo(t.memory, n);
       notify();
       return n.verseId;
     },

@@ -1,7 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Topic } from '../client/records';
-import { markTopicsLeftByJump, topicsViewClosed, useTopicsWayBack, viewMemory } from './topics-view-state';
+import { topicsViewClosed, viewMemory } from './topics-view-memory';
+import { markTopicsLeftByJump, useTopicsWayBack } from './topics-view-state';
 
 const topic: Topic = { id: 7, path: 'Grace', name: 'Grace', depth: 0, entries: [], children: [] };
 

@@ -1,17 +1,26 @@
-// The Topics view's memory for the window's life, kept apart from the view so the frame's way
-// back reads it without loading the view. Leaving by a jump into the text keeps the memory, so
-// returning finds the same page; any other departure forgets it.
+// What the frame reads of the Topics view from the page's start: the topic the view is asked to
+// open, whether a jump is taking the reader out of it, and the way back into it. The view's
+// memory itself loads with the view and gives the way back once it has; before, there is none.
 import { useSyncExternalStore } from 'react';
 import type { TopicsWayBack } from '../shared/seams';
-import { advanceTo, emptyMemory, forgetTopic, nextCitation, type TopicMemory, type TopicOrigin } from './topics-memory';
+import type { TopicOrigin } from './topics-memory';
 
-export const viewMemory: TopicMemory = emptyMemory();
+const NO_WAY_BACK: TopicsWayBack = { topicPath: null, next: null, advance: () => null };
+let wayBack: (() => TopicsWayBack) | null = null;
 let memoryVersion = 0;
 const memoryListeners = new Set<() => void>();
-viewMemory.changed = () => {
+
+/** The view's memory changed: the way back is read again. */
+export function memoryChanged(): void {
   memoryVersion++;
   for (const l of Array.from(memoryListeners)) l();
-};
+}
+
+/** The view's memory, as it loads, gives the reading of the way back into the view. */
+export function provideWayBack(read: () => TopicsWayBack): void {
+  wayBack = read;
+  memoryChanged();
+}
 
 /** The frame's way back into the view: named by the open topic, with the next citation. */
 export function useTopicsWayBack(): TopicsWayBack {
@@ -22,18 +31,7 @@ export function useTopicsWayBack(): TopicsWayBack {
     },
     () => memoryVersion,
   );
-  const topic = viewMemory.shown?.topic ?? null;
-  const next = nextCitation(viewMemory);
-  return {
-    topicPath: topic !== null && topic.id === viewMemory.topicId ? topic.path : null,
-    next: next?.refText ?? null,
-    advance: () => {
-      const n = nextCitation(viewMemory);
-      if (n === null) return null;
-      advanceTo(viewMemory, n);
-      return n.verseId;
-    },
-  };
+  return wayBack?.() ?? NO_WAY_BACK;
 }
 
 export interface NamedTopic {
@@ -69,12 +67,10 @@ export function markTopicsLeftByJump(): void {
   leftByJump = true;
 }
 
-/** The view went away: the memory stays only when a jump took the reader out. */
-export function topicsViewClosed(): void {
+/** The view went away: the named topic is spent, and the answer says whether a jump took the reader out (the mark is spent too). */
+export function viewLeft(): boolean {
   named = null;
-  const keep = leftByJump;
+  const jumped = leftByJump;
   leftByJump = false;
-  if (keep) return;
-  forgetTopic(viewMemory);
-  viewMemory.changed?.();
+  return jumped;
 }
