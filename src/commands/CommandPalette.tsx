@@ -138,7 +138,7 @@ function PaletteStandIn({ onClose, query, onQuery, early }: PaletteDialogProps) 
   );
 }
 
-const PaletteDialog = lazyScreen(() => import('./PaletteDialog').then((m) => m.PaletteDialog), { fallback: PaletteStandIn });
+const PaletteDialog = lazyScreen(() => import('./PaletteDialog').then((m) => m.PaletteDialog), { standIn: PaletteStandIn });
 
 /** Starts loading the list's code; answers when it is ready. */
 export const preloadPalette = PaletteDialog.preload;

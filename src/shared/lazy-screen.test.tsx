@@ -29,6 +29,19 @@ describe('a screen loaded later', () => {
     expect(screen.getByTestId('screen').textContent).toBe('hello');
   });
 
+  it('draws a stand-in with the props it is given until its code arrives, then the screen with the latest', async () => {
+    const load = deferred<ReturnType<typeof counted>>();
+    const StandIn = ({ word }: { word: string }) => <p data-testid="stand-in">{word}</p>;
+    const Screen = lazyScreen(() => load.promise, { standIn: StandIn });
+    const { rerender } = render(<Screen word="typed" />);
+    expect(screen.getByTestId('stand-in').textContent).toBe('typed');
+    rerender(<Screen word="typed more" />);
+    expect(screen.getByTestId('stand-in').textContent).toBe('typed more');
+    await act(async () => load.resolve(counted({ n: 0 })));
+    expect(screen.queryByTestId('stand-in')).toBeNull();
+    expect(screen.getByTestId('screen').textContent).toBe('typed more');
+  });
+
   it('draws in the same pass as its opener once preloaded', async () => {
     const Screen = lazyScreen(() => Promise.resolve(counted({ n: 0 })));
     await Screen.preload();

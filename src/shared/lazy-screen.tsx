@@ -26,21 +26,15 @@ export function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
 
 /**
  * A part that draws nothing while it loads (a pill, a button) passes `fallback: null`; one whose
- * stand-in takes presses for it (a field already typed in) passes a component given its props.
+ * stand-in takes presses for it (a field already typed in) passes `standIn`, drawn with its props.
  */
 export function lazyScreen<P extends object>(
   load: () => Promise<ComponentType<P>>,
-  options: { fallback?: ReactNode | ComponentType<P> } = {},
+  options: { fallback?: ReactNode; standIn?: ComponentType<P> } = {},
 ): LazyScreen<P> {
-  const given = options.fallback;
-  const fallbackFor = (props: P): ReactNode => {
-    if (given === undefined) return <ScreenPending />;
-    if (typeof given === 'function') {
-      const StandIn = given;
-      return <StandIn {...props} />;
-    }
-    return given;
-  };
+  const { standIn: StandIn } = options;
+  const fallback = options.fallback === undefined ? <ScreenPending /> : options.fallback;
+  const fallbackFor = (props: P): ReactNode => (StandIn === undefined ? fallback : <StandIn {...props} />);
   let ready: ComponentType<P> | null = null;
   // A failed load may be tried again the next time the screen opens.
   const get = loadOnce(() =>
