@@ -1,5 +1,6 @@
 // The band's markup: each chapter of the band in its slot, in band order.
 import { Fragment, memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import type { Chapter as ChapterRecord, Footnote, VerseId } from '../client/records';
 import type { BandDataState } from './band-data';
 import { BookOpening, Chapter, ChapterEnd, ChapterFootnotes, Unreadable, type ReferenceFrom } from './Chapter';
@@ -38,7 +39,8 @@ const ReadableChapter = memo(function ReadableChapter({ seq, book, chapter, cros
   const total = chapter.blocks.length;
   const [shown, setShown] = useState(() => Math.min(start ?? total, total));
   const partial = shown < total;
-  useEffect(() => (partial ? turns.ask(seq, () => setShown((n) => nextPartEnd(chapter, n))) : undefined), [partial, shown, seq, chapter, turns]);
+  // Rendered within its turn, so the part is laid out and drawn in the frame that gave the turn.
+  useEffect(() => (partial ? turns.ask(seq, () => flushSync(() => setShown((n) => nextPartEnd(chapter, n)))) : undefined), [partial, shown, seq, chapter, turns]);
   const first = useRef(shown);
   useLayoutEffect(() => {
     if (shown !== first.current) onMore();
@@ -71,7 +73,7 @@ export interface BandProps {
   openedAt: VerseId | null;
   /** The lines of scripture the box shows at once. */
   screenLines: () => number;
-  /** The landing in progress, if any: the parts still to come give way to the frame it lands in. */
+  /** The landing pending, else the last one landed: the parts still to come give way to the frame it lands in. */
   landing: () => unknown;
   onMore: () => void;
 }

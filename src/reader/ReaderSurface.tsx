@@ -214,7 +214,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   const size = prefs['read.scriptureSize'];
   const lines = useRef(0);
   const screenful = useCallback(() => lines.current || UNMEASURED_LINES, []);
-  const pendingLanding = useCallback(() => model.pending, [model]);
+  const pendingLanding = useCallback(() => model.pending ?? model.landings, [model]);
   useEffect(() => {
     const col = columnRef.current;
     if (!col || typeof ResizeObserver !== 'function') return;

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { afterFrames, FrameTurns, measured, unmeasured } from './measure';
+import { afterFrames, afterMeasure, FrameTurns, measured, unmeasured } from './measure';
 
 describe('the measure phase', () => {
   it('runs each piece of work once in the next frame, however often it was asked, and work asked during it in the frame after', () => {
@@ -12,16 +12,18 @@ describe('the measure phase', () => {
       measured(again);
     };
     const gone = () => ran.push('gone');
+    afterMeasure(() => ran.push('write'));
     measured(a);
     measured(a);
     measured(gone);
     unmeasured(gone);
     expect(frames).toHaveLength(1);
     frames.shift()!(0);
-    expect(ran).toEqual(['a']);
+    // Work that only writes comes after the reads of its frame, though asked for first.
+    expect(ran).toEqual(['a', 'write']);
     expect(frames).toHaveLength(1);
     frames.shift()!(16);
-    expect(ran).toEqual(['a', 'again']);
+    expect(ran).toEqual(['a', 'write', 'again']);
   });
 });
 
@@ -55,7 +57,7 @@ describe('work after frames', () => {
 });
 
 describe('turns a frame', () => {
-  it('gives one turn a frame to the lowest key waiting, in a task after the frame began, and none to work withdrawn', () => {
+  it('gives one turn a frame to the lowest key waiting, after the frame\'s measure phase, and none to work withdrawn', () => {
     vi.useFakeTimers();
     const frames = new Map<number, FrameRequestCallback>();
     let id = 0;
@@ -90,9 +92,10 @@ describe('turns a frame', () => {
     frame();
     expect(ran).toEqual(['5', '5', '7']);
     expect(frames.size).toBe(0);
-    // Work withdrawn before its frame leaves no frame asked for.
+    // Work withdrawn before its frame never runs.
     turns.ask(1, () => ran.push('1'))();
-    expect(frames.size).toBe(0);
+    frame();
+    expect(ran).toEqual(['5', '5', '7']);
     vi.useRealTimers();
   });
 

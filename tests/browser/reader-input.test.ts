@@ -202,9 +202,16 @@ describe('landings', () => {
       ...SETTLE,
       polling: 'raf',
     });
-    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end', { ...SETTLE, state: 'attached' });
-    const washed = await page.$$eval('.qw-v[data-wash="landing"]', (rs) => new Set(rs.map((r) => Number(r.getAttribute('data-v')))).size);
-    expect(washed).toBe(176);
+    // Counted in the frame the last part came in, while the wash still stands however slow the frames.
+    const washed = await page.waitForFunction(
+      () =>
+        document.querySelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end') === null
+          ? null
+          : new Set([...document.querySelectorAll('.qw-v[data-wash="landing"]')].map((r) => r.getAttribute('data-v'))).size,
+      null,
+      { ...SETTLE, polling: 'raf' },
+    );
+    expect(await washed.jsonValue()).toBe(176);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -484,6 +491,76 @@ describe('what each frame shows', () => {
     });
     expect(Math.abs(gap - inset)).toBeLessThan(1);
     expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 19119001, offset: 0 });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('fills a tall box with the long psalm\'s first part from its head down', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { prefs: { 'read.scriptureSize': 14 } });
+    // Taller than sixty lines of the psalm.
+    await page.setViewportSize({ width: 1000, height: 3000 });
+    await landOn(page, 1001001);
+    // How far the psalm's text reaches in the first frame that shows it, and the box's bottom.
+    const reach = page.evaluate(
+      () =>
+        new Promise<number[]>((resolve) => {
+          const look = () => {
+            const psalm = document.querySelector('.qw-chapter[data-chapter="19119"]');
+            if (!psalm) return requestAnimationFrame(look);
+            const box = document.querySelector('.qw-scroll')!.getBoundingClientRect();
+            const last = [...psalm.querySelectorAll('.qw-p')].at(-1)!.getBoundingClientRect();
+            resolve([last.bottom, box.bottom, psalm.hasAttribute('data-partial') ? 1 : 0]);
+          };
+          requestAnimationFrame(look);
+        }),
+    );
+    await control(page, 'goToVerse', 19119001, { offset: 0 });
+    const [bottom, boxBottom, partial] = await reach;
+    expect(partial).toBe(1);
+    expect(bottom).toBeGreaterThanOrEqual(boxBottom!);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('keeps a selection across into a chapter still being laid out, and copies it whole with its reference', async () => {
+    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19118001, offset: 0 } });
+    // Selected in the first frame that shows the psalm's first verse with more of it still to come.
+    const selected = await page.evaluate(
+      () =>
+        new Promise<string | null>((resolve) => {
+          let n = 0;
+          const look = () => {
+            const to = document.querySelector('.qw-chapter[data-chapter="19119"][data-partial] .qw-v[data-v="19119001"]:not(:empty)');
+            if (to) {
+              const from = [...document.querySelectorAll('.qw-v[data-v="19118029"]')].find((r) => r.textContent)!;
+              const r = document.createRange();
+              r.setStart(from.firstChild!, 0);
+              r.setEnd(to.firstChild!, (to.firstChild as Text).data.length);
+              document.getSelection()!.removeAllRanges();
+              document.getSelection()!.addRange(r);
+              resolve(document.getSelection()!.toString());
+            } else if (++n > 600) resolve(null);
+            else requestAnimationFrame(look);
+          };
+          look();
+        }),
+    );
+    expect(selected).toMatch(/\S/);
+    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial])', { ...SETTLE, state: 'attached' });
+    expect(await page.evaluate(() => document.getSelection()!.toString())).toBe(selected);
+    const copyNow = () =>
+      page.evaluate(() => {
+        const data = new DataTransfer();
+        const e = new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true });
+        document.dispatchEvent(e);
+        return [e.defaultPrevented, data.getData('text/plain')] as const;
+      });
+    let copied = await copyNow();
+    for (let i = 0; i < 1000 && !copied[0]; i++) {
+      await frames(page, 1);
+      copied = await copyNow();
+    }
+    expect(copied[1]).toMatch(/Give thanks to the LORD.*Blessed are those whose way is blameless.*\n\nPsalm 118:29–Psalm 119:1 \(BSB\)$/s);
     expect(problems).toEqual([]);
     await page.close();
   });
