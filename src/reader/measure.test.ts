@@ -1,6 +1,20 @@
 import { describe, expect, it, vi } from 'vitest';
 import { afterFrames, afterMeasure, FrameTurns, measured, unmeasured } from './measure';
 
+/** Animation frames by hand: `frame()` runs the callbacks asked for before it. */
+function fakeFrames() {
+  const frames = new Map<number, FrameRequestCallback>();
+  let id = 0;
+  vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.set(++id, f), id));
+  vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((n) => frames.delete(n));
+  const frame = () => {
+    const now = [...frames.values()];
+    frames.clear();
+    for (const f of now) f(0);
+  };
+  return { frames, frame };
+}
+
 describe('the measure phase', () => {
   it('runs each piece of work once in the next frame, however often it was asked, and work asked during it in the frame after', () => {
     const frames: FrameRequestCallback[] = [];
@@ -30,15 +44,7 @@ describe('the measure phase', () => {
 describe('work after frames', () => {
   it('runs in a task after the frames asked for have begun, and never once cancelled', () => {
     vi.useFakeTimers();
-    const frames = new Map<number, FrameRequestCallback>();
-    let id = 0;
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.set(++id, f), id));
-    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((n) => frames.delete(n));
-    const frame = () => {
-      const now = [...frames.values()];
-      frames.clear();
-      for (const f of now) f(0);
-    };
+    const { frames, frame } = fakeFrames();
     const ran: string[] = [];
     afterFrames(() => ran.push('later'));
     const early = afterFrames(() => ran.push('cancelled in a frame'));
@@ -58,17 +64,7 @@ describe('work after frames', () => {
 
 describe('turns a frame', () => {
   it('gives one turn a frame to the lowest key waiting, after the frame\'s measure phase, and none to work withdrawn', () => {
-    vi.useFakeTimers();
-    const frames = new Map<number, FrameRequestCallback>();
-    let id = 0;
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.set(++id, f), id));
-    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((n) => frames.delete(n));
-    const frame = () => {
-      const now = [...frames.values()];
-      frames.clear();
-      for (const f of now) f(0);
-      vi.runOnlyPendingTimers();
-    };
+    const { frames, frame } = fakeFrames();
     const ran: string[] = [];
     const turns = new FrameTurns();
     // The chapter lower in the band asks after the one above it, and asks again after its turn.
@@ -96,17 +92,10 @@ describe('turns a frame', () => {
     turns.ask(1, () => ran.push('1'))();
     frame();
     expect(ran).toEqual(['5', '5', '7']);
-    vi.useRealTimers();
   });
 
   it('gives way for one frame to each new landing, and no longer, so a landing waiting for the work is not kept waiting', () => {
-    vi.useFakeTimers();
-    const frames: FrameRequestCallback[] = [];
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => frames.push(f));
-    const frame = () => {
-      for (const f of frames.splice(0)) f(0);
-      vi.runOnlyPendingTimers();
-    };
+    const { frame } = fakeFrames();
     let landing: object | null = null;
     const turns = new FrameTurns(() => landing);
     let ran = 0;
@@ -129,6 +118,5 @@ describe('turns a frame', () => {
     landing = null;
     frame();
     expect(ran).toBe(3);
-    vi.useRealTimers();
   });
 });

@@ -347,21 +347,22 @@ describe('reads and writes of the page', () => {
 
 describe('what each frame shows', () => {
   /**
-   * Samples where the first line of `verseId` stands in the box just before each frame paints: a
+   * An init script that takes `sample` (the body of a function answering a value, or undefined
+   * for none) just before each frame paints, until `window[stop]()` answers what it took: a
    * resize observer's callback runs after the frame's animation callbacks and layout, so a
    * one-pixel element resized in each frame brings one callback per frame.
    */
-  const sampler = (verseId: number) => `(() => { const start = () => {
+  const eachFrame = (sample: string, stop: string) => `(() => { const start = () => {
     const seen = [];
     let on = true;
     const tick = document.createElement('div');
     tick.className = 'qw-frame-tick';
     document.body.appendChild(tick);
     let n = 0;
+    const take = () => { ${sample} };
     const ro = new ResizeObserver(() => {
-      const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
-      const box = document.querySelector('.qw-scroll');
-      if (run && box) seen.push(Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top));
+      const v = take();
+      if (v !== undefined) seen.push(v);
     });
     ro.observe(tick);
     const frame = () => {
@@ -369,8 +370,16 @@ describe('what each frame shows', () => {
       if (on) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
-    window.__stop = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
+    window.${stop} = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
   }; if (document.body) start(); else document.addEventListener('DOMContentLoaded', start); })();`;
+  /** Where the first line of `verseId` stands in the box in each frame. */
+  const sampler = (verseId: number) =>
+    eachFrame(
+      `const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
+      const box = document.querySelector('.qw-scroll');
+      if (run && box) return Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top);`,
+      '__stop',
+    );
   /** How many places the verse was painted at, from its first frame until the reader settled. */
   const places = async (page: Page) => {
     await frames(page, 3);
@@ -379,38 +388,26 @@ describe('what each frame shows', () => {
   };
 
   /**
-   * Records, just before each frame paints (as the sampler above), where the first line of
-   * `verseId` stands in the box and how far the chapter `chapter` has been laid out: its blocks,
-   * whether it says it is partial, and whether its notes and end row are there.
+   * In each frame, where the first line of `verseId` stands in the box while it is on the screen,
+   * and how far the chapter `chapter` has been laid out: its blocks, whether it says it is
+   * partial, and whether its notes and end row are there.
    */
-  const growth = (verseId: number, chapter: number) => `(() => { const start = () => {
-    const seen = [];
-    let on = true;
-    const tick = document.createElement('div');
-    document.body.appendChild(tick);
-    let n = 0;
-    const ro = new ResizeObserver(() => {
-      const box = document.querySelector('.qw-scroll');
+  const growth = (verseId: number, chapter: number) =>
+    eachFrame(
+      `const box = document.querySelector('.qw-scroll');
       const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
       const s = document.querySelector('.qw-chapter[data-chapter="${chapter}"]');
-      if (!box) return;
+      if (!box) return undefined;
       const b = box.getBoundingClientRect();
       const r = run ? run.getBoundingClientRect() : null;
-      seen.push({
+      return {
         top: r && r.bottom > b.top && r.top < b.bottom ? Math.round(r.top - b.top) : null,
         blocks: s ? s.querySelectorAll(':scope > .qw-p, :scope > .qw-hdg, :scope > .qw-label').length : -1,
         partial: s ? s.hasAttribute('data-partial') : null,
         closed: s ? s.querySelector('.qw-chapter-end, .qw-chapter-notes') !== null : null,
-      });
-    });
-    ro.observe(tick);
-    const frame = () => {
-      tick.style.width = (++n % 2) + 1 + 'px';
-      if (on) requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-    window.__stopGrowth = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
-  }; if (document.body) start(); else document.addEventListener('DOMContentLoaded', start); })();`;
+      };`,
+      '__stopGrowth',
+    );
   type Grown = { top: number | null; blocks: number; partial: boolean | null; closed: boolean | null };
   const stopGrowth = (page: Page) => page.evaluate(() => (window as unknown as { __stopGrowth: () => Grown[] }).__stopGrowth());
 
