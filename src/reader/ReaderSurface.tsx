@@ -8,7 +8,6 @@ import { Band } from './Band';
 import { BandData } from './band-data';
 import { useBandMarks } from './band-marks';
 import { Unreadable } from './Chapter';
-import { screenLines, UNMEASURED_LINES } from './chapter-model';
 import { firstFacesLoaded } from './faces';
 import { paintCursor } from './cursor-paint';
 import { charactersPerLine, justifyAllowed, poetBand } from './geometry';
@@ -212,15 +211,11 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
 
   // Characters per line decide the poetry band and justification; a change of size keeps what is held.
   const size = prefs['read.scriptureSize'];
-  const lines = useRef(0);
-  const screenful = useCallback(() => lines.current || UNMEASURED_LINES, []);
-  const pendingLanding = useCallback(() => model.pending ?? model.landings, [model]);
   useEffect(() => {
     const col = columnRef.current;
     if (!col || typeof ResizeObserver !== 'function') return;
     const measure = () => {
       const st = getComputedStyle(col);
-      lines.current = screenLines(boxRef.current?.clientHeight ?? 0, Number.parseFloat(st.lineHeight));
       const width = col.clientWidth - Number.parseFloat(st.paddingInlineStart || st.paddingLeft) - Number.parseFloat(st.paddingInlineEnd || st.paddingRight);
       const count = charactersPerLine(width, Number.parseFloat(st.fontSize));
       const next: MeasureVerdict = { band: poetBand(count), justify: justifyAllowed(count) };
@@ -263,8 +258,6 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
           onReference={notes.onReference}
           onStart={onChapterStart}
           openedAt={model.pending?.verseId ?? null}
-          screenLines={screenful}
-          landing={pendingLanding}
           onMore={onMore}
         />
       </>

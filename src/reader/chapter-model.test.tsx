@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Block, Chapter as ChapterRecord } from '../client/records';
 import { chapterFixture, fixtures, NON_BMP, OMITTED_FIRST } from '../../tests/support/chapters';
 import { BookOpening, Chapter, ChapterEnd, ChapterFootnotes, CrossRefs } from './Chapter';
-import { assertApparatusRuns, assertVerseText, BLOCK_COST, blockClasses, firstPartOf, footnoteMarkerSites, nextPartEnd, omittedSlots, PART_WEIGHT, screenLines, UNMEASURED_LINES } from './chapter-model';
+import { assertApparatusRuns, assertVerseText, blockClasses, FIRST_PART_BLOCKS, firstPartOf, footnoteMarkerSites, omittedSlots } from './chapter-model';
 import { toReaderBook } from './source';
 
 const block = (kind: Block['kind'], poetryLevel: 1 | 2 | null = null, extra: Partial<Block> = {}): Block => ({
@@ -74,53 +74,18 @@ describe('footnoteMarkerSites', () => {
   });
 });
 
-describe('the parts a chapter is laid out in', () => {
-  // A chapter of blocks, each a heading ('h') or a paragraph of one verse weighing `w` (its
-  // characters with the cost of a block) in thirds of a part by default.
-  const THIRD = PART_WEIGHT / 3;
-  const made = (spec: (number | 'h')[]): ChapterRecord => ({
-    book: 19,
-    number: 119,
-    blocks: spec.map((w, i) =>
-      w === 'h'
-        ? block('hdg', null, { id: i, segments: [{ verseId: null, marker: false, anchor: false, text: 'Aleph', verseOffset: 0, wj: [] }] })
-        : block('p', 1, { id: i, segments: [{ verseId: 19119001 + i, marker: true, anchor: true, text: 'x'.repeat(w - BLOCK_COST), verseOffset: 0, wj: [] }] }),
-    ),
-    footnotes: [],
-    omitted: [],
-  });
-  const ten = made(Array(10).fill(THIRD));
-
-  it.each<[string, ChapterRecord, number, number]>([
-    ['a part from the start', ten, 0, 3],
-    ['the next part after it', ten, 3, 6],
-    ['a last part of a whole block stays a part of its own', ten, 6, 9],
-    ['the last block', ten, 9, 10],
-    ['one block heavier than a part goes alone', made([PART_WEIGHT * 2, THIRD, THIRD]), 0, 1],
-    ['a rest lighter than a quarter of a part comes with the part before it', made([THIRD, THIRD, THIRD, PART_WEIGHT / 5]), 0, 4],
-    ['nothing past the end', ten, 10, 10],
-  ])('%s', (_, chapter, shown, want) => {
-    expect(nextPartEnd(chapter, shown)).toBe(want);
-  });
-
-  const psalm = made(['h', ...Array(8).fill(50), 'h', ...Array(80).fill(50)]);
-  it.each<[string, ChapterRecord, number | null, number, number]>([
-    ['from its start, a screen of lines with the headings between them', psalm, null, 10, 12],
-    ['at a verse, the blocks before it and a screen of lines from it', psalm, 19119001 + 20, 5, 25],
-    ['a short chapter whole', made([50, 50, 'h', 50]), null, 2, 4],
-    ['whole when what is left is lighter than a part', ten, null, 8, 10],
-    ['a verse past the chapter, whole', psalm, 19119999, 5, psalm.blocks.length],
-  ])('a chapter that comes alone opens %s', (_, chapter, at, lines, want) => {
-    expect(firstPartOf(chapter, at, lines)).toBe(want);
-  });
-
-  it.each<[string, number, number, number]>([
-    ['a box of whole lines, with one more for the lines cut at its edges', 700, 25, 29],
-    ['a box of a line and a bit', 30, 25, 3],
-    ['a box not laid out yet', 0, 25, UNMEASURED_LINES],
-    ['a line height that could not be read', 700, Number.NaN, UNMEASURED_LINES],
-  ])('a screen of lines: %s', (_, height, line, want) => {
-    expect(screenLines(height, line)).toBe(want);
+describe('firstPartOf', () => {
+  const ps119 = chapterFixture(19, 119);
+  const blockOf = (v: number) => ps119.blocks.findIndex((b) => b.segments.some((s) => s.verseId === v));
+  it.each<[string, ReturnType<typeof chapterFixture>, number | null, number]>([
+    ['a chapter of ordinary length, whole', chapterFixture(43, 3), 43003016, chapterFixture(43, 3).blocks.length],
+    ['a long chapter at its start, a screen and more', ps119, null, FIRST_PART_BLOCKS],
+    ['a long chapter at its first verse, the same', ps119, 19119001, blockOf(19119001) + FIRST_PART_BLOCKS],
+    ['a long chapter in its middle, through that verse and a screen after', ps119, 19119050, blockOf(19119050) + FIRST_PART_BLOCKS],
+    ['a long chapter near its end, whole', ps119, 19119170, ps119.blocks.length],
+    ['a verse past the chapter, whole', ps119, 19119999, ps119.blocks.length],
+  ])('%s', (_, chapter, at, want) => {
+    expect(firstPartOf(chapter, at)).toBe(want);
   });
 
   it('shows only the part given, with no end row or closing omitted verse until the rest', () => {

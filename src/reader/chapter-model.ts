@@ -105,69 +105,26 @@ export function chapterVerseIds(chapter: Chapter): VerseId[] {
   return [...seen];
 }
 
-/** Screen lines assumed before the box has been measured: more than the tallest window holds. */
-export const UNMEASURED_LINES = 60;
-
-/** The lines of scripture the box shows at once, from its height and the text's line height. */
-export function screenLines(height: number, lineHeight: number): number {
-  if (!(height > 0) || !(lineHeight > 0)) return UNMEASURED_LINES;
-  // One more for the line cut at either edge.
-  return Math.ceil(height / lineHeight) + 1;
-}
-
-/** What a block costs to lay out besides its characters: its elements and at least one line. */
-export const BLOCK_COST = 40;
-/**
- * The layout one frame takes on besides its own painting, in characters (with each block's cost):
- * a few paragraphs of prose or a screen of poetry lines.
- */
-export const PART_WEIGHT = 1500;
-
-/** The weight of the blocks before each block, and of the whole chapter last. */
-const weightsOf = onRecord((c) => {
-  const out = [0];
-  for (const b of c.blocks) {
-    let w = BLOCK_COST;
-    for (const s of b.segments) w += s.text.length;
-    out.push(out[out.length - 1]! + w);
-  }
-  return out;
-});
-
-/** All blocks when what is left from `end` weighs less than `light`; else `end`. */
-function withLightRest(chapter: Chapter, end: number, light: number): number {
-  const w = weightsOf(chapter);
-  const total = chapter.blocks.length;
-  return w[total]! - w[Math.min(end, total)]! < light ? total : end;
-}
+/** Blocks a long chapter shows in its first frame past the one it is opened at: more than a screen of lines. */
+export const FIRST_PART_BLOCKS = 60;
+/** Blocks a long chapter adds in each frame after its first part. */
+export const LATER_PART_BLOCKS = 80;
 
 /**
- * How many of a chapter's blocks go into its first frame when it comes alone, opened at `at` (a
- * verse, or null for its start): the blocks through the one holding `at` and a screen of lines
- * after it, so what the landing shows is all there; all of them when the rest would be lighter
- * than a part. Each paragraph takes a line at least; headings may be hidden and count for none.
+ * How many of a chapter's blocks go into its first frame when it is opened at `at` (a verse, or
+ * null for its start): all of a chapter of ordinary length; of a long one, the blocks through the
+ * one holding `at` and a screen and more after it, so what the landing shows is all there and the
+ * rest can follow below it.
  */
-export function firstPartOf(chapter: Chapter, at: VerseId | null, lines: number): number {
+export function firstPartOf(chapter: Chapter, at: VerseId | null): number {
   const total = chapter.blocks.length;
-  let end = 0;
+  let from = 0;
   if (at !== null) {
     const i = chapter.blocks.findIndex((b) => b.segments.some((s) => s.verseId !== null && s.verseId >= at));
-    end = i < 0 ? total : i;
+    from = i < 0 ? total : i;
   }
-  for (let need = lines; end < total && need > 0; end++) if (chapter.blocks[end]!.kind === 'p') need--;
-  return withLightRest(chapter, end, PART_WEIGHT);
-}
-
-/**
- * The block count once one more part follows the first `shown`: blocks up to a part's weight, at
- * least one; a rest lighter than a quarter of a part comes with it rather than in a frame of its own.
- */
-export function nextPartEnd(chapter: Chapter, shown: number): number {
-  const w = weightsOf(chapter);
-  const total = chapter.blocks.length;
-  let end = Math.min(shown + 1, total);
-  while (end < total && w[end + 1]! - w[shown]! <= PART_WEIGHT) end++;
-  return withLightRest(chapter, end, PART_WEIGHT / 4);
+  const part = from + FIRST_PART_BLOCKS;
+  return total - part < LATER_PART_BLOCKS ? total : part;
 }
 
 export const classesOf = onRecord((c) => blockClasses(c.blocks));

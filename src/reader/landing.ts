@@ -294,6 +294,7 @@ export class Keeper {
     // Search hits are painted where the jump lands, all at once: over the whole chapter.
     if (run && pending.spans && pending.spans.length > 0 && partial(run)) return null;
     if (run) {
+      model.pending = null;
       const chapterEl = run.closest('.qw-chapter');
       const isFirstInChapter = chapterEl?.querySelector('.qw-v') === run;
       let target = offset;
@@ -309,9 +310,6 @@ export class Keeper {
       } else {
         target = scrollTopForLine(f.ct(scrollTargetFor(run).getBoundingClientRect()), f.height);
       }
-      // Short of its place while text below it is still being laid out: wait for the parts.
-      if (Math.round(target) > f.max && f.col.querySelector('.qw-chapter[data-partial]') !== null) return null;
-      model.pending = null;
       const landed = this.clamp(f, Math.round(target));
       return { offset: landed, verseId: pending.verseId, end: pending.end, gap: f.ct(run.getBoundingClientRect()) - landed, wash: pending.wash, place: pending.offset ?? 0, spans: pending.spans };
     }
@@ -399,9 +397,6 @@ export class Keeper {
     this.ahead?.();
     this.ahead = null;
     const towards = extensionFor(spine, band, { offset, viewport: f.height, height: f.scrollHeight, direction });
-    // Below a chapter still being laid out the band is shorter than it will be: it grows there
-    // once that chapter is whole, not a chapter more each scroll meanwhile.
-    if (towards > 0 && f.col.querySelector('.qw-chapter[data-partial]') !== null) return;
     if (towards !== 0) grow(extendBand(spine, band, towards));
   }
 
@@ -518,13 +513,8 @@ export class Keeper {
     const col = this.host.column();
     const left = w ? w.until - performance.now() : 0;
     if (!w || !col || left <= 0) return;
-    // The runs the new part brought join the wash; those it stands on already are not written again.
-    const earlier = this.wash;
-    const more = washVerse(col, w.from, w.to, left);
-    this.wash = () => {
-      earlier?.();
-      more();
-    };
+    this.wash?.();
+    this.wash = washVerse(col, w.from, w.to, left);
   }
 
   offscreen(verseId: VerseId): boolean {

@@ -110,8 +110,6 @@ export class ReaderModel {
   /** The verse the last landing put at the reading line, until the reader moves the text. */
   landed: VerseId | null = null;
   pending: Landing | null = null;
-  /** How many landings have stood. */
-  landings = 0;
   selection: ReaderSelection | null = null;
   color: string;
   readonly controller: ReaderController;
@@ -247,7 +245,6 @@ export class ReaderModel {
   // The reading position.
   /** A landing stood: the model takes it now, before the frame is told. */
   holdLanding(place: Place): void {
-    this.landings++;
     this.landed = place.verseId;
     this.shown = place.verseId;
     this.position = place;

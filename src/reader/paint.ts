@@ -378,10 +378,7 @@ export function paintSpans(column: ParentNode, spans: readonly SpanPaint[]): voi
 /** Flashes a landed verse for two seconds; the cancel restores at once. A hit wash survives it. */
 /** Washes a verse, or every verse of a range through `last`; answers the way to end it early. */
 export function washVerse(column: ParentNode, verseId: VerseId, last: VerseId = verseId, ms = LANDING_WASH_MS): () => void {
-  // Runs a wash already stands on are left to it: writing them again would restyle text on screen.
-  const runs = (last === verseId ? runsOf(column, verseId) : runsOf(column).filter((r) => verseOf(r) >= verseId && verseOf(r) <= last)).filter(
-    (r) => r.getAttribute('data-wash') !== 'landing',
-  );
+  const runs = last === verseId ? runsOf(column, verseId) : runsOf(column).filter((r) => verseOf(r) >= verseId && verseOf(r) <= last);
   const before = runs.map((r) => r.getAttribute('data-wash'));
   for (const r of runs) r.setAttribute('data-wash', 'landing');
   let done = false;

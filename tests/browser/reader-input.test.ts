@@ -202,16 +202,9 @@ describe('landings', () => {
       ...SETTLE,
       polling: 'raf',
     });
-    // Counted in the frame the last part came in, while the wash still stands however slow the frames.
-    const washed = await page.waitForFunction(
-      () =>
-        document.querySelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end') === null
-          ? null
-          : new Set([...document.querySelectorAll('.qw-v[data-wash="landing"]')].map((r) => r.getAttribute('data-v'))).size,
-      null,
-      { ...SETTLE, polling: 'raf' },
-    );
-    expect(await washed.jsonValue()).toBe(176);
+    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end', { ...SETTLE, state: 'attached' });
+    const washed = await page.$$eval('.qw-v[data-wash="landing"]', (rs) => new Set(rs.map((r) => Number(r.getAttribute('data-v')))).size);
+    expect(washed).toBe(176);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -347,22 +340,21 @@ describe('reads and writes of the page', () => {
 
 describe('what each frame shows', () => {
   /**
-   * An init script that takes `sample` (the body of a function answering a value, or undefined
-   * for none) just before each frame paints, until `window[stop]()` answers what it took: a
+   * Samples where the first line of `verseId` stands in the box just before each frame paints: a
    * resize observer's callback runs after the frame's animation callbacks and layout, so a
    * one-pixel element resized in each frame brings one callback per frame.
    */
-  const eachFrame = (sample: string, stop: string) => `(() => { const start = () => {
+  const sampler = (verseId: number) => `(() => { const start = () => {
     const seen = [];
     let on = true;
     const tick = document.createElement('div');
     tick.className = 'qw-frame-tick';
     document.body.appendChild(tick);
     let n = 0;
-    const take = () => { ${sample} };
     const ro = new ResizeObserver(() => {
-      const v = take();
-      if (v !== undefined) seen.push(v);
+      const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
+      const box = document.querySelector('.qw-scroll');
+      if (run && box) seen.push(Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top));
     });
     ro.observe(tick);
     const frame = () => {
@@ -370,197 +362,14 @@ describe('what each frame shows', () => {
       if (on) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
-    window.${stop} = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
+    window.__stop = () => { on = false; ro.disconnect(); tick.remove(); return seen; };
   }; if (document.body) start(); else document.addEventListener('DOMContentLoaded', start); })();`;
-  /** Where the first line of `verseId` stands in the box in each frame. */
-  const sampler = (verseId: number) =>
-    eachFrame(
-      `const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
-      const box = document.querySelector('.qw-scroll');
-      if (run && box) return Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top);`,
-      '__stop',
-    );
   /** How many places the verse was painted at, from its first frame until the reader settled. */
   const places = async (page: Page) => {
     await frames(page, 3);
     const seen = await page.evaluate(() => (window as unknown as { __stop: () => number[] }).__stop());
     return seen.length === 0 ? 0 : new Set(seen).size;
   };
-
-  /**
-   * In each frame, where the first line of `verseId` stands in the box while it is on the screen,
-   * and how far the chapter `chapter` has been laid out: its blocks, whether it says it is
-   * partial, and whether its notes and end row are there.
-   */
-  const growth = (verseId: number, chapter: number) =>
-    eachFrame(
-      `const box = document.querySelector('.qw-scroll');
-      const run = document.querySelector('.qw-v[data-v="${verseId}"]:not(:empty)');
-      const s = document.querySelector('.qw-chapter[data-chapter="${chapter}"]');
-      if (!box) return undefined;
-      const b = box.getBoundingClientRect();
-      const r = run ? run.getBoundingClientRect() : null;
-      return {
-        top: r && r.bottom > b.top && r.top < b.bottom ? Math.round(r.top - b.top) : null,
-        blocks: s ? s.querySelectorAll(':scope > .qw-p, :scope > .qw-hdg, :scope > .qw-label').length : -1,
-        partial: s ? s.hasAttribute('data-partial') : null,
-        closed: s ? s.querySelector('.qw-chapter-end, .qw-chapter-notes') !== null : null,
-      };`,
-      '__stopGrowth',
-    );
-  type Grown = { top: number | null; blocks: number; partial: boolean | null; closed: boolean | null };
-  const stopGrowth = (page: Page) => page.evaluate(() => (window as unknown as { __stopGrowth: () => Grown[] }).__stopGrowth());
-
-  it('takes a long chapter in below the reading place a part a frame: nothing on screen moves, its notes and end row come last, its marks on every part', async () => {
-    const mark = (id: string, verseId: number, span: { startOffset: number; endOffset: number } | null) => ({
-      id,
-      anchor: { verseId, quote: '', contentSha256: '', span },
-      color: 'sage',
-      updatedAt: 1,
-      deleted: false,
-      stale: false,
-    });
-    const note = { id: 'n', anchor: { scope: 'verse', anchor: { verseId: 19119175, quote: '', contentSha256: '', span: null } }, body: { kind: 'text', text: 'x' }, updatedAt: 1, deleted: false, stale: false };
-    const { page, problems } = await openReader(
-      browser.context,
-      harness.url,
-      // Psalm 115 alone first; the band then fills in below it through Psalm 119.
-      { opening: { verseId: 19115001, offset: 0 }, highlights: [mark('a', 19119170, null), mark('b', 19119171, { startOffset: 0, endOffset: 5 })], notes: [note] },
-      growth(19115001, 19119),
-    );
-    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial]) .qw-chapter-end', { ...SETTLE, state: 'attached' });
-    await frames(page, 3);
-    const seen = await stopGrowth(page);
-    const total = seen.at(-1)!.blocks;
-    const taken = seen.filter((s) => s.blocks >= 0);
-    expect(total).toBeGreaterThan(300);
-    // Laid out in parts, none of them much of the chapter, each below what is on the screen.
-    expect(taken.some((s) => s.partial && s.blocks > 0 && s.blocks < total)).toBe(true);
-    expect(Math.max(...taken.map((s, i) => s.blocks - (i === 0 ? 0 : taken[i - 1]!.blocks)))).toBeLessThan(total / 4);
-    expect(new Set(seen.map((s) => s.top).filter((t) => t !== null)).size).toBe(1);
-    // The notes and the end row only after the last part, and then after its last block.
-    expect(taken.filter((s) => s.blocks < total).every((s) => s.closed === false && s.partial === true)).toBe(true);
-    expect(await page.$eval('.qw-chapter[data-chapter="19119"]', (c) => [...c.children].slice(-2).map((e) => e.className))).toEqual(['qw-chapter-notes', 'qw-chapter-end']);
-    // Marks on verses of its last parts, painted as those parts came.
-    await page.waitForSelector('.qw-v[data-v="19119175"][data-margin-mark]', { ...SETTLE, state: 'attached' });
-    expect(await page.$$eval('.qw-v[data-v="19119170"]:not(:empty)', (rs) => rs.map((r) => r.getAttribute('data-highlight')))).toContain('sage');
-    expect(
-      await page.evaluate(() =>
-        [...((CSS as unknown as { highlights: Map<string, Set<Range>> }).highlights.get('qw-mark-sage') ?? [])].map((r) => r.startContainer.parentElement?.getAttribute('data-v')),
-      ),
-    ).toEqual(['19119171']);
-    expect(problems).toEqual([]);
-    await page.close();
-  });
-
-  it('lands a turn onto a chapter still being laid out at its first verse, at the top, from the first frame', async () => {
-    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19118001, offset: 0 } }, growth(19119001, 19119));
-    // A box taller than the psalm's first parts: landed at once, its top could not reach the top of the box.
-    await page.setViewportSize({ width: 1000, height: 1400 });
-    await page.waitForFunction(() => (window as unknown as W).__reader.events.some((e) => e[0] === 'position'), undefined, SETTLE);
-    const before = await positionCount(page);
-    // The turn comes in the first frame that sees the psalm partly laid out.
-    const turned = await page.evaluate(
-      () =>
-        new Promise<boolean>((resolve) => {
-          let n = 0;
-          const look = () => {
-            if (document.querySelector('.qw-chapter[data-chapter="19119"][data-partial]')) {
-              ((window as unknown as W).__reader.controller as unknown as { step(u: string, d: number): void }).step('chapter', 1);
-              resolve(true);
-            } else if (++n > 600) resolve(false);
-            else requestAnimationFrame(look);
-          };
-          look();
-        }),
-    );
-    expect(turned).toBe(true);
-    await settledAt(page, 19119001, before);
-    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial])', { ...SETTLE, state: 'attached' });
-    await frames(page, 3);
-    const tops = (await stopGrowth(page)).map((s) => s.top).filter((t) => t !== null);
-    const inset = await page.$eval('.qw-scroll', (box) => Number.parseFloat(getComputedStyle(box).paddingTop) || 0);
-    // On the screen only once landed, and there at one place: the chapter's head at the top of the box.
-    expect(new Set(tops).size).toBe(1);
-    const gap = await page.evaluate(() => {
-      const box = document.querySelector<HTMLElement>('.qw-scroll')!;
-      return document.querySelector('.qw-chapter[data-chapter="19119"]')!.getBoundingClientRect().top - box.getBoundingClientRect().top;
-    });
-    expect(Math.abs(gap - inset)).toBeLessThan(1);
-    expect(lastOf(await events(page), 'position')?.[1]).toEqual({ verseId: 19119001, offset: 0 });
-    expect(problems).toEqual([]);
-    await page.close();
-  });
-
-  it('fills a tall box with the long psalm\'s first part from its head down', async () => {
-    const { page, problems } = await openReader(browser.context, harness.url, { prefs: { 'read.scriptureSize': 14 } });
-    // Taller than sixty lines of the psalm.
-    await page.setViewportSize({ width: 1000, height: 3000 });
-    await landOn(page, 1001001);
-    // How far the psalm's text reaches in the first frame that shows it, and the box's bottom.
-    const reach = page.evaluate(
-      () =>
-        new Promise<number[]>((resolve) => {
-          const look = () => {
-            const psalm = document.querySelector('.qw-chapter[data-chapter="19119"]');
-            if (!psalm) return requestAnimationFrame(look);
-            const box = document.querySelector('.qw-scroll')!.getBoundingClientRect();
-            const last = [...psalm.querySelectorAll('.qw-p')].at(-1)!.getBoundingClientRect();
-            resolve([last.bottom, box.bottom, psalm.hasAttribute('data-partial') ? 1 : 0]);
-          };
-          requestAnimationFrame(look);
-        }),
-    );
-    await control(page, 'goToVerse', 19119001, { offset: 0 });
-    const [bottom, boxBottom, partial] = await reach;
-    expect(partial).toBe(1);
-    expect(bottom).toBeGreaterThanOrEqual(boxBottom!);
-    expect(problems).toEqual([]);
-    await page.close();
-  });
-
-  it('keeps a selection across into a chapter still being laid out, and copies it whole with its reference', async () => {
-    const { page, problems } = await openReader(browser.context, harness.url, { opening: { verseId: 19118001, offset: 0 } });
-    // Selected in the first frame that shows the psalm's first verse with more of it still to come.
-    const selected = await page.evaluate(
-      () =>
-        new Promise<string | null>((resolve) => {
-          let n = 0;
-          const look = () => {
-            const to = document.querySelector('.qw-chapter[data-chapter="19119"][data-partial] .qw-v[data-v="19119001"]:not(:empty)');
-            if (to) {
-              const from = [...document.querySelectorAll('.qw-v[data-v="19118029"]')].find((r) => r.textContent)!;
-              const r = document.createRange();
-              r.setStart(from.firstChild!, 0);
-              r.setEnd(to.firstChild!, (to.firstChild as Text).data.length);
-              document.getSelection()!.removeAllRanges();
-              document.getSelection()!.addRange(r);
-              resolve(document.getSelection()!.toString());
-            } else if (++n > 600) resolve(null);
-            else requestAnimationFrame(look);
-          };
-          look();
-        }),
-    );
-    expect(selected).toMatch(/\S/);
-    await page.waitForSelector('.qw-chapter[data-chapter="19119"]:not([data-partial])', { ...SETTLE, state: 'attached' });
-    expect(await page.evaluate(() => document.getSelection()!.toString())).toBe(selected);
-    const copyNow = () =>
-      page.evaluate(() => {
-        const data = new DataTransfer();
-        const e = new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true });
-        document.dispatchEvent(e);
-        return [e.defaultPrevented, data.getData('text/plain')] as const;
-      });
-    let copied = await copyNow();
-    for (let i = 0; i < 1000 && !copied[0]; i++) {
-      await frames(page, 1);
-      copied = await copyNow();
-    }
-    expect(copied[1]).toMatch(/Give thanks to the LORD.*Blessed are those whose way is blameless.*\n\nPsalm 118:29–Psalm 119:1 \(BSB\)$/s);
-    expect(problems).toEqual([]);
-    await page.close();
-  });
 
   it('paints a start in the middle of a chapter at its place from the first frame', async () => {
     const { page } = await openReader(browser.context, harness.url, { opening: { verseId: 19119050, offset: 0.4 } }, sampler(19119050));

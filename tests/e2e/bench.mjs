@@ -225,10 +225,6 @@ async function farJump(app, reference, chapterId) {
 // took them in (from the frame before to the frame after), and the longest frame from then until
 // 100 ms after (a long task shows as a frame of 50 ms or more).
 async function bandExtension(app) {
-  // The band the last jump filled in is laid out whole first, so what is measured is the growth
-  // the scrolling asks for.
-  await until('the band laid out', () => app.read(() => document.querySelector('.qw-chapter[data-partial]') === null));
-  if (!(await bandAtRest(app))) throw new Error('the band never came to rest before the band extension');
   await app.read(() => {
     const w = (window.__band = { frames: [], answers: [], grown: [], filled: new Map(), had: new Set() });
     for (const s of document.querySelectorAll('section.qw-chapter')) if (s.querySelector('.qw-v')) w.had.add(Number(s.dataset.chapter));
