@@ -161,9 +161,9 @@ export function selectionArgsOf(range: Range, column: Element): SelectionArgs | 
 }
 
 /** Every run of the column by its verse, in document order: one query for a pass over many verses. */
-export function runsByVerse(column: ParentNode): Map<VerseId, HTMLElement[]> {
+export function runsByVerse(column: ParentNode, runs: readonly HTMLElement[] = runsOf(column)): Map<VerseId, HTMLElement[]> {
   const out = new Map<VerseId, HTMLElement[]>();
-  for (const run of runsOf(column)) {
+  for (const run of runs) {
     const v = verseOf(run);
     const list = out.get(v);
     if (list) list.push(run);
@@ -234,7 +234,8 @@ export function paintHighlights(column: ParentNode, marks: ReadonlyMap<VerseId, 
   const byColor = new Map<string, Range[]>();
   const ranged = new Map<VerseId, boolean>();
   let all: Map<VerseId, HTMLElement[]> | undefined;
-  for (const run of runsOf(column)) {
+  const runs = runsOf(column);
+  for (const run of runs) {
     const v = verseOf(run);
     const mark = marks.get(v);
     if (mark === undefined) {
@@ -245,7 +246,7 @@ export function paintHighlights(column: ParentNode, marks: ReadonlyMap<VerseId, 
     if (mark.span !== null && reg !== null) {
       let made = ranged.get(v);
       if (made === undefined) {
-        all ??= runsByVerse(column);
+        all ??= runsByVerse(column, runs);
         const pieces = piecesOf(column, v, mark.span, all);
         made = pieces.length > 0;
         ranged.set(v, made);
