@@ -28,6 +28,20 @@ async function backwardsFromText(page: Page, count: number): Promise<string[]> {
 const BAR_1024 = ['Books & Chapters (Ctrl+B)', 'Topics', 'Search (Ctrl+F)', 'Library (Ctrl+Shift+D)', 'Switch to dark mode', 'Help (F1)', 'Settings (Ctrl+,)', 'Command palette (Ctrl+K)'];
 const BAR_480 = ['Books & Chapters (Ctrl+B)', 'Text size and layout', 'More'];
 
+// From the text back to `control` in the bar, opens its dialog with Enter (checking, where asked,
+// that the dialog took the keyboard) and puts it away with Escape: the keyboard is back on `control`.
+async function openAndPutAway(page: Page, bar: readonly string[], control: string, dialog: string, dialogTakesFocus: boolean): Promise<void> {
+  await backwardsFromText(page, bar.length - bar.indexOf(control));
+  expect(await focusName(page)).toBe(control);
+  await page.keyboard.press('Enter');
+  await page.getByRole('dialog', { name: dialog }).waitFor();
+  if (dialogTakesFocus) expect(await page.evaluate(() => document.activeElement?.closest('[role="dialog"]') !== null)).toBe(true);
+  await page.keyboard.press('Escape');
+  await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'detached' });
+  await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control, { timeout: 5000 }).catch(() => undefined);
+  expect(await focusName(page)).toBe(control);
+}
+
 describe('the bars with the keyboard alone', () => {
   it.each([
     { width: 1024, bar: BAR_1024 },
@@ -51,16 +65,7 @@ describe('the bars with the keyboard alone', () => {
   ])('at $width px, $control opens with Enter, and Escape gives the focus back to it', async ({ width, control, dialog }) => {
     const { page, problems } = await suite.open();
     await page.setViewportSize({ width, height: 760 });
-    const bar = width === 480 ? BAR_480 : BAR_1024;
-    await backwardsFromText(page, bar.length - bar.indexOf(control));
-    expect(await focusName(page)).toBe(control);
-    await page.keyboard.press('Enter');
-    await page.getByRole('dialog', { name: dialog }).waitFor();
-    expect(await page.evaluate(() => document.activeElement?.closest('[role="dialog"]') !== null)).toBe(true);
-    await page.keyboard.press('Escape');
-    await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'detached' });
-    await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control, { timeout: 5000 }).catch(() => undefined);
-    expect(await focusName(page)).toBe(control);
+    await openAndPutAway(page, width === 480 ? BAR_480 : BAR_1024, control, dialog, true);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -78,14 +83,7 @@ describe('the bars with the keyboard alone', () => {
     };
     const { page, problems } = await suite.open({}, late);
     await page.setViewportSize({ width: 1024, height: 760 });
-    await backwardsFromText(page, BAR_1024.length - BAR_1024.indexOf(control));
-    expect(await focusName(page)).toBe(control);
-    await page.keyboard.press('Enter');
-    await page.getByRole('dialog', { name: dialog }).waitFor();
-    await page.keyboard.press('Escape');
-    await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'detached' });
-    await page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, control, { timeout: 5000 }).catch(() => undefined);
-    expect(await focusName(page)).toBe(control);
+    await openAndPutAway(page, BAR_1024, control, dialog, false);
     expect(problems).toEqual([]);
     await page.close();
   });
