@@ -22,14 +22,15 @@ export function useBarsRoom(barsOver: boolean, { rootRef, topBarRef, bottomBarRe
       return;
     }
     const measure = () => {
+      // Every read before the first write: a read after a write would lay the page out again.
       const top = topBarRef.current?.getBoundingClientRect().height;
       const bottom = bottomBarRef.current?.getBoundingClientRect().height;
+      const docked = dockRef.current?.getBoundingClientRect().height ?? 0;
       // A bar that is not drawn keeps the room it had.
       if (top !== undefined) root.style.setProperty('--qw-chrome-room-top', `${Math.round(top)}px`);
       if (bottom !== undefined) footRoom.current = Math.round(bottom);
       if (footRoom.current === null) return;
       // The way-back bar and the toasts stand on the thumb bar here, so the room below the text holds them all.
-      const docked = dockRef.current?.getBoundingClientRect().height ?? 0;
       root.style.setProperty('--qw-chrome-room-bottom', `${footRoom.current + Math.round(docked)}px`);
       root.style.setProperty('--qw-chrome-foot', `${footRoom.current}px`);
     };

@@ -4,6 +4,7 @@ import { launchChromium } from './chromium';
 import { callsOf, errorsOf, fakeCalls, serveHarness, settled, withDouble } from './frame-support';
 import { expectAccessible } from './axe';
 import { disallowedStyles } from './style-allowlist';
+import { LAYOUT_GUARD } from './reader-support';
 
 const baseUrl = inject('baseUrl');
 let browser: { context: BrowserContext; close: () => Promise<void> };
@@ -124,6 +125,7 @@ describe('the bars in a compact layout', () => {
   it('publish their room on the frame root while they lie over the reader, and take it away otherwise', async () => {
     const page = await browser.context.newPage();
     await page.setViewportSize({ width: 500, height: 800 });
+    await page.addInitScript(LAYOUT_GUARD);
     await withDouble(page);
     await page.goto(`${harness.url}/index.html`);
     await frameReady(page);
@@ -154,6 +156,10 @@ describe('the bars in a compact layout', () => {
     await page.click('.qw-chrome-returnpill-hide');
     await page.waitForSelector('.qw-chrome-returnpill', { state: 'detached' });
     await page.waitForFunction(() => (document.querySelector('.qw-chrome') as HTMLElement).style.getPropertyValue('--qw-chrome-room-bottom') === '56px');
+    // The bars measure all three boxes before writing any room: a room written before a box is
+    // read lays the page out once more in that task.
+    const forced = await page.evaluate(() => (window as unknown as { __layoutGuard: { forced: string[] } }).__layoutGuard.forced);
+    expect(forced.filter((f) => f.startsWith('setProperty '))).toEqual([]);
     await page.setViewportSize({ width: 1000, height: 800 });
     await page.waitForSelector('.qw-chrome[data-bars-flow="in"]');
     expect(await room()).toEqual(['in', '', '', '']);
