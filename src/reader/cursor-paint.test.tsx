@@ -31,12 +31,25 @@ describe('the cursor paint', () => {
     expect(col.querySelector('[data-has-cursor="true"]')?.tagName).toBe('P');
   });
 
+  it.each<[string, number, number, [number, number]]>([
+    ['a verse over several poetry lines', 19, 23, [19023001, 19023001]],
+    ['a range', 43, 3, [43003016, 43003018]],
+  ])('bars only the first words of %s', (_, book, chapter, range) => {
+    const col = column(book, chapter);
+    paintCursor(col, range, spine);
+    const washed = [...col.querySelectorAll<HTMLElement>('[data-cursor="true"]')].filter((r) => r.textContent !== '');
+    expect(washed.length).toBeGreaterThan(1);
+    const barred = washed.filter((r) => !r.hasAttribute('data-cursor-more'));
+    expect(barred).toEqual([washed[0]]);
+    expect(Number(barred[0]!.getAttribute('data-v'))).toBe(range[0]);
+  });
+
   it('hangs the cursor on a poetry line, marks the verse number, and clears every mark', () => {
     const col = column(19, 23);
     paintCursor(col, [19023001, 19023002], spine);
     expect(col.querySelector('[data-cursor-hang="true"]')).not.toBeNull();
     expect(col.querySelector('.qw-vn[data-cursor-num="true"]')).not.toBeNull();
     expect(paintCursor(col, null, spine)).toBeNull();
-    expect(col.querySelectorAll('[data-cursor], [data-has-cursor], [data-cursor-hang], [data-cursor-num], [aria-current], .qw-v[tabindex]')).toHaveLength(0);
+    expect(col.querySelectorAll('[data-cursor], [data-cursor-more], [data-has-cursor], [data-cursor-hang], [data-cursor-num], [aria-current], .qw-v[tabindex]')).toHaveLength(0);
   });
 });

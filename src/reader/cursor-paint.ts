@@ -2,12 +2,13 @@
 import type { VerseId } from '../client/records';
 import { chapterAt, seqOfVerse, type Spine } from './spine';
 
-const CURSOR_MARKS = '[data-cursor], [data-has-cursor], [data-cursor-hang], [data-cursor-num]';
+const CURSOR_MARKS = '[data-cursor], [data-cursor-more], [data-has-cursor], [data-cursor-hang], [data-cursor-num]';
 
 /** Paints the cursor over `range` (or clears it); answers the cursor's first run, named for assistive technology. */
 export function paintCursor(column: ParentNode, range: [VerseId, VerseId] | null, spine: Spine | null): HTMLElement | null {
   for (const el of Array.from(column.querySelectorAll(CURSOR_MARKS))) {
     el.removeAttribute('data-cursor');
+    el.removeAttribute('data-cursor-more');
     el.removeAttribute('data-has-cursor');
     el.removeAttribute('data-cursor-hang');
     el.removeAttribute('data-cursor-num');
@@ -20,10 +21,15 @@ export function paintCursor(column: ParentNode, range: [VerseId, VerseId] | null
   }
   if (!range) return null;
   let first: HTMLElement | null = null;
+  // The bar stands once, at the first words: every later run (the next line of a poem, the
+  // text after a note marker) carries the wash alone.
+  let barred = false;
   for (const run of Array.from(column.querySelectorAll<HTMLElement>('.qw-v'))) {
     const v = Number(run.getAttribute('data-v'));
     if (v < range[0] || v > range[1]) continue;
     run.setAttribute('data-cursor', 'true');
+    if (barred) run.setAttribute('data-cursor-more', 'true');
+    else barred = run.textContent !== '';
     const p = run.closest('p');
     p?.setAttribute('data-has-cursor', 'true');
     if (p?.matches('.qw-poet-1, .qw-poet-2')) run.setAttribute('data-cursor-hang', 'true');

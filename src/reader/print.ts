@@ -4,6 +4,7 @@ export const PRINT_ROOT_CLASS = 'qw-print-root';
 
 export const READER_STATE_ATTRIBUTES = [
   'data-cursor',
+  'data-cursor-more',
   'data-has-cursor',
   'data-cursor-hang',
   'data-cursor-num',
