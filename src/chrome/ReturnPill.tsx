@@ -37,9 +37,15 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
     if (el === null || main === null) return;
     const place = () => {
       const column = main.querySelector(COLUMN);
-      el.setAttribute('data-measuring', '');
-      const natural = el.offsetWidth;
-      el.removeAttribute('data-measuring');
+      // Measured on a hidden copy beside it: the bar itself, taken out of the flow for a moment,
+      // would give the text its room, and a text scrolled to its end would move.
+      const copy = el.cloneNode(true) as HTMLElement;
+      copy.setAttribute('data-measuring', '');
+      copy.setAttribute('aria-hidden', 'true');
+      copy.removeAttribute('data-float');
+      el.after(copy);
+      const natural = copy.offsetWidth;
+      copy.remove();
       const margin = column === null ? 0 : column.getBoundingClientRect().left - main.getBoundingClientRect().left;
       const floats = floatsBeside(natural, margin) ? 'true' : 'false';
       if (el.getAttribute('data-float') !== floats) el.setAttribute('data-float', floats);

@@ -116,3 +116,35 @@ describe('a dialog over a standing toast', () => {
     await page.close();
   });
 });
+
+describe('the way-back bar at the foot of the band', () => {
+  it('comes without moving the text the jump landed on', async () => {
+    const { page, problems } = await suite.open({
+      bookmarks: [{ id: 'b9', verseId: 66022021, label: '', reference: 'Revelation 22:21', preview: 'The grace', updatedAt: 1, deleted: false }],
+    });
+    // Here the bar is a strip under the text, and the last verse of the canon can only land with
+    // the box scrolled to its end.
+    await page.setViewportSize({ width: 1024, height: HEIGHT });
+    await page.evaluate(() => {
+      const w = window as unknown as { __tops: number[] };
+      w.__tops = [];
+      const box = document.querySelector('.qw-scroll')!;
+      box.addEventListener('scroll', () => {
+        const run = document.querySelector('.qw-v[data-v="66022021"]:not(:empty)');
+        if (run) w.__tops.push(Math.round(run.getBoundingClientRect().top - box.getBoundingClientRect().top));
+      });
+    });
+    await page.keyboard.press('Control+Shift+D');
+    await page.getByRole('dialog', { name: 'Library' }).locator('[data-library-row="b9"] .qw-chrome-library-row-ref').click();
+    const pill = page.getByRole('group', { name: 'Way back' });
+    await pill.waitFor();
+    expect(await pill.getAttribute('data-float')).toBe('false');
+    for (let i = 0; i < 10; i++) await settle(page);
+    const tops = await page.evaluate(() => (window as unknown as { __tops: number[] }).__tops);
+    expect(tops.length).toBeGreaterThan(0);
+    // Wherever the landing put the verse, it stays there while the bar takes its place.
+    expect(tops.filter((t) => Math.abs(t - tops[0]!) > 1)).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
