@@ -62,6 +62,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const columnRef = useRef<HTMLDivElement>(null);
   const spacerRef = useRef<HTMLDivElement>(null);
+  const runwayRef = useRef<HTMLDivElement>(null);
 
   // One model, one band store, one keeper and one note per source.
   const model = useMemo(() => new ReaderModel(source, props.highlightColor ?? 'amber'), [source]);
@@ -72,6 +73,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
         box: () => boxRef.current,
         column: () => columnRef.current,
         spacer: () => spacerRef.current,
+        runway: () => runwayRef.current,
         insetless: () => live.current.focus === true || live.current.barsAway === true,
         progress: (view) => live.current.onChapterProgress?.(view),
       }),
@@ -276,6 +278,7 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       box={boxRef}
       column={columnRef}
       spacer={spacerRef}
+      runway={runwayRef}
       attributes={surfaceAttributes(prefs, measuredVerdict, focus)}
       chrome={chrome}
       dialog={<NoteHost notes={notes} spine={spine} source={source} presentation={presentationFor(layout)} />}

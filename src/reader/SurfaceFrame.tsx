@@ -20,6 +20,7 @@ export interface SurfaceFrameProps {
   box: RefObject<HTMLDivElement | null>;
   column: RefObject<HTMLDivElement | null>;
   spacer: RefObject<HTMLDivElement | null>;
+  runway: RefObject<HTMLDivElement | null>;
   attributes: Record<string, string>;
   /** What a tap does with the bars, read at the tap. */
   chrome: () => { toggles: boolean; barsAway: boolean; toggle: () => void };
@@ -40,7 +41,7 @@ function enterAtReadingPlace(box: HTMLElement, column: HTMLElement): boolean {
   return false;
 }
 
-export function SurfaceFrame({ model, keeper, box, column, spacer, attributes, chrome, children, dialog }: SurfaceFrameProps) {
+export function SurfaceFrame({ model, keeper, box, column, spacer, runway, attributes, chrome, children, dialog }: SurfaceFrameProps) {
   const presses = useRef(new PressTracker()).current;
   const clicks = useRef(1);
   const turn = (direction: -1 | 1) => model.step('chapter', direction);
@@ -99,6 +100,7 @@ export function SurfaceFrame({ model, keeper, box, column, spacer, attributes, c
         <div className="qw-column" ref={column}>
           {children}
         </div>
+        <div className="qw-runway" aria-hidden="true" ref={runway} />
       </div>
       {dialog}
     </main>

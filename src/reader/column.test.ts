@@ -16,7 +16,7 @@ function place(el: Element, top: number, height: number, scrollTop: number): voi
 }
 
 function frame(col: HTMLElement, scrollTop: number, height: number): Frame {
-  return { box: col, col, top: 0, scrollTop, height, max: 10_000, scrollHeight: 10_000, inset: 0, shift: 0, ct: (r) => r.top + scrollTop };
+  return { box: col, col, top: 0, scrollTop, height, max: 10_000, scrollHeight: 10_000, content: 10_000, inset: 0, shift: 0, ct: (r) => r.top + scrollTop };
 }
 
 const $ = (col: ParentNode, sel: string) => col.querySelector(sel)!;

@@ -12,6 +12,8 @@ export interface Frame {
   height: number;
   max: number;
   scrollHeight: number;
+  /** The band's own height in the box, without the room kept below it for a landing. */
+  content: number;
   inset: number;
   /** How far this frame's write of the spacer moves everything below it. */
   shift: number;

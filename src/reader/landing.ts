@@ -38,6 +38,8 @@ export interface KeeperHost {
   column: () => HTMLElement | null;
   /** The spacer at the column's top that takes what a whole-pixel scroll cannot. */
   spacer: () => HTMLElement | null;
+  /** The room after the column that lets a landing stand where it should while chapters are still to come below. */
+  runway: () => HTMLElement | null;
   /** The bars or Focus leave no top inset. */
   insetless: () => boolean;
   progress: (view: ChapterProgressView | null) => void;
@@ -66,6 +68,7 @@ export class Keeper {
   private writtenFrom: { offset: number; at: number }[] = [];
   private anchor: Anchor | null = null;
   private spacer = 0;
+  private runway = 0;
   private lastOffset = 0;
   private seenRebase = 0;
   private seed = false;
@@ -142,12 +145,17 @@ export class Keeper {
     const b = box.getBoundingClientRect();
     const scrollTop = box.scrollTop;
     const height = box.clientHeight;
-    const scrollHeight = box.scrollHeight;
+    const style = getComputedStyle(box);
     let inset = 0;
     if (!this.host.insetless()) {
-      const pad = Number.parseFloat(getComputedStyle(box).paddingTop);
+      const pad = Number.parseFloat(style.paddingTop);
       inset = Number.isFinite(pad) ? pad : 0;
     }
+    // The band's own height, the runway left out: where the runway begins, and the box's padding after it.
+    const runway = this.host.runway();
+    const after = Number.parseFloat(style.paddingBottom);
+    const content = runway ? runway.getBoundingClientRect().top - b.top + scrollTop + (Number.isFinite(after) ? after : 0) : box.scrollHeight;
+    const scrollHeight = Math.max(height, Math.min(box.scrollHeight, content));
     const f: Frame = {
       box,
       col,
@@ -155,7 +163,9 @@ export class Keeper {
       scrollTop,
       height,
       scrollHeight,
-      max: Math.max(0, scrollHeight - height),
+      content,
+      // While chapters can still come below, an offset past the band's end gets its room from the runway.
+      max: this.roomBelow() ? Number.MAX_SAFE_INTEGER : Math.max(0, scrollHeight - height),
       inset,
       shift: 0,
       ct: (r) => r.top - b.top + scrollTop + f.shift,
@@ -165,6 +175,12 @@ export class Keeper {
 
   private clamp(f: Frame, offset: number): number {
     return Math.min(Math.max(0, offset), f.max);
+  }
+
+  /** Whether the canon goes on after the band: a chapter that came alone has the rest of its band to come. */
+  private roomBelow(): boolean {
+    const { spine, band } = this.model.getState();
+    return spine !== null && band.length > 0 && band[band.length - 1]! < spine.total - 1;
   }
 
   private pass = (): void => {
@@ -243,6 +259,14 @@ export class Keeper {
 
     // Writes, and decisions that need no further reads.
     if (f.shift !== 0) this.host.spacer()?.style.setProperty('--qw-nudge', `${this.spacer}px`);
+    // Only as much runway as the offset needs, so it goes as the chapters below come in and as the
+    // reader moves up, and never takes from under the text on the screen. Before the scroll is
+    // written, so the offset is not cut short.
+    const runway = f.max === Number.MAX_SAFE_INTEGER ? Math.max(0, Math.ceil(offset + f.height - f.content)) : 0;
+    if (runway !== this.runway) {
+      this.runway = runway;
+      this.host.runway()?.style.setProperty('--qw-runway', `${runway}px`);
+    }
     if (Math.abs(offset - f.scrollTop) >= 0.5) {
       this.wrote(f.scrollTop);
       f.box.scrollTop = offset;

@@ -393,6 +393,28 @@ describe('what each frame shows', () => {
     await page.close();
   });
 
+  // A far jump brings its chapter alone first, with nothing below its end yet; the rest of the
+  // band, and a landing there once it is in, must find the verse where that first frame put it.
+  it.each<[string, number]>([
+    ['John 3', 43003036],
+    ['John 5', 43005047],
+  ])('lands a far jump on the last verse of %s where a jump inside the band puts it', async (_, verse) => {
+    const { page } = await openReader(browser.context, harness.url);
+    const top = () =>
+      page.evaluate((v) => {
+        const run = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!;
+        return Math.round(run.getBoundingClientRect().top - document.querySelector('.qw-scroll')!.getBoundingClientRect().top);
+      }, verse);
+    await landOn(page, 1001001);
+    await landOn(page, verse);
+    const far = await top();
+    // Away within the band (its chapter's first verse), and back.
+    await landOn(page, Math.floor(verse / 1000) * 1000 + 1);
+    await landOn(page, verse);
+    expect(await top()).toBe(far);
+    await page.close();
+  });
+
   /**
    * Lands on the band's last chapter and, as soon as the landing is said, turns on from it, before
    * the band can lay out a chapter ahead: the turn leaves the band. Answers the band it left and

@@ -46,8 +46,8 @@ describe('the reading surface', () => {
       const bad = await page.evaluate(() => {
         const out: string[] = [];
         for (const run of document.querySelectorAll('.qw-v')) if ([...run.childNodes].some((n) => n.nodeType !== Node.TEXT_NODE)) out.push(`run ${run.getAttribute('data-v')}`);
-        // The one style the surface writes is the height of its spacer, a fraction of a pixel.
-        if (document.querySelector('.qw-surface [style]:not(.qw-nudge)')) out.push('style');
+        // The surface writes two styles: the height of its spacer, a fraction of a pixel, and of the runway below the band.
+        if (document.querySelector('.qw-surface [style]:not(.qw-nudge, .qw-runway)')) out.push('style');
         for (const p of document.querySelectorAll('p.qw-p')) {
           const segs = [...p.querySelectorAll(':scope > .qw-seg')];
           segs.forEach((s, i) => {
