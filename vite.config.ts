@@ -5,6 +5,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import react from '@vitejs/plugin-react';
+import MagicString from 'magic-string';
 import { expandCustomMedia, readTokens, staleOutputs } from './design/generate.mjs';
 import { createLogger, defineConfig, type Plugin } from 'vite';
 import { licenceNotices } from './tools/licenses/notices.mjs';
@@ -172,6 +173,56 @@ export function boundPackages(): Plugin {
   };
 }
 
+// With module preloads off and one style sheet, no lazy import has anything to load beside its
+// own chunk; the build still wraps each in a helper made to fetch those. The helper becomes the
+// plain call, and each wrap of a plain import, or of one read through a getter (`.then((m) =>
+// () => m.X)`, which the thunk form answers), becomes the import itself.
+export const PRELOAD_HELPER = '\0vite/preload-helper.js';
+export const DIRECT_PRELOAD = 'export const __vitePreload = (load) => load();\nexport const __vitePreloadThunk = (load) => load().then((get) => get?.());\n';
+
+const WRAP_OPEN = /__vitePreload(Thunk)?\(/g;
+const WRAP_CLOSE = /, __VITE_PRELOAD__\w+\)/g;
+const PLAIN_LOAD = /^\(\) => (import\("[^"]+"\))$/;
+const GETTER_LOAD = /^\(\) => (import\("[^"]+"\))\.then\(\(([\w$]+)\) => \(\) => \2((?:\.[\w$]+)+)\)$/;
+
+/** The chunk's code with every wrap of a plain or getter import made the import; null when none is. */
+export function unwrapLazyImports(code: string): MagicString | null {
+  let s: MagicString | null = null;
+  for (const open of code.matchAll(WRAP_OPEN)) {
+    const from = open.index + open[0].length;
+    WRAP_CLOSE.lastIndex = from;
+    const close = WRAP_CLOSE.exec(code);
+    if (close === null) break;
+    const inner = code.slice(from, close.index);
+    const thunk = open[1] !== undefined;
+    const plain = thunk ? null : PLAIN_LOAD.exec(inner);
+    const getter = thunk ? GETTER_LOAD.exec(inner) : null;
+    const by = plain !== null ? plain[1]! : getter !== null ? `${getter[1]}.then((${getter[2]}) => ${getter[2]}${getter[3]})` : null;
+    if (by === null) continue;
+    s ??= new MagicString(code);
+    s.overwrite(open.index, close.index + close[0].length, by);
+  }
+  return s;
+}
+
+export function directLazyImports(): Plugin {
+  return {
+    name: 'ostrane-direct-lazy-imports',
+    apply: 'build',
+    enforce: 'pre',
+    resolveId(source) {
+      return source === PRELOAD_HELPER ? PRELOAD_HELPER : null;
+    },
+    load(id) {
+      return id === PRELOAD_HELPER ? DIRECT_PRELOAD : null;
+    },
+    renderChunk(code) {
+      const s = unwrapLazyImports(code);
+      return s === null ? null : { code: s.toString(), map: s.generateMap({ hires: true }) };
+    },
+  };
+}
+
 /** Emits the fonts and the static pages with fixed names beside the bundle. */
 export function ostraneStatic(options: { pages?: boolean } = {}): Plugin {
   const pages = options.pages ?? true;
@@ -219,7 +270,7 @@ export default defineConfig({
   publicDir: false,
   base: '/',
   css: { postcss: { plugins: [tokenMedia()] } },
-  plugins: [designCurrent(), boundPackages(), react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
+  plugins: [designCurrent(), boundPackages(), directLazyImports(), react(), ostraneStatic(), licenceNotices({ root: here, font: fontEntry }), buildSettings({ root: here })],
   resolve: {
     alias: [
       { find: 'zvo-theme', replacement: resolve(here, 'src/design/zvo-theme.ts') },
@@ -237,7 +288,8 @@ export default defineConfig({
     // WebKitGTK 2.50 and Debian's chromium read OKLCH and nesting; no fallbacks are transpiled.
     cssTarget: ['safari17', 'chrome120'],
     // Both engines load module preloads themselves, and the screens loaded later are fetched from
-    // memory and preloaded at idle, so no preload helper or polyfill rides in the main script.
+    // memory and preloaded at idle, so no preload polyfill rides in the main script (nor, through
+    // directLazyImports, the preload helper).
     modulePreload: false,
     rollupOptions: {
       input: resolve(here, 'public/index.html'),

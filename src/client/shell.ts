@@ -62,76 +62,19 @@ export function hasWindowApi(): boolean {
   return getCapabilities().windows;
 }
 
-function paths(answer: unknown): string[] | null {
-  if (typeof answer === 'string') return [answer];
-  if (Array.isArray(answer)) {
-    const list = answer.filter((p): p is string => typeof p === 'string');
-    return list.length > 0 ? list : null;
-  }
-  return null;
-}
+// The window and file calls a user's action makes load with the first one: nothing at start
+// makes one. Each answers as its body does.
+const actions = () => import('./shell-actions');
 
-export async function pickSavePath(defaultName?: string): Promise<string | null> {
-  const native = nativeApi();
-  if (native === null) return null;
-  const answer = await native.dialog
-    .save(defaultName === undefined ? {} : { defaultPath: defaultName })
-    .catch((e: unknown) => {
-      throw toApiError(e);
-    });
-  return typeof answer === 'string' ? answer : null;
-}
-
-export async function pickOpenPath(
-  options: { multiple?: boolean; filters?: NativeDialogFilter[] } = {},
-): Promise<string[] | null> {
-  const native = nativeApi();
-  if (native === null) return null;
-  const request: { multiple: boolean; filters?: NativeDialogFilter[] } = { multiple: options.multiple ?? false };
-  if (options.filters !== undefined) request.filters = options.filters;
-  const answer = await native.dialog.open(request).catch((e: unknown) => {
-    throw toApiError(e);
-  });
-  return paths(answer);
-}
-
-export async function pickFolder(): Promise<string | null> {
-  const native = nativeApi();
-  if (native === null || !getCapabilities().folderPicker) return null;
-  const answer = await native.dialog.open({ directory: true, multiple: false }).catch((e: unknown) => {
-    throw toApiError(e);
-  });
-  return paths(answer)?.[0] ?? null;
-}
-
-export async function printPage(): Promise<void> {
-  const native = nativeApi();
-  if (native === null || !getCapabilities().print) {
-    throw new ApiError('unavailable', 'Cannot print: this build has no print — gate on getCapabilities().print');
-  }
-  try {
-    await native.webview.print();
-  } catch (e) {
-    throw toApiError(e);
-  }
-}
-
-export async function openExternally(url: string): Promise<void> {
-  const native = nativeApi();
-  if (native === null || !getCapabilities().openExternal) {
-    throw new ApiError('unavailable', `Cannot open ${url}: this build has no OS opener.`);
-  }
-  try {
-    await native.opener.openUrl(url);
-  } catch (e) {
-    throw toApiError(e);
-  }
-}
-
+export const pickSavePath = (defaultName?: string): Promise<string | null> => actions().then((m) => m.pickSavePath(defaultName));
+export const pickOpenPath = (options?: { multiple?: boolean; filters?: NativeDialogFilter[] }): Promise<string[] | null> => actions().then((m) => m.pickOpenPath(options));
+export const pickFolder = (): Promise<string | null> => actions().then((m) => m.pickFolder());
+export const printPage = (): Promise<void> => actions().then((m) => m.printPage());
+export const openExternally = (url: string): Promise<void> => actions().then((m) => m.openExternally(url));
 // Linux has no share sheet; the text and anchor are never used here.
-export async function shareText(_text: string, _anchor?: unknown): Promise<void> {
-  throw new ApiError('unavailable', 'Cannot share: this build has no share sheet — gate on getCapabilities().share');
-}
+export const shareText = (text: string, anchor?: unknown): Promise<void> => actions().then((m) => m.shareText(text, anchor));
+export const minimizeThisWindow = (): Promise<void> => actions().then((m) => m.minimizeThisWindow());
+export const toggleMaximizeThisWindow = (): Promise<void> => actions().then((m) => m.toggleMaximizeThisWindow());
 
 /** A shell without the command keeps a too generous menu rather than failing. */
 export async function syncMenuShortcuts(overrides: Record<string, string>): Promise<void> {
@@ -157,26 +100,6 @@ export async function openWindow(request: WindowRequest): Promise<string | null>
     return typeof label === 'string' ? label : null;
   } catch {
     return null;
-  }
-}
-
-export async function minimizeThisWindow(): Promise<void> {
-  const native = nativeApi();
-  if (native === null) return;
-  try {
-    await native.window.minimize();
-  } catch {
-    // The window stays as it is.
-  }
-}
-
-export async function toggleMaximizeThisWindow(): Promise<void> {
-  const native = nativeApi();
-  if (native === null) return;
-  try {
-    await native.window.toggleMaximize();
-  } catch {
-    // The window stays as it is.
   }
 }
 

@@ -1,6 +1,7 @@
 // Where a reader was in the topical index: what the panel reads when it mounts and writes as the
 // reader moves, and the few operations the hosts run on it.
 import type { Topic, TopicEntry, TopicHit, TopicSection, VerseId } from '../client/records';
+import type { StudySource } from '../study/source';
 import type { SavedPage, TopicPlace } from './topics-shared';
 import { clearVisited, markVisited } from './topics-visited';
 
@@ -23,6 +24,26 @@ export function emptyMemory(): TopicMemory {
 
 export function forgetTopic(m: TopicMemory): void {
   Object.assign(m, { topicId: null, trail: [], query: '', peeks: [], shown: null, place: null, visited: [], pages: [], readAll: null });
+}
+
+/**
+ * The place in its topic of a trip from the topics window, with the topic's page read into it:
+ * `shown` is told once the page has come, while `current` still says the trip is the one shown.
+ * A failed read leaves the way back without Next.
+ */
+export function tripMemory(citation: string, topicId: number, source: StudySource, current: () => boolean, shown: () => void): TopicMemory {
+  const memory: TopicMemory = { ...emptyMemory(), topicId, place: { topicId, scroll: [], citation, top: 0 } };
+  if (source.topic === undefined) return memory;
+  const sections = source.topicSections === undefined ? Promise.resolve(null) : source.topicSections(topicId);
+  Promise.all([source.topic(topicId), sections]).then(
+    ([topic, secs]) => {
+      if (!current()) return;
+      memory.shown = { hits: null, topic, sections: secs };
+      shown();
+    },
+    () => undefined,
+  );
+  return memory;
 }
 
 export interface NextCitation {

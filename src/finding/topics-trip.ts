@@ -5,7 +5,6 @@ import { useSyncExternalStore } from 'react';
 import { isTopicsWindowAddress, openWindow, passageWindowVerseId, subscribeOstraneEvents, type VerseId } from '../client';
 import { TOPIC_PATH_MAX } from '../shared/sayings';
 import type { TopicsTrip } from '../shared/seams';
-import type { StudySource } from '../study/source';
 import type { TopicMemory } from './topics-memory';
 import { dropTopicFollow, LATE_FOLLOW_MS, readTopicFollow, watchTopicFollows, type TopicFollow } from './topics-shared';
 
@@ -51,25 +50,9 @@ function start(follow: TopicFollow): void {
     ([code, { windowStudySource }]) => {
       memoryCode = code;
       if (trip !== mine) return;
-      const memory: TopicMemory = { ...code.emptyMemory(), topicId, place: { topicId, scroll: [], citation: follow.citation, top: 0 } };
-      mine.memory = memory;
-      readTopic(mine, memory, topicId, windowStudySource().source);
+      mine.memory = code.tripMemory(follow.citation, topicId, windowStudySource().source, () => trip === mine, notify);
     },
     // Without its code the way back stands without Next, as after a failed read.
-    () => undefined,
-  );
-}
-
-function readTopic(mine: Trip, memory: TopicMemory, topicId: number, source: StudySource): void {
-  if (source.topic === undefined) return;
-  const sections = source.topicSections === undefined ? Promise.resolve(null) : source.topicSections(topicId);
-  Promise.all([source.topic(topicId), sections]).then(
-    ([topic, secs]) => {
-      if (trip !== mine) return;
-      memory.shown = { hits: null, topic, sections: secs };
-      notify();
-    },
-    // A failed read leaves the way back without Next.
     () => undefined,
   );
 }

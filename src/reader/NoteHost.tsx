@@ -1,60 +1,16 @@
-// The one open note of the reader: a footnote at its marker, or a cross-reference's passage.
+// The open note's dialog: a footnote at its marker, or a cross-reference's passage. Its code
+// comes with the first note opened, or at idle once the first chapter is up.
 import { useLayoutEffect, useSyncExternalStore, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import type { Footnote, VerseId } from '../client/records';
-import { FootnoteBody, type ReferenceFrom } from './Chapter';
-import type { ReaderModel } from './model';
-import { NotePopoverOrSheet, PassagePreview, type Presentation } from './note-later';
+import type { VerseId } from '../client/records';
+import { FootnoteBody } from './Chapter';
+import { NotePopoverOrSheet, PassagePreview } from './NoteDialog';
+import type { Presentation } from './note-later';
+import { anchorOf, type NoteState } from './note-state';
 import type { ReaderSource } from './source';
 import { chapterAt, seqOfVerse, type Spine } from './spine';
 
-export type OpenNote =
-  | { kind: 'footnote'; footnote: Footnote; marker: HTMLElement }
-  | { kind: 'passage'; target: VerseId; end: VerseId | null; label: string; anchor: HTMLElement };
-
 const HOST_BLOCK = '.qw-p, .qw-omitted, .qw-cross, .qw-chapter-note';
-
-/** The open note as a store, so the chapters' links keep one pair of handlers for their life. */
-export class NoteState {
-  private note: OpenNote | null = null;
-  private listeners = new Set<() => void>();
-
-  constructor(private readonly model: ReaderModel) {}
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-  getSnapshot = (): OpenNote | null => this.note;
-
-  private set(note: OpenNote | null): void {
-    this.note = note;
-    for (const l of [...this.listeners]) l();
-  }
-
-  close = (): void => this.set(null);
-
-  onFootnote = (footnote: Footnote, marker: HTMLElement): void => {
-    this.set({ kind: 'footnote', footnote, marker });
-    this.model.events.onFootnote?.(footnote, marker);
-  };
-
-  /** A link with its origin opens the passage; inside an open note it takes that note's anchor, which outlives the link. */
-  onReference = (target: VerseId, from?: ReferenceFrom): void => {
-    if (!from) {
-      this.model.events.onNavigate?.(target);
-      return;
-    }
-    const open = this.note;
-    const inside = from.anchor.closest('.qw-note-popover, .qw-sheet-half');
-    const anchor = inside && open ? anchorOf(open) : from.anchor;
-    this.set({ kind: 'passage', target, end: from.end, label: from.label, anchor });
-  };
-}
-
-function anchorOf(note: OpenNote): HTMLElement {
-  return note.kind === 'footnote' ? note.marker : note.anchor;
-}
 
 function footnoteTitle(spine: Spine, v: VerseId): string {
   try {

@@ -2,6 +2,7 @@
 // lands and holds the text, the marks, the selection, the note and the frame that takes input.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type MutableRefObject, type ReactNode } from 'react';
 import type { Footnote, VerseId } from '../client/records';
+import { withLate } from '../shared/lazy-screen';
 import { postTask } from '../shared/post-task';
 import type { ReaderController, ReaderSelection, VerseCard } from '../shared/seams';
 import { Band } from './Band';
@@ -9,13 +10,13 @@ import { BandData } from './band-data';
 import { useBandMarks } from './band-marks';
 import { Unreadable } from './Chapter';
 import { firstFacesLoaded } from './faces';
-import { paintCursor } from './cursor-paint';
 import { charactersPerLine, justifyAllowed, poetBand } from './geometry';
 import { Keeper, type ChapterProgressView } from './landing';
+import { inputCode } from './later';
 import { ReaderModel } from './model';
-import { NoteHost, NoteState } from './NoteHost';
+import { NoteState } from './note-state';
 import { paintSpans } from './paint';
-import { presentationFor } from './note-later';
+import { NoteHost, presentationFor } from './note-later';
 import { surfaceAttributes, type MeasureVerdict, type ReaderPrefs } from './prefs';
 import { useSelectionCopy } from './selection-copy';
 import type { ReaderSource } from './source';
@@ -177,6 +178,8 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
       postTask(() => {
         // Whether the chapter was painted in its own faces, for the start figures.
         if (performance.getEntriesByName(FIRST_CHAPTER_MARK).length === 0) performance.mark(FIRST_CHAPTER_MARK, { detail: { facesLoaded: firstFacesLoaded() } });
+        // The input's code, once the chapter is on screen: a press or cursor before it waits for it.
+        inputCode.load().catch(() => undefined);
       }),
     );
     keeper.firstChapter();
@@ -203,9 +206,14 @@ export function ReaderSurface(props: ReaderSurfaceProps) {
     if (!col) return;
     const range = cursorRange(cursor);
     live.current.onSelectionChange?.(range);
-    const first = paintCursor(col, range, spine);
-    const active = document.activeElement;
-    if (first && (active === null || active === document.body || active === boxRef.current || col.contains(active))) first.focus({ preventScroll: true });
+    // Nothing is painted before the paint's code has come; a cursor set before it is painted then,
+    // as the model holds it by that time.
+    if (range === null && inputCode.current() === null) return;
+    withLate(inputCode, ({ paintCursor }) => {
+      const first = paintCursor(col, cursorRange(model.cursor), model.getState().spine);
+      const active = document.activeElement;
+      if (first && (active === null || active === document.body || active === boxRef.current || col.contains(active))) first.focus({ preventScroll: true });
+    });
   }, [cursor, slots, band, spine, noted, bookmarked, laidOut]);
 
   const onTextSelection = useCallback(() => live.current.onTextSelection, []);

@@ -1,11 +1,12 @@
 // The surface's frame: the landmark, the scrolling box that holds the keyboard, and the column.
 // Presses, the wheel and keys reach the reader's model and keeper from here.
 import { useRef, type ReactNode, type RefObject } from 'react';
-import { leftAlone, PressTracker } from './gestures';
+import { withLate } from '../shared/lazy-screen';
+import type { PressTracker } from './gestures';
 import type { Keeper } from './landing';
+import { inputCode } from './later';
 import type { ReaderModel } from './model';
 import { cursorRange } from './spine';
-import { tapText } from './tap';
 
 const FOCUSABLE = 'a[href], button:not([disabled]), [tabindex="0"]';
 
@@ -42,13 +43,12 @@ function enterAtReadingPlace(box: HTMLElement, column: HTMLElement): boolean {
 }
 
 export function SurfaceFrame({ model, keeper, box, column, spacer, runway, attributes, chrome, children, dialog }: SurfaceFrameProps) {
-  const presses = useRef(new PressTracker()).current;
+  const tracker = useRef<PressTracker | null>(null);
   const clicks = useRef(1);
+  // What the press's events said is read as they come; the classifier may come later and decide then.
+  const press = (use: (code: typeof import('./input-code'), presses: PressTracker) => void) =>
+    withLate(inputCode, (code) => use(code, (tracker.current ??= new code.PressTracker())));
   const turn = (direction: -1 | 1) => model.step('chapter', direction);
-  const tap = (x: number, y: number, target: Element, touch: boolean) => {
-    const col = column.current;
-    if (col) tapText(model, col, { x, y, target, touch, clicks: touch ? 1 : clicks.current }, chrome());
-  };
   return (
     <main className="qw-surface" aria-label="Scripture" {...attributes}>
       <div
@@ -66,13 +66,23 @@ export function SurfaceFrame({ model, keeper, box, column, spacer, runway, attri
         }}
         onPointerDown={(e) => {
           keeper.letGo();
-          presses.start(e.target, e.clientX, e.clientY, e.pointerType === 'touch', performance.now());
+          const { target, clientX: x, clientY: y } = e;
+          const touch = e.pointerType === 'touch';
+          const now = performance.now();
+          press((_, presses) => presses.start(target, x, y, touch, now));
         }}
         onPointerUp={(e) => {
+          const { target, clientX: x, clientY: y } = e;
           const touch = e.pointerType === 'touch';
-          const r = presses.release(e.clientX, e.clientY, performance.now(), selectionCollapsed(), true, !leftAlone(e.target));
-          if (r.kind === 'turn') turn(r.direction);
-          else if (r.kind === 'tap') tap(e.clientX, e.clientY, e.target as Element, touch);
+          const now = performance.now();
+          const collapsed = selectionCollapsed();
+          const count = touch ? 1 : clicks.current;
+          press((code, presses) => {
+            const r = presses.release(x, y, now, collapsed, true, !code.leftAlone(target));
+            const col = column.current;
+            if (r.kind === 'turn') turn(r.direction);
+            else if (r.kind === 'tap' && col) code.tapText(model, col, { x, y, target: target as Element, touch, clicks: count }, chrome());
+          });
         }}
         onPointerCancel={() => {
           // a platform may cancel the pointer while the finger travels; the touch end decides
@@ -80,14 +90,21 @@ export function SurfaceFrame({ model, keeper, box, column, spacer, runway, attri
         onTouchStart={(e) => {
           keeper.letGo();
           const t = e.touches[0];
-          if (e.touches.length === 1 && t) presses.start(e.target, t.clientX, t.clientY, true, performance.now(), false);
+          if (e.touches.length !== 1 || !t) return;
+          const { target } = e;
+          const now = performance.now();
+          press((_, presses) => presses.start(target, t.clientX, t.clientY, true, now, false));
         }}
         onTouchMove={keeper.dropLanding}
         onTouchEnd={(e) => {
           const t = e.changedTouches[0];
           if (!t || e.touches.length > 0) return;
-          const r = presses.release(t.clientX, t.clientY, performance.now(), selectionCollapsed(), false, false);
-          if (r.kind === 'turn') turn(r.direction);
+          const now = performance.now();
+          const collapsed = selectionCollapsed();
+          press((_, presses) => {
+            const r = presses.release(t.clientX, t.clientY, now, collapsed, false, false);
+            if (r.kind === 'turn') turn(r.direction);
+          });
         }}
         onWheel={keeper.dropLanding}
         onMouseDown={(e) => {

@@ -1,6 +1,10 @@
 // The note dialog's code is not needed for the first chapter: it loads when a note first opens,
 // or at idle once the chapter is up, and nothing stands in its place for the moment between.
+import { useSyncExternalStore } from 'react';
 import { lazyScreen, loadOnce } from '../shared/lazy-screen';
+import type { NoteState } from './note-state';
+import type { ReaderSource } from './source';
+import type { Spine } from './spine';
 
 export type Presentation = 'popover' | 'sheet';
 
@@ -13,3 +17,21 @@ export const preloadNoteDialog = loadOnce(() => import('./NoteDialog'));
 
 export const NotePopoverOrSheet = lazyScreen(() => preloadNoteDialog().then((m) => m.NotePopoverOrSheet), { fallback: null });
 export const PassagePreview = lazyScreen(() => preloadNoteDialog().then((m) => m.PassagePreview), { fallback: null });
+
+interface NoteHostProps {
+  notes: NoteState;
+  spine: Spine | null;
+  source: ReaderSource;
+  presentation: Presentation;
+}
+
+const NoteHostBody = lazyScreen<NoteHostProps>(() => import('./NoteHost').then((m) => m.NoteHost), { fallback: null });
+
+/** Starts loading the open note's host and its dialog. */
+export const preloadNoteHost = NoteHostBody.preload;
+
+/** The open note: the host's code is asked for only once a note is open, or by the idle preload. */
+export function NoteHost(props: NoteHostProps) {
+  const open = useSyncExternalStore(props.notes.subscribe, props.notes.getSnapshot) !== null;
+  return open && props.spine !== null ? <NoteHostBody {...props} /> : null;
+}

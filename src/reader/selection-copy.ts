@@ -1,13 +1,16 @@
 // The native selection over the text: watched for the writes and the selection tool bar, and
-// given its reference on a plain copy once its passage has been read.
+// given its reference on a plain copy once its passage has been read. The copy's part comes at
+// idle once the first chapter is up, or with the first selection.
 import { useEffect, useRef, type RefObject } from 'react';
+import { lateModule, useLateModule, withLate } from '../shared/lazy-screen';
 import type { ReaderSelection } from '../shared/seams';
-import { loadCopy } from './later';
 import type { ReaderModel } from './model';
 import { selectionArgsOf } from './paint';
 import type { ReaderSource } from './source';
 
-const keyOf = (sel: ReaderSelection) => `${sel.args.startVerseId}-${sel.args.endVerseId}`;
+export type CopyCache = { current: { key: string; text: string } | null };
+
+export const selectionCode = lateModule(() => import('./selection-watch'));
 
 export function useSelectionCopy(
   model: ReaderModel,
@@ -16,29 +19,12 @@ export function useSelectionCopy(
   withReference: boolean,
   onTextSelection: () => ((selection: ReaderSelection | null) => void) | undefined,
 ): void {
+  const code = useLateModule(selectionCode);
   const cache = useRef<{ key: string; text: string } | null>(null);
   const on = useRef(withReference);
   on.current = withReference;
 
   useEffect(() => {
-    // The passage of a selection is read as it is made, so the copy can answer at once.
-    const prepare = (sel: ReaderSelection | null) => {
-      if (!on.current || !source.passage || !sel) return;
-      const key = keyOf(sel);
-      if (cache.current?.key === key) return;
-      cache.current = { key, text: '' };
-      loadCopy()
-        .then((m) => m.passageWithLayout(source, sel.args.startVerseId, sel.args.endVerseId).then((p) => (p ? m.referencedCopyText(p) : null)))
-        .then(
-          (text) => {
-            if (cache.current?.key !== key) return;
-            cache.current = text === null ? null : { key, text };
-          },
-          () => {
-            if (cache.current?.key === key) cache.current = null;
-          },
-        );
-    };
     const watch = () => {
       const col = column.current;
       const sel = document.getSelection();
@@ -54,7 +40,7 @@ export function useSelectionCopy(
       const before = model.selection;
       model.selection = next;
       if (JSON.stringify(before) !== JSON.stringify(next)) onTextSelection()?.(next);
-      prepare(next);
+      if (next !== null && on.current && source.passage) withLate(selectionCode, (m) => m.preparePassage(source, next, cache));
     };
     document.addEventListener('selectionchange', watch);
     // A selection lies only in text already drawn; before the first chapter, reading it would
@@ -67,18 +53,13 @@ export function useSelectionCopy(
     };
   }, [model, source, column, onTextSelection]);
 
+  // A change of the setting or the source forgets the text read; the copy's code arriving does not.
   useEffect(() => {
     cache.current = null;
-    if (!withReference || !source.passage) return;
-    const onCopy = (e: ClipboardEvent) => {
-      const sel = model.selection;
-      const cached = cache.current;
-      if (!sel || !cached || cached.text === '' || !e.clipboardData) return;
-      if (cached.key !== keyOf(sel)) return;
-      e.clipboardData.setData('text/plain', cached.text);
-      e.preventDefault();
-    };
-    document.addEventListener('copy', onCopy);
-    return () => document.removeEventListener('copy', onCopy);
-  }, [model, withReference, source]);
+  }, [withReference, source]);
+
+  useEffect(() => {
+    if (code === null || !withReference || !source.passage) return;
+    return code.referenceCopies(model, cache);
+  }, [code, model, withReference, source]);
 }

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { lazyScreen } from './lazy-screen';
+import { lateModule, lazyScreen, useLateModule, withLate } from './lazy-screen';
 import { deferred } from './deferred.fixture';
 
 afterEach(cleanup);
@@ -71,5 +71,46 @@ describe('a screen loaded later', () => {
     expect(calls).toBe(2);
     render(<Screen word="back" />);
     expect(screen.getByTestId('screen').textContent).toBe('back');
+  });
+});
+
+describe('code that comes after the first frame', () => {
+  it('runs the uses asked for before it came once it has, in the order asked, and the later ones at once', async () => {
+    const load = deferred<{ word: string }>();
+    const late = lateModule(() => load.promise);
+    const said: string[] = [];
+    withLate(late, (m) => said.push(`first ${m.word}`));
+    withLate(late, (m) => said.push(`second ${m.word}`));
+    expect(said).toEqual([]);
+    await act(async () => load.resolve({ word: 'here' }));
+    expect(said).toEqual(['first here', 'second here']);
+    withLate(late, (m) => said.push(`third ${m.word}`));
+    // Synchronously, as the press that made it: no turn of the loop between the press and its work.
+    expect(said).toEqual(['first here', 'second here', 'third here']);
+  });
+
+  it('draws the component again when its code arrives, without asking for it itself', async () => {
+    const load = deferred<{ word: string }>();
+    let asked = 0;
+    const late = lateModule(() => (asked++, load.promise));
+    const Shows = () => <p data-testid="late">{useLateModule(late)?.word ?? 'not yet'}</p>;
+    render(<Shows />);
+    expect([screen.getByTestId('late').textContent, asked]).toEqual(['not yet', 0]);
+    void late.load();
+    await act(async () => load.resolve({ word: 'come' }));
+    expect(screen.getByTestId('late').textContent).toBe('come');
+  });
+
+  it('loads once, and tries a failed load again with the next use', async () => {
+    let calls = 0;
+    const late = lateModule(() => (++calls === 1 ? Promise.reject(new Error('gone')) : Promise.resolve({ word: 'again' })));
+    const said: string[] = [];
+    withLate(late, (m) => said.push(m.word));
+    await expect(late.load()).rejects.toThrow('gone');
+    expect([said, late.current()]).toEqual([[], null]);
+    withLate(late, (m) => said.push(m.word));
+    await late.load();
+    await late.load();
+    expect([said, calls]).toEqual([['again'], 2]);
   });
 });

@@ -1,6 +1,6 @@
 // A screen the first chapter does not need: its code loads when it first shows, or earlier
 // when preloaded, and the frame's quiet placeholder stands in for the moment between.
-import { lazy, Suspense, useState, type ComponentType, type ReactNode } from 'react';
+import { lazy, Suspense, useState, useSyncExternalStore, type ComponentType, type ReactNode } from 'react';
 
 export interface LazyScreen<P extends object> {
   (props: P): React.JSX.Element;
@@ -57,4 +57,49 @@ export function lazyScreen<P extends object>(
   };
   Screen.preload = get;
   return Screen;
+}
+
+/** Code the first frame does not need, as a store: null until it has loaded, then the module. */
+export interface LateModule<T> {
+  /** Starts loading it, or answers the load under way; a failed load is tried again the next time. */
+  load: () => Promise<T>;
+  current: () => T | null;
+  subscribe: (listener: () => void) => () => void;
+}
+
+export function lateModule<T>(load: () => Promise<T>): LateModule<T> {
+  let loaded: T | null = null;
+  const listeners = new Set<() => void>();
+  return {
+    load: loadOnce(() =>
+      load().then((m) => {
+        loaded = m;
+        for (const l of [...listeners]) l();
+        return m;
+      }),
+    ),
+    current: () => loaded,
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+/** The module once it has loaded; the component draws again when it arrives. */
+export function useLateModule<T>(late: LateModule<T>): T | null {
+  return useSyncExternalStore(late.subscribe, late.current);
+}
+
+/**
+ * Runs `use` with the module: at once when it is here, else once it has arrived, in the order the
+ * calls were made, so a press made before its code came does its work then.
+ */
+export function withLate<T>(late: LateModule<T>, use: (module: T) => void): void {
+  const now = late.current();
+  if (now !== null) {
+    use(now);
+    return;
+  }
+  late.load().then(use, () => undefined);
 }

@@ -1,0 +1,2 @@
+export const word = 'came';
+export const other = 'came too';
