@@ -74,22 +74,16 @@ export async function shareText(_text: string, _anchor?: unknown): Promise<void>
   throw new ApiError('unavailable', 'Cannot share: this build has no share sheet — gate on getCapabilities().share');
 }
 
-export async function minimizeThisWindow(): Promise<void> {
+/** The window's own buttons; a refusal leaves the window as it is. */
+async function windowCall(op: 'minimize' | 'toggleMaximize'): Promise<void> {
   const native = nativeApi();
   if (native === null) return;
   try {
-    await native.window.minimize();
+    await native.window[op]();
   } catch {
     // The window stays as it is.
   }
 }
 
-export async function toggleMaximizeThisWindow(): Promise<void> {
-  const native = nativeApi();
-  if (native === null) return;
-  try {
-    await native.window.toggleMaximize();
-  } catch {
-    // The window stays as it is.
-  }
-}
+export const minimizeThisWindow = (): Promise<void> => windowCall('minimize');
+export const toggleMaximizeThisWindow = (): Promise<void> => windowCall('toggleMaximize');

@@ -1,5 +1,5 @@
-// The note dialog's code is not needed for the first chapter: it loads when a note first opens,
-// or at idle once the chapter is up, and nothing stands in its place for the moment between.
+// The note's code is not needed for the first chapter: its host and dialog load when a note first
+// opens, or at idle once the chapter is up, and nothing stands in their place for the moment between.
 import { useSyncExternalStore } from 'react';
 import { lazyScreen, loadOnce } from '../shared/lazy-screen';
 import type { NoteState } from './note-state';
@@ -14,9 +14,6 @@ export function presentationFor(layout: { hover: boolean; coarse: boolean }): Pr
 
 /** Starts loading the dialog's code; a failed load is tried again the next time. */
 export const preloadNoteDialog = loadOnce(() => import('./NoteDialog'));
-
-export const NotePopoverOrSheet = lazyScreen(() => preloadNoteDialog().then((m) => m.NotePopoverOrSheet), { fallback: null });
-export const PassagePreview = lazyScreen(() => preloadNoteDialog().then((m) => m.PassagePreview), { fallback: null });
 
 interface NoteHostProps {
   notes: NoteState;

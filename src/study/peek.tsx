@@ -2,8 +2,8 @@
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Passage, VerseId } from '../client';
-import type { PeekRange } from '../reader/NoteDialog';
-import { NotePopoverOrSheet, PassagePreview } from '../reader/note-later';
+// The peek's own code loads later, so the dialog's comes with it.
+import { NotePopoverOrSheet, PassagePreview, type PeekRange } from '../reader/NoteDialog';
 
 export type { PeekRange };
 
