@@ -70,6 +70,7 @@ export async function openExternally(url: string): Promise<void> {
   }
 }
 
+// Linux has no share sheet; the text and anchor are never used here.
 export async function shareText(_text: string, _anchor?: unknown): Promise<void> {
   throw new ApiError('unavailable', 'Cannot share: this build has no share sheet — gate on getCapabilities().share');
 }

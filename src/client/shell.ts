@@ -71,7 +71,6 @@ export const pickOpenPath = (options?: { multiple?: boolean; filters?: NativeDia
 export const pickFolder = (): Promise<string | null> => actions().then((m) => m.pickFolder());
 export const printPage = (): Promise<void> => actions().then((m) => m.printPage());
 export const openExternally = (url: string): Promise<void> => actions().then((m) => m.openExternally(url));
-// Linux has no share sheet; the text and anchor are never used here.
 export const shareText = (text: string, anchor?: unknown): Promise<void> => actions().then((m) => m.shareText(text, anchor));
 export const minimizeThisWindow = (): Promise<void> => actions().then((m) => m.minimizeThisWindow());
 export const toggleMaximizeThisWindow = (): Promise<void> => actions().then((m) => m.toggleMaximizeThisWindow());
