@@ -56,6 +56,20 @@ const verseOnScreen = (page: Page) =>
     return { v: Number(run.getAttribute('data-v')), x: line.left + Math.min(20, line.width / 2), y: line.top + line.height / 2 };
   });
 
+/** Waits until two frames in a row show the same chapters at the same scroll. */
+const still = (page: Page) =>
+  page.waitForFunction(
+    () => {
+      const w = window as unknown as { __stillAt?: string };
+      const at = `${document.querySelector('.qw-scroll')!.scrollTop}|${document.querySelectorAll('.qw-chapter').length}`;
+      const same = w.__stillAt === at;
+      w.__stillAt = at;
+      return same;
+    },
+    undefined,
+    { polling: 'raf' },
+  );
+
 /** Goes to a chapter through the search sheet's reference row, and waits for the reader to show it. */
 async function goBySearch(page: Page, chapter: string) {
   await page.keyboard.press('Control+f');
@@ -156,7 +170,7 @@ describe('a press made before its code arrived', () => {
     await done();
   });
 
-  it('on a selection: the selection card shows and a plain copy takes the reference once the watch comes', async () => {
+  it('on a selection: the selection card shows at once, and a plain copy takes the reference once its code comes', async () => {
     const { page, problems, held, done } = await openHolding('selection-watch');
     const verse = (await verseOnScreen(page)).v;
     await page.evaluate((v) => {
@@ -166,11 +180,9 @@ describe('a press made before its code arrived', () => {
       getSelection()!.addRange(range);
     }, verse);
     const card = page.locator('[role="toolbar"][aria-label="Selection actions"]');
-    // The selection asked for the watch's code, which is held.
-    await expect.poll(() => held.asked()).toBeGreaterThan(0);
-    expect(await card.count()).toBe(0);
-    held.release();
+    // The selection is the reader's at once; only its referenced copy waits for the code it asked for.
     await card.waitFor({ state: 'attached' });
+    await expect.poll(() => held.asked()).toBeGreaterThan(0);
     const copyNow = () =>
       page.evaluate(() => {
         const data = new DataTransfer();
@@ -178,7 +190,9 @@ describe('a press made before its code arrived', () => {
         document.dispatchEvent(e);
         return e.defaultPrevented ? data.getData('text/plain') : null;
       });
-    // The passage is read once the watch has seen the selection; a copy before that stays plain.
+    expect(await copyNow()).toBeNull();
+    held.release();
+    // The passage is read once the code has come; a copy before that stays plain.
     await expect.poll(copyNow, { timeout: 15_000 }).not.toBeNull();
     const [chapter, number] = [Math.floor(verse / 1000) % 1000, verse % 1000];
     expect(await copyNow()).toMatch(new RegExp(` ${chapter}:${number} \\(BSB\\)$`));
@@ -194,8 +208,8 @@ describe('a press made before its code arrived', () => {
       // Its times are the events' own: decided late, the stroke is still a quick one.
       'a quick sideways stroke by touch',
       (page, at) =>
-        page.evaluate(({ x, y }) => {
-          const el = document.elementFromPoint(x, y)!;
+        page.evaluate(({ v, x, y }) => {
+          const el = document.querySelector(`.qw-v[data-v="${v}"]:not(:empty)`)!;
           const touch = (cx: number) => new Touch({ identifier: 1, target: el, clientX: cx, clientY: y });
           el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: [touch(x + 100)], changedTouches: [touch(x + 100)] }));
           el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: [touch(x + 10)] }));
@@ -206,6 +220,8 @@ describe('a press made before its code arrived', () => {
     const { page, problems, held, done } = await openHolding('input-code');
     const before = await reference(page);
     const [, book, chapter] = /^(.*) (\d+)(?::\d+)?$/.exec(before) ?? [];
+    // A chapter taken in above the text is kept out of sight in the frame after; the press waits for it.
+    await still(page);
     const at = await verseOnScreen(page);
     await press(page, at);
     expect(await page.locator('.qw-v[aria-current="true"]').count()).toBe(0);
