@@ -1,7 +1,7 @@
 import { callShell, isInsideShell } from './api';
 import { takeEarlyPrefs, type EarlyAnswer } from './early';
 import { ApiError, toApiError } from './errors';
-import { nativeApi, type NativeDialogFilter, type NativeStore } from './native';
+import { nativeApi, type NativeStore } from './native';
 
 /** What this build can do, so a shell-bound command hides rather than fails. */
 export interface Capabilities {
@@ -64,16 +64,20 @@ export function hasWindowApi(): boolean {
 
 // The window and file calls a user's action makes load with the first one: nothing at start
 // makes one. Each answers as its body does.
-const actions = () => import('./shell-actions');
+type Actions = typeof import('./shell-actions');
+function later<K extends keyof Actions>(name: K): Actions[K] {
+  const call = (...args: unknown[]) => import('./shell-actions').then((m) => (m[name] as (...a: unknown[]) => Promise<unknown>)(...args));
+  return call as Actions[K];
+}
 
-export const pickSavePath = (defaultName?: string): Promise<string | null> => actions().then((m) => m.pickSavePath(defaultName));
-export const pickOpenPath = (options?: { multiple?: boolean; filters?: NativeDialogFilter[] }): Promise<string[] | null> => actions().then((m) => m.pickOpenPath(options));
-export const pickFolder = (): Promise<string | null> => actions().then((m) => m.pickFolder());
-export const printPage = (): Promise<void> => actions().then((m) => m.printPage());
-export const openExternally = (url: string): Promise<void> => actions().then((m) => m.openExternally(url));
-export const shareText = (text: string, anchor?: unknown): Promise<void> => actions().then((m) => m.shareText(text, anchor));
-export const minimizeThisWindow = (): Promise<void> => actions().then((m) => m.minimizeThisWindow());
-export const toggleMaximizeThisWindow = (): Promise<void> => actions().then((m) => m.toggleMaximizeThisWindow());
+export const pickSavePath = later('pickSavePath');
+export const pickOpenPath = later('pickOpenPath');
+export const pickFolder = later('pickFolder');
+export const printPage = later('printPage');
+export const openExternally = later('openExternally');
+export const shareText = later('shareText');
+export const minimizeThisWindow = later('minimizeThisWindow');
+export const toggleMaximizeThisWindow = later('toggleMaximizeThisWindow');
 
 /** A shell without the command keeps a too generous menu rather than failing. */
 export async function syncMenuShortcuts(overrides: Record<string, string>): Promise<void> {

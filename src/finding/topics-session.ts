@@ -7,16 +7,14 @@ import {
   FOLLOW_KEY,
   isNum,
   isObj,
-  nums,
   OPEN_KEY,
   readStored,
   removeStored,
   SESSION_KEY,
-  texts,
-  writeStored,
   type SavedPage,
   type TopicPlace,
 } from './topics-shared';
+import { nums, texts, writeStored } from './topics-stored';
 
 export { clearVisited, markVisited, visitedId, visitedIds, watchVisited, withVisited } from './topics-visited';
 export {

@@ -1,6 +1,6 @@
 // The part of the two windows' shared topical memory that the main window needs from its start:
-// the storage keys and the follow of a citation into the text. The visited list and the rest of
-// the session load with the Topics screens.
+// the storage keys and the follow of a citation into the text. The visited list, the rest of the
+// session and their writes (topics-stored.ts) load with the Topics screens.
 export const SESSION_KEY = 'ostrane.topics.session';
 export const OPEN_KEY = 'ostrane.topics.open';
 export const FOLLOW_KEY = 'ostrane.topics.follow';
@@ -24,7 +24,7 @@ export interface SavedPage {
   readAll: boolean;
 }
 
-function storage(): Storage | null {
+export function storage(): Storage | null {
   try {
     return window.localStorage;
   } catch {
@@ -41,17 +41,6 @@ export function readStored(key: string): unknown {
   }
 }
 
-export function writeStored(key: string, value: unknown): boolean {
-  try {
-    const s = storage();
-    if (s === null) return false;
-    s.setItem(key, JSON.stringify(value));
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 export function removeStored(key: string): void {
   try {
     storage()?.removeItem(key);
@@ -62,8 +51,6 @@ export function removeStored(key: string): void {
 
 export const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 export const isObj = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-export const nums = (v: unknown): number[] => (Array.isArray(v) ? v.filter(isNum) : []);
-export const texts = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
 export interface TopicFollow {
   citation: string;

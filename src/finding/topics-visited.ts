@@ -1,6 +1,7 @@
 // The citations visited in the topical index, shared by the two windows through storage, with
 // this window's own copy for a refusing storage.
-import { readStored, removeStored, texts, VISITED_KEY, writeStored } from './topics-shared';
+import { readStored, removeStored, VISITED_KEY } from './topics-shared';
+import { texts, writeStored } from './topics-stored';
 
 let ownVisited: string[] | null = null;
 const visitedListeners = new Set<() => void>();
