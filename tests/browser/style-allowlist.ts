@@ -31,6 +31,8 @@ export const ALLOWED_STYLE_PROPERTIES: readonly string[] = [
   '--qw-tour-left',
   // The reader: the spacer that takes a fraction of a pixel above the reading place.
   '--qw-nudge',
+  // The reader: the room below the band a landing takes while chapters are still to come there.
+  '--qw-runway',
   // The reader: the print copy carries the light values of the tokens it is drawn with.
   ...PRINT_LIGHT_TOKENS,
 ];
