@@ -12,6 +12,13 @@ fi
 for tool in dpkg-deb "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (deps/debian-packages.txt lists its package)"
 done
+# The X server answers before the program starts: on a loaded machine the program twice found no
+# display and ended at once, which says nothing about the program.
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the X server at $DISPLAY does not answer"
 [ -f "$deb" ] || fail "no package at $deb: ./dev test makes it (cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB))"
 rm -rf "$work"
 mkdir -p "$work/xdg"
