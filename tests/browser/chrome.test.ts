@@ -453,12 +453,19 @@ describe('the Sync pane in the frame', () => {
     const { page, errors } = await open(1024);
     // The chooser answers when the test says; the engine refuses one folder and one stop.
     await page.evaluate(() => {
-      const w = window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders }; __pick: (p: unknown) => void; __stopFails: boolean };
+      const w = window as unknown as { __OSTRANE_DOUBLE__: { responders: Responders }; __pick: ((p: unknown) => void) | null; __stopFails: boolean };
       const r = w.__OSTRANE_DOUBLE__.responders;
       let status = { ...(r.getSyncStatus as Record<string, unknown>) };
       w.__stopFails = false;
       r.getSyncStatus = () => status;
-      r['plugin:dialog|open'] = () => new Promise((done) => (w.__pick = done));
+      // Each chooser answers once; the next pick waits for the next chooser to be asked for.
+      r['plugin:dialog|open'] = () =>
+        new Promise((done) => {
+          w.__pick = (p) => {
+            w.__pick = null;
+            done(p);
+          };
+        });
       r.setSyncFolder = (a: { path: string | null }) => {
         if (a.path === '/srv/gone') return { status: 'refused', value: { reason: 'The folder /srv/gone does not exist.' } };
         if (a.path === null && w.__stopFails) return Promise.reject(new Error('The folder could not be released'));
@@ -473,7 +480,12 @@ describe('the Sync pane in the frame', () => {
     await page.click('role=tab[name="Sync"]');
     const pane = page.locator('role=tabpanel');
     await pane.locator('text=Off. Your notes and highlights stay on this device.').waitFor();
-    const pick = (path: string | null) => page.evaluate((p) => (window as unknown as { __pick: (p: unknown) => void }).__pick(p), path);
+    // The chooser is asked for once the pane's late file calls have come, which can be after the
+    // button already says it is choosing.
+    const pick = async (path: string | null) => {
+      await page.waitForFunction(() => typeof (window as unknown as { __pick: unknown }).__pick === 'function');
+      await page.evaluate((p) => (window as unknown as { __pick: (p: unknown) => void }).__pick(p), path);
+    };
 
     // Cancelled: nothing said, nothing sent.
     await page.click('role=button[name="Choose a folder…"]');
