@@ -262,7 +262,7 @@ export class Keeper {
     // Only as much runway as the offset needs, so it goes as the chapters below come in and as the
     // reader moves up, and never takes from under the text on the screen. Before the scroll is
     // written, so the offset is not cut short.
-    const runway = f.max === Number.MAX_SAFE_INTEGER ? Math.max(0, Math.ceil(offset + f.height - f.content)) : 0;
+    const runway = this.roomBelow() ? Math.max(0, Math.ceil(offset + f.height - f.content)) : 0;
     if (runway !== this.runway) {
       this.runway = runway;
       this.host.runway()?.style.setProperty('--qw-runway', `${runway}px`);
