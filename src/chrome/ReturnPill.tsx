@@ -29,7 +29,7 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
   const travelled = useRef(0);
   const awayNow = useRef(false);
 
-  // Placed again whenever the region or the column changes size, in the next frame: placing it
+  // Placed again whenever the region or the column changes width, in the next frame: placing it
   // changes the height of the region it watches, which a resize callback must not do itself.
   useLayoutEffect(() => {
     const el = bar.current;
@@ -53,8 +53,17 @@ export function ReturnPill({ label, onReturn, next = null, onNext }: ReturnPillP
     place();
     if (typeof ResizeObserver === 'undefined') return;
     let frame = 0;
-    const observer = new ResizeObserver(() => {
-      if (frame === 0)
+    // Only a change of width moves the margin; a chapter going into the band changes the column's
+    // height alone, and the bar is not measured again for it.
+    const widths = new WeakMap<Element, number>();
+    const observer = new ResizeObserver((entries) => {
+      let wider = false;
+      for (const e of entries) {
+        if (widths.get(e.target) === e.contentRect.width) continue;
+        widths.set(e.target, e.contentRect.width);
+        wider = true;
+      }
+      if (wider && frame === 0)
         frame = requestAnimationFrame(() => {
           frame = 0;
           place();
